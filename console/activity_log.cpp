@@ -1,0 +1,108 @@
+#include "console/activity_log.h"
+
+#include <string>
+
+#include "console/log_append.h"
+#include "driver/program.h"
+#include "support/environment_detect.h"
+#include "support/file_helpers.h"
+#include "support/text_helpers.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// "Disk space", "EMS memory", ... held in a text of four characters, as the header has
+// always shown them: "Disk", "EMS ", "XMS ".
+PString<4> swapText(int location) {
+  switch (location) {
+    case 0: return PString<4>("Disk space");
+    case 1: return PString<4>("EMS memory");
+    case 2: return PString<4>("XMS memory");
+    default: return PString<4>("Disk file.");
+  }
+}
+
+Text pad3(std::uint8_t flag) { return padText(yesNoText(flag), 3, 'R', 0); }
+
+// One settings line; the time is read anew for each.
+void addSetting(std::string& block, const Context& context, std::string_view text) {
+  block += logLine(context, LogStatus::kSetting, text).view();
+  block += kLineEnd;
+}
+
+std::string headerBlock(const Context& context) {
+  const RunOptions& options = context.options;
+  std::string block;
+  block += kLineEnd;
+  block += std::string(11, '-') + "  ";
+  block += dateText(context.host.clock, 1).view();
+  block += ",  MELDITOR.EXE ";
+  block += intToText(Identity::kMajor).view();
+  block += ".";
+  block += intToText(Identity::kMinor).view();
+  block += Identity::kVersionSuffix;
+  block += kLineEnd;
+
+  addSetting(block, context,
+             "Use cdrom bases...: " + pad3(options.useCdRomAreas) +
+                 "     Clean desc casing : " + yesNoText(options.normalizeCase));
+  addSetting(block, context,
+             "Purge files.bb?...: " + pad3(options.purgeLists) +
+                 "     Use FILE_ID.DIZ...: " + yesNoText(options.useArchiveDesc));
+  addSetting(block, context,
+             "Keep any desc mci : " + pad3(options.keepColourCodes) +
+                 "     Keep hi-ascii desc: " + yesNoText(options.keepHighAscii));
+  addSetting(block, context,
+             "Ignore extd  desc : " + pad3(options.ignoreExtDesc) +
+                 "     Upload missing....: " + yesNoText(options.importMissing));
+  addSetting(block, context,
+             "Refresh existing..: " + pad3(options.refreshExisting) +
+                 "     Memory swapping...: " + swapText(runSwapLocation(context)));
+  std::uint8_t share = shareLoaded(context.host.probes) ? 1 : 0;
+  addSetting(block, context,
+             "SHARE.EXE detected: " + pad3(share) + "     Operating System..: " +
+                 environmentLogText(context.host.probes, context.environment) + ")");
+  addSetting(block, context,
+             "Uploader string...: " + padText(options.uploaderName, 36, 'R', 0));
+  addSetting(block, context, "Temporary path....: " + options.tempDir);
+  if (options.moveDupes == 1) {
+    addSetting(block, context, "Duplicate files to: " + options.dupeDir);
+  } else {
+    addSetting(block, context, "Duplicate files to: *dupes will be purged*");
+  }
+  block += std::string(11, '-') + "  " + std::string(59, '-');
+  block += kLineEnd;
+  return block;
+}
+
+}  // namespace
+
+void writeActivityLog(const Context& context, std::string_view message) {
+  if (context.options.loggingOn == 0) return;
+  Text path = context.config.logDir + "MELDITOR.LOG";
+  Text line(message);  // a message holds at most 255 characters
+  std::string bytes;
+  if (line == "INIT") {
+    bytes = headerBlock(context);
+  } else {
+    bytes = line.str();
+    bytes += kLineEnd;
+  }
+  (void)appendToLog(context.host.files, path, {}, bytes);
+}
+
+Text logLine(const Context& context, LogStatus status, std::string_view text) {
+  Text line;
+  line += static_cast<char>(status);
+  line += "  ";
+  line += timeText(context.host.clock);
+  line += "  ";
+  line += text;
+  return line;
+}
+
+int runSwapLocation(const Context& context) {
+  if (context.options.swapType >= 0) return context.options.swapType;
+  return context.config.swapLocation;
+}

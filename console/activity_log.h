@@ -1,0 +1,25 @@
+// MELDITOR.LOG, the activity log of -T runs: a header block with the run's settings at
+// the start of every run, then one line per event. Opened, written and closed per call.
+#pragma once
+
+#include <string_view>
+
+#include "driver/context.h"
+
+enum class LogStatus : char {
+  kSetting = '+',
+  kProgress = '-',
+  kProblem = '?',
+  kDuplicate = '*',
+  kFileAction = '$',
+  kFailure = '!',
+  kWritten = '%',
+};
+
+// Writes the header block for "INIT", otherwise the message as one line. Nothing when
+// logging is off or the log can be neither opened nor created.
+void writeActivityLog(const Context& context, std::string_view message);
+// An event line: the status prefix, the time, two blanks and the text.
+Text logLine(const Context& context, LogStatus status, std::string_view text);
+// The swap text of the log header and of the runner's line, by swap location.
+int runSwapLocation(const Context& context);

@@ -1,0 +1,22 @@
+// The colour-code writer: texts with embedded codes (an accent grave and two upper-case
+// hexadecimal digits spelling an attribute byte) written through the console driver,
+// positioned writes, and the "File Access Error!" box that ends the run.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "host/console_device.h"
+#include "host/host.h"
+
+// Every call saves the attribute on entry and restores it on exit.
+void writeColoured(ConsoleDevice& console, std::string_view text);
+// The text plus CR LF, kept to 255 characters in all.
+void writeColouredLine(ConsoleDevice& console, std::string_view text);
+// Plain console text followed by CR LF: codes are not interpreted.
+void writePlainLine(ConsoleDevice& console, std::string_view text);
+void writeAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t column,
+             std::uint8_t foreground, std::uint8_t background, std::string_view text);
+void writeCentredAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t foreground,
+                    std::uint8_t background, std::string_view text);
+[[noreturn]] void showFileAccessError(const Host& host, std::string_view fileName);

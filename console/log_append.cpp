@@ -1,0 +1,42 @@
+#include "console/log_append.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace {
+
+// Writes all the bytes at offset, going on where a short write stopped; false when the
+// host takes nothing more.
+bool writeAll(File& file, std::uint64_t offset, std::string_view bytes) {
+  std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                     bytes.size());
+  while (!rest.empty()) {
+    std::size_t put = 0;
+    Status status = file.writeAt(offset, rest, &put);
+    if (!status.ok() || put == 0) return false;
+    put = std::min(put, rest.size());
+    offset += put;
+    rest = rest.subspan(put);
+  }
+  return true;
+}
+
+}  // namespace
+
+LogAppend appendToLog(FileSystem& files, std::string_view path, std::string_view header,
+                      std::string_view bytes) {
+  std::unique_ptr<File> file;
+  if (files.open(path, OpenMode::kReadWrite, &file).ok()) {
+    std::uint64_t end = 0;
+    if (!file->size(&end).ok()) return LogAppend::kSkipped;
+    return writeAll(*file, end, bytes) ? LogAppend::kAppended : LogAppend::kSkipped;
+  }
+  // Exclusive: a file that exists but would not open (read-only, locked) is left alone
+  // rather than cut to zero length.
+  if (!files.create(path, CreateMode::kExclusive, &file).ok()) return LogAppend::kSkipped;
+  std::string all(header);
+  all.append(bytes);
+  return writeAll(*file, 0, all) ? LogAppend::kCreated : LogAppend::kSkipped;
+}

@@ -1,0 +1,30 @@
+#include "driver/banner_texts.h"
+
+#include <array>
+#include <cstdint>
+
+#include "console/scramble.h"
+
+namespace {
+
+constexpr std::string_view kKey = "Quorvane file list tosser banner key..";
+static_assert(kKey.size() == 38);
+
+constexpr std::array<std::uint8_t, 15> kTitle = {0xD8, 0x06, 0x25, 0x53, 0x74, 0x8F, 0xBA, 0xDD,
+                                                 0x35, 0x32, 0x34, 0x57, 0x7E, 0xA1, 0xC5};
+constexpr std::array<std::uint8_t, 45> kRightsHolder = {
+    0xE2, 0xDC, 0x01, 0x1E, 0x4B, 0x7A, 0xA2, 0xC7, 0xE1, 0x5B, 0x79, 0x84, 0xC4, 0xF3, 0x07,
+    0x2F, 0x53, 0x75, 0xB1, 0x95, 0xA4, 0x23, 0xF5, 0x27, 0x50, 0xBB, 0xB4, 0xE2, 0x01, 0x2F,
+    0x50, 0x6B, 0x96, 0xB9, 0x11, 0xF3, 0x18, 0x2D, 0x64, 0x83, 0xA6, 0xCB, 0xFC, 0x15, 0x3A};
+
+template <std::size_t N>
+PString<45> decipher(const std::array<std::uint8_t, N>& stored) {
+  std::array<std::uint8_t, N> bytes = stored;
+  scrambleBytes(bytes.data(), static_cast<std::uint16_t>(N), kKey);
+  return PString<45>(std::string_view(reinterpret_cast<const char*>(bytes.data()), N));
+}
+
+}  // namespace
+
+PString<45> bannerTitle() { return decipher(kTitle); }
+PString<45> bannerRightsHolder() { return decipher(kRightsHolder); }

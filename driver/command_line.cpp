@@ -1,0 +1,205 @@
+#include "driver/command_line.h"
+
+#include <string>
+#include <vector>
+
+#include "console/console_writer.h"
+#include "driver/area_index_record.h"
+#include "driver/program.h"
+#include "support/file_helpers.h"
+#include "support/record_file.h"
+#include "support/run_end.h"
+#include "support/text_helpers.h"
+
+namespace {
+
+constexpr std::size_t kMaxParameters = 16;
+
+void writeLines(Host& host, std::initializer_list<std::string_view> lines) {
+  for (std::string_view line : lines) writeColouredLine(host.console, line);
+}
+
+[[noreturn]] void refuseValue(Host& host, std::string_view usage, std::string_view parameter) {
+  writeLines(host, {usage, "`03You input: " + PString<84>(parameter)});
+  endRun(host, ExitCode::kRefused);
+}
+
+[[noreturn]] void refuseDirectory(Host& host, std::string_view value) {
+  writeLines(host, {"`03The directory you specified (" + PString<84>(value) + ") does not",
+                    "`03exist, or is not available."});
+  endRun(host, ExitCode::kInvalidSetting);
+}
+
+template <std::size_t N>
+void appendSeparator(PString<N>& dir) {
+  if (dir.empty() || !isPathSeparator(dir.back())) dir.append(separatorFor(dir.view()));
+}
+
+bool isMalformed(const PString<84>& value) { return value == kMalformedValue; }
+
+constexpr std::string_view kUsageA = "`03Proper usage example: MELDITOR.EXE -A\"C:\\TEMP!\"";
+constexpr std::string_view kUsageB = "`03Proper usage example: MELDITOR.EXE -B\"SYSOP\"";
+constexpr std::string_view kUsageE =
+    "`03Proper usage example: MELDITOR.EXE -E\"1\" (0=disk 1=EMS 2=XMS)";
+constexpr std::string_view kUsageM = "`03Proper usage example: MELDITOR.EXE -D\"C:\\DUPES\\\"";
+constexpr std::string_view kUsageP = "`03Proper usage example: MELDITOR.EXE -P\"F:N:S:V\"";
+constexpr std::string_view kUsageU =
+    "`03Proper usage example: MELDITOR.EXE -U\"KLV_System\" (Use _ for spaces)";
+
+void takeAltListDir(Host& host, RunOptions& options, std::string_view parameter) {
+  PString<84> value = extractOptionValue(host, parameter);
+  if (isMalformed(value) || fileNameOf(value).empty()) refuseValue(host, kUsageA, parameter);
+  if (!directoryExists(host, value)) refuseDirectory(host, value);
+  appendSeparator(value);
+  options.altListDir = value;
+}
+
+void takeSwapType(Host& host, RunOptions& options, std::string_view parameter) {
+  PString<84> value = extractOptionValue(host, parameter);
+  if (isMalformed(value)) refuseValue(host, kUsageE, parameter);
+  for (char c : value.view()) {
+    if (c < '0' || c > '9') {
+      writeColouredLine(host.console,
+                        "`03The memory swap location type specified is not entirely numeric");
+      endRun(host, ExitCode::kInvalidSetting);
+    }
+  }
+  std::int32_t number = textToInt(value);
+  if (number < 0 || number > 2) {
+    writeLines(host, {"`03The memory swap location type specified is not valid.", kUsageE});
+    endRun(host, ExitCode::kInvalidSetting);
+  }
+  options.swapType = static_cast<std::int16_t>(number);
+}
+
+void takeDupeDir(Host& host, RunOptions& options, std::string_view parameter) {
+  PString<84> value = extractOptionValue(host, parameter);
+  if (isMalformed(value)) refuseValue(host, kUsageM, parameter);
+  options.dupeDir = value;
+  if (!directoryExists(host, options.dupeDir)) refuseDirectory(host, options.dupeDir);
+  appendSeparator(options.dupeDir);
+}
+
+void takeDefaultFlags(Host& host, RunOptions& options, std::string_view parameter) {
+  PString<84> value = extractOptionValue(host, parameter);
+  if (isMalformed(value)) refuseValue(host, kUsageP, parameter);
+  for (char c : value.view()) {
+    if (c == 'F' || c == 'f') options.defaultFlagF = 1;
+    if (c == 'N' || c == 'n') options.defaultFlagN = 1;
+    if (c == 'V' || c == 'v') options.defaultFlagV = 1;
+  }
+}
+
+void takeUploader(Host& host, RunOptions& options, std::string_view parameter) {
+  PString<84> value = extractOptionValue(host, parameter);
+  if (isMalformed(value)) {
+    writeColouredLine(host.console, kUsageU);
+    endRun(host, ExitCode::kRefused);
+  }
+  options.uploaderName = value;
+  for (std::size_t i = 0; i < options.uploaderName.size(); ++i) {
+    if (options.uploaderName[i] == '_') options.uploaderName[i] = ' ';
+  }
+}
+
+void takeSingleArea(Host& host, RunOptions& options, const HostConfig& config,
+                    std::string_view parameter) {
+  PString<84> value = extractOptionValue(host, parameter);
+  if (isMalformed(value)) refuseValue(host, kUsageB, parameter);
+  lookupAreaByName(host, options, config, PString<8>(value));
+}
+
+}  // namespace
+
+PString<84> extractOptionValue(Host& host, std::string_view parameter) {
+  PString<84> p(parameter);
+  if (p.size() < 4) return PString<84>(kMalformedValue);
+  if (p[2] == '"' && p.back() == '"') return p.substr(3, p.size() - 4);
+  writeColouredLine(host.console, "`0CERROR: `0BInvalid argument format encountered");
+  return PString<84>(kMalformedValue);
+}
+
+bool directoryExists(Host& host, std::string_view path) {
+  std::string_view dir = path;
+  if (dir.size() > 1 && isPathSeparator(dir.back())) dir.remove_suffix(1);
+  return host.files.isDirectory(dir);
+}
+
+void lookupAreaByName(Host& host, RunOptions& options, const HostConfig& config,
+                      std::string_view name) {
+  Text indexPath = config.dataDir + "FAREAS.IDX";
+  if (!fileExists(host.files, indexPath)) {
+    writeColouredLine(host.console, "`03Error. . .  Cannot locate or access FAREAS.IDX");
+    endRun(host, ExitCode::kAreaIndex);
+  }
+  options.singleArea = -1;
+  Text wanted = upperCaseText(name);
+  RecordFile index;
+  Status status = index.open(host.files, indexPath, OpenMode::kRead, AreaIndexRecord::kSize);
+  if (!status.ok()) failRunTime(host, status);
+  RecordScanner scanner(index, 0);
+  std::span<const std::uint8_t> bytes;
+  std::int64_t at = 0;
+  while (scanner.next(&bytes, &at)) {
+    AreaIndexRecord record = decodeAreaIndexRecord(bytes);
+    if (upperCaseText(record.name) == wanted) {
+      options.singleArea = record.areaIndex;
+      break;
+    }
+  }
+  if (!scanner.status().ok()) failRunTime(host, scanner.status());
+  if (options.singleArea == -1) {
+    writeLines(host, {"`03ERROR. . .  The area you specified (" + PString<8>(name) +
+                          ") cannot be found",
+                      "`03in the Quorvane FAREAS.IDX.  Check area name, and/or re-compile",
+                      "`03your index files.`07"});
+    endRun(host, ExitCode::kAreaIndex);
+  }
+}
+
+void parseCommandLine(Host& host, RunOptions& options, const HostConfig& config) {
+  std::vector<std::string> parameters = host.environment.parameters();
+  for (const std::string& typed : parameters) {
+    PString<84> parameter(typed);
+    if (parameter.size() < 2 || (parameter[0] != '-' && parameter[0] != '/')) continue;
+    char letter = parameter[1];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    switch (letter) {
+      case '?': showUsageAndExit(host);
+      case 'A': takeAltListDir(host, options, parameter); break;
+      case 'B': takeSingleArea(host, options, config, parameter); break;
+      case 'C': options.useCdRomAreas = 1; break;
+      case 'D': options.purgeLists = 0; break;
+      case 'E': takeSwapType(host, options, parameter); break;
+      case 'F': options.useArchiveDesc = 0; break;
+      case 'H': options.writeShortMsg = 0; break;
+      case 'I': options.ignoreExtDesc = 1; break;
+      case 'K': options.normalizeCase = 1; break;
+      case 'L': options.importMissing = 0; break;
+      case 'M': takeDupeDir(host, options, parameter); break;
+      case 'O': options.refreshExisting = 1; break;
+      case 'P': takeDefaultFlags(host, options, parameter); break;
+      case 'R': options.keepColourCodes = 0; break;
+      case 'S': options.keepHighAscii = 0; break;
+      case 'T': options.loggingOn = 1; break;
+      case 'U': takeUploader(host, options, parameter); break;
+      case 'V': options.moveDupes = 0; break;
+      case 'W': options.checkCdLabels = 0; break;
+      case 'X': options.wrapLongLines = 1; break;
+      case 'Z':
+        options.directVideo = false;
+        host.console.setDirectVideo(false);
+        break;
+      default: break;
+    }
+  }
+  if ((!parameters.empty() && parameters.front() == "?") || parameters.size() > kMaxParameters) {
+    showUsageAndExit(host);
+  }
+  if (options.singleArea == -1 && options.hasAltListDir()) {
+    writeLines(host, {"`03You cannot use an alternative files.bb? pathspec and preform a",
+                      "`03global toss.  You can only use the alternative files.bb? path",
+                      "`03when you specify a base to toss using the /B\"???\" argument.`07"});
+    endRun(host, ExitCode::kInvalidSetting);
+  }
+}

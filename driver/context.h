@@ -1,0 +1,16 @@
+// The program-wide records, bundled for the run once start-up has filled them: the host,
+// the run options, the host configuration and the environment kind. Read-only for the
+// area walk and everything below it.
+#pragma once
+
+#include "driver/host_config.h"
+#include "driver/run_options.h"
+#include "host/host.h"
+#include "support/environment_detect.h"
+
+struct Context {
+  const Host& host;
+  const RunOptions& options;
+  const HostConfig& config;
+  EnvironmentKind environment = EnvironmentKind::kPlainDos;
+};

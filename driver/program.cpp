@@ -1,0 +1,114 @@
+#include "driver/program.h"
+
+#include "console/console_writer.h"
+#include "driver/banner_texts.h"
+#include "driver/command_line.h"
+#include "driver/config_loader.h"
+#include "driver/context.h"
+#include "driver/host_config.h"
+#include "driver/run_options.h"
+#include "driver/run_summary.h"
+#include "support/environment_detect.h"
+#include "support/run_end.h"
+#include "support/text_helpers.h"
+#include "toss/area_walk.h"
+
+namespace {
+
+constexpr const char* kUsageLines[] = {
+    "`03Syntax:  MELDITOR.EXE [arguments]",
+    "`0BValid arguments are:",
+    "`07-A\"???\"  Read from files.bb? in alternate pathspec.",
+    "`07-B\"???\"  Scan/import into file area ???.",
+    "`07-E\"???\"  Change memory swap location to ???.  0=disk 1=EMS 2=XMS",
+    "`07-M\"???\"  Change the directory for dupe file moving to ???.",
+    "`07-P\"???\"  Change default file record flags to ???.",
+    "`07-U\"???\"  Change file uploader (uploaded by) to ???.",
+    "`07-C  Do not skip (use) cd-rom file bases.",
+    "`07-D  Preserve (keep) any files.bb? found after use.",
+    "`07-F  Do not use the file's FILE_ID.DIZ/DESC.SDI.",
+    "`07-I  Ignore all files.bb? extended descriptions.",
+    "`07-K  Normalize all description character casings.",
+    "`07-L  Do not import missing files as offline entries.",
+    "`07-O  Update (refresh) all existing files.",
+    "`07-R  Filter colour or mci codes from descriptions.",
+    "`07-S  Filter 8-bit ascii characters from descriptions.",
+    "`07-T  Enable import activity textual logging.",
+    "`07-V  Purge any duplicate files encountered.",
+    "`07-W  Ignore (do not check) cd-rom area/disk labels.",
+    "`07",
+    "`03Arguements are not case sensitive and can appear in any order.",
+    "`03For complete information, refer to the programme documentation.",
+};
+
+constexpr char kDot = static_cast<char>(250);
+
+}  // namespace
+
+Text versionText() {
+  return intToText(Identity::kMajor) + "." + intToText(Identity::kMinor) + Identity::kVersionSuffix;
+}
+
+PString<36> defaultUploaderText() { return "MLD " + versionText(); }
+
+void showBanner(const Host& host, bool withUsage) {
+  ConsoleDevice& console = host.console;
+  writeColouredLine(console, "");
+  writeColoured(console, "`04" + bannerTitle() + " " + versionText());
+  Text date = "`0C ";
+  date += kDot;
+  date += " ";
+  date += Identity::kReleaseDate;
+  date += " ";
+  date += kDot;
+  writeColoured(console, date);
+  writeColoured(console, "`03 FILES.BBS to Quorvane 2.99 converter");
+  writeColouredLine(console, "");
+  writeColouredLine(console, "`03" + bannerRightsHolder());
+  writeColouredLine(console, "`07");
+  if (!withUsage) return;
+  for (const char* line : kUsageLines) writeColouredLine(console, line);
+  endRun(host, ExitCode::kRefused);
+}
+
+void showUsageAndExit(const Host& host) {
+  showBanner(host, true);
+  endRun(host, ExitCode::kRefused);
+}
+
+bool processorIs286(Probes& probes) {
+  // An 8086/8088 keeps bits 12 to 15 of its flags register set whatever is loaded.
+  return (probes.flagsAfterClearingHighBits() & 0xF000) != 0xF000;
+}
+
+void runProgram(Host& host) {
+  EnvironmentKind environment = detectEnvironment(host.probes);
+
+  RunOptions options;
+  options.uploaderName = defaultUploaderText();
+  showBanner(host, false);
+
+  if (!processorIs286(host.probes)) {
+    writeColouredLine(host.console, "`0C++ `07Requires a 80286-compatible system!");
+    endRun(host, ExitCode::kRefused);
+  }
+  FreeMemory memory = host.probes.freeMemory();
+  if (memory.totalBytes < Identity::kMinimumFreeBytes ||
+      memory.largestBlockBytes < Identity::kMinimumFreeBytes) {
+    std::int32_t shown = memory.largestBlockBytes > 0x7FFFFFFF
+                             ? 0x7FFFFFFF
+                             : static_cast<std::int32_t>(memory.largestBlockBytes);
+    writeColouredLine(host.console,
+                      "`0C++ `07Insufficient conventional memory.  (" + intToText(shown) + ")");
+    endRun(host, ExitCode::kRefused);
+  }
+
+  setOptionDefaults(host, options);
+  HostConfig config = loadHostConfig(host);
+  parseCommandLine(host, options, config);
+
+  const Context context{host, options, config, environment};
+  showRunSummary(context);
+  tossAreas(context);
+  endRun(host, ExitCode::kCompleted);
+}

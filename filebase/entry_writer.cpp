@@ -1,0 +1,162 @@
+#include "filebase/entry_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+
+#include "console/activity_log.h"
+#include "console/console_writer.h"
+#include "filebase/ext_desc_record.h"
+#include "filebase/file_index_record.h"
+#include "filebase/file_record.h"
+#include "filebase/store_file.h"
+#include "support/record_file.h"
+#include "support/run_end.h"
+#include "support/text_helpers.h"
+
+namespace {
+
+constexpr std::string_view kIndent = "                 ";  // 17 blanks, under the "File:" line
+constexpr std::uint8_t kShownDescriptionWidth = 45;
+
+void ensureOk(const Context& context, const Status& status) {
+  if (!status.ok()) failRunTime(context.host, status);
+}
+
+RecordFile openStore(const Context& context, std::string_view path, std::size_t recordSize,
+                     std::int64_t* records) {
+  RecordFile file;
+  ensureOk(context, file.open(context.host.files, path, OpenMode::kReadWrite, recordSize));
+  ensureOk(context, file.count(records));
+  return file;
+}
+
+// Lines 1 to descCount - 1 hold the description; there is no slot above 50.
+int descriptionLines(const TossState& state) {
+  return std::clamp(static_cast<int>(state.descCount) - 1, 0, static_cast<int>(kDescSlots));
+}
+
+// Appends the entry's extended records: lines 2 to n, five to a record, in order; an
+// empty line is stored as an empty line. The records run through consecutive indices
+// from `first`, each pointing at the next, the last at -1.
+void writeExtDescChain(const Context& context, RecordFile& extDescs, const TossState& state,
+                       std::int64_t first, int records) {
+  int lines = descriptionLines(state);
+  int nextLine = 2;
+  for (int r = 1; r <= records; ++r) {
+    std::int64_t index = first + (r - 1);
+    ExtDescRecord ext;
+    ext.name = state.fileRec.name;
+    ext.next = r == records ? -1 : static_cast<std::int32_t>(index + 1);
+    for (std::size_t k = 0; k < ExtDescRecord::kLines && nextLine <= lines; ++k) {
+      ext.lines[k] = state.descLines[static_cast<std::size_t>(nextLine)];
+      ++nextLine;
+    }
+    std::array<std::uint8_t, ExtDescRecord::kSize> bytes = {};
+    encodeExtDescRecord(ext, bytes);
+    ensureOk(context, extDescs.write(index, bytes));
+  }
+}
+
+void showEntry(const TossState& state) {
+  ConsoleDevice& console = state.context.host.console;
+  Text shown(kIndent);
+  shown.append("`07-`03 ");
+  shown.append(padText(stripColourCodes(state.fileRec.description), kShownDescriptionWidth, 'R', 1));
+  shown.append("`07");
+  writeColoured(console, shown);
+  bool noExtended = state.context.options.ignoreExtDesc != 0 || state.fileRec.extDescIndex == -1;
+  writeColouredLine(console, noExtended ? "   `0C<n/v>`07" : "   `0C<ext>`07");
+}
+
+void appendIndexRecord(const TossState& state) {
+  const Context& context = state.context;
+  FileIndexRecord indexRecord;
+  indexRecord.name = state.fileRec.name;
+  indexRecord.areaIndex = static_cast<std::int16_t>(static_cast<std::int64_t>(state.areaNo) - 1);
+  std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+  encodeFileIndexRecord(indexRecord, bytes);
+  std::int64_t records = 0;
+  RecordFile index = openStore(context, fileIndexPath(context.config), FileIndexRecord::kSize,
+                               &records);
+  ensureOk(context, index.write(records, bytes));
+}
+
+}  // namespace
+
+void writeEntry(TossState& state) {
+  const Context& context = state.context;
+  const RunOptions& options = context.options;
+  FileSystem& files = context.host.files;
+
+  if (state.area.isCdRom() && options.useCdRomAreas != 0) {
+    bool matches = volumeLabelMatches(files, state.area.fileDir + "*.*", state.area.cdLabel);
+    if (!matches && options.checkCdLabels != 0) {
+      writeColouredLine(context.host.console,
+                        kIndent + Text("`0Cread only media volume label mismatch, skipping`07"));
+      return;
+    }
+  }
+
+  ensureFileRecords(context, state.area);
+  ensureExtDescs(context, state.area);
+  ensureFileIndex(context);
+
+  std::int64_t fileRecords = 0;
+  RecordFile records = openStore(context, fileRecordsPath(state.area), FileRecord::kSize,
+                                 &fileRecords);
+  // Only an index inside the file rewrites a record (a refresh); any other value appends,
+  // so that no gap of undefined bytes is ever left before the new record.
+  bool refresh = state.targetRecord >= 0 && state.targetRecord < fileRecords;
+  if (!refresh) {
+    state.targetRecord = static_cast<std::int32_t>(fileRecords);
+    // A refresh scan may have read another record's tail into fileRec; a new record
+    // starts with zeros there. A refreshed record keeps the tail the scan read from it.
+    state.fileRec.reservedTail = {};
+  }
+
+  std::int64_t extDescCount = 0;
+  RecordFile extDescs = openStore(context, extDescsPath(state.area), ExtDescRecord::kSize,
+                                  &extDescCount);
+  int lines = descriptionLines(state);
+  int extRecords = 0;
+  if (options.ignoreExtDesc == 0 && lines >= 2) {
+    state.fileRec.extDescIndex = static_cast<std::int32_t>(extDescCount);
+    extRecords = (lines - 1 + 4) / 5;
+  }
+  if (options.ignoreExtDesc == 0) writeExtDescChain(context, extDescs, state, extDescCount, extRecords);
+  extDescs.close();
+
+  std::array<std::uint8_t, FileRecord::kSize> bytes = {};
+  encodeFileRecord(state.fileRec, bytes);
+  ensureOk(context, records.write(state.targetRecord, bytes));
+  records.close();
+
+  showEntry(state);
+  appendIndexRecord(state);
+
+  Text note("Wrote entry: ");
+  note.append(state.entryName);
+  note.append(", ");
+  note.append(intToText(state.fileRec.size));
+  note.append(" bytes, ");
+  note.append(intToText(state.fileRec.points));
+  note.append(" pts.,");
+  writeActivityLog(context, logLine(context, LogStatus::kWritten, note));
+  ++state.entriesWritten;
+}
+
+bool volumeLabelMatches(FileSystem& files, std::string_view pattern, std::string_view label) {
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (isPathSeparator(pattern[i]) || pattern[i] == ':') cut = i + 1;
+  }
+  std::string_view directory = pattern.substr(0, cut);
+  std::optional<std::string> found = files.volumeLabel(directory.empty() ? "." : directory);
+  // DOS finds no label entry for a disc without a label; an empty text is no label either.
+  if (!found || found->empty()) return false;
+  std::string name = *found;
+  if (name.size() > 8) name.erase(8, 1);
+  return name == label;
+}

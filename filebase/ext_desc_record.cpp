@@ -1,0 +1,50 @@
+#include "filebase/ext_desc_record.h"
+
+#include <algorithm>
+
+#include "support/byte_cursor.h"
+
+namespace {
+
+constexpr std::size_t kNameOffset = 0;         // string[12]
+constexpr std::size_t kFirstLineOffset = 13;   // five string[45], one after the other
+constexpr std::size_t kLineBytes = 1 + 45;
+constexpr std::size_t kNextOffset = 243;       // signed 32-bit
+constexpr std::size_t kReservedTailOffset = 247;
+constexpr std::size_t kReservedTailBytes = 10;
+
+constexpr std::size_t lineOffset(std::size_t line) { return kFirstLineOffset + line * kLineBytes; }
+
+static_assert(kFirstLineOffset == kNameOffset + 1 + 12);
+static_assert(lineOffset(4) == 197);
+static_assert(kNextOffset == lineOffset(ExtDescRecord::kLines));
+static_assert(kReservedTailOffset + kReservedTailBytes == ExtDescRecord::kSize);
+static_assert(std::tuple_size_v<decltype(ExtDescRecord::reservedTail)> == kReservedTailBytes);
+
+}  // namespace
+
+ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes) {
+  ByteReader reader(bytes.first(std::min(bytes.size(), ExtDescRecord::kSize)));
+  ExtDescRecord record;
+  record.name = reader.text<12>(kNameOffset);
+  for (std::size_t i = 0; i < ExtDescRecord::kLines; ++i) {
+    record.lines[i] = reader.text<45>(lineOffset(i));
+  }
+  record.next = reader.i32(kNextOffset);
+  for (std::size_t i = 0; i < kReservedTailBytes; ++i) {
+    record.reservedTail[i] = reader.u8(kReservedTailOffset + i);
+  }
+  return record;
+}
+
+void encodeExtDescRecord(const ExtDescRecord& record, std::span<std::uint8_t> bytes) {
+  ByteWriter writer(bytes.first(std::min(bytes.size(), ExtDescRecord::kSize)));
+  writer.text(kNameOffset, 12, record.name.view());
+  for (std::size_t i = 0; i < ExtDescRecord::kLines; ++i) {
+    writer.text(lineOffset(i), 45, record.lines[i].view());
+  }
+  writer.i32(kNextOffset, record.next);
+  for (std::size_t i = 0; i < kReservedTailBytes; ++i) {
+    writer.u8(kReservedTailOffset + i, record.reservedTail[i]);
+  }
+}

@@ -1,0 +1,23 @@
+// ExtDescRecord: one 257-byte record of an area's .FBE file: five more description lines
+// of an entry and the index of the entry's next such record.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "support/pstring.h"
+
+struct ExtDescRecord {
+  static constexpr std::size_t kSize = 257;
+  static constexpr std::size_t kLines = 5;
+
+  PString<12> name = {};
+  std::array<PString<45>, kLines> lines = {};
+  std::int32_t next = -1;
+  std::array<std::uint8_t, 10> reservedTail = {};
+};
+
+ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes);
+void encodeExtDescRecord(const ExtDescRecord& record, std::span<std::uint8_t> bytes);

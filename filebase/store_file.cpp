@@ -1,0 +1,57 @@
+#include "filebase/store_file.h"
+
+#include <array>
+#include <memory>
+
+#include "console/activity_log.h"
+#include "filebase/file_index_record.h"
+#include "support/file_helpers.h"
+#include "support/record_file.h"
+#include "support/run_end.h"
+
+Text fileRecordsPath(const AreaRecord& area) { return area.baseDir + area.baseName + ".FB"; }
+
+Text extDescsPath(const AreaRecord& area) { return area.baseDir + area.baseName + ".FBE"; }
+
+Text fileIndexPath(const HostConfig& config) { return config.dataDir + "FILES.IDX"; }
+
+void ensureStoreFile(const Context& context, std::string_view path, std::string_view note,
+                     std::span<const std::uint8_t> initialRecord) {
+  FileSystem& files = context.host.files;
+  if (fileExists(files, path)) return;
+  std::unique_ptr<File> created;
+  Status status = files.create(path, CreateMode::kExclusive, &created);
+  if (!status.ok()) failRunTime(context.host, status);
+  if (!initialRecord.empty()) {
+    RecordFile file(std::move(created), initialRecord.size());
+    status = file.write(0, initialRecord);
+    file.close();
+    if (!status.ok()) {
+      // The file is the program's own and still holds no record: take it away again so
+      // that the next run creates it with its first record.
+      (void)files.remove(path);
+      failRunTime(context.host, status);
+    }
+  }
+  created.reset();
+  writeActivityLog(context, logLine(context, LogStatus::kProblem, note));
+}
+
+void ensureFileRecords(const Context& context, const AreaRecord& area) {
+  ensureStoreFile(context, fileRecordsPath(area),
+                  area.baseName + ".FB file-record missing; new one created.");
+}
+
+void ensureExtDescs(const Context& context, const AreaRecord& area) {
+  ensureStoreFile(context, extDescsPath(area),
+                  area.baseName + ".FBE file-desc-record missing; new created.");
+}
+
+void ensureFileIndex(const Context& context) {
+  FileIndexRecord header;
+  header.areaIndex = 1;  // sortedCount 1: no ordered records yet
+  std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+  encodeFileIndexRecord(header, bytes);
+  ensureStoreFile(context, fileIndexPath(context.config),
+                  "FILES.IDX data file missing; new one created.", bytes);
+}

@@ -1,0 +1,32 @@
+// The three store files of the BBS's file base, an area's .FB and .FBE and the system's
+// FILES.IDX: where they lie, and ensureStoreFile, which creates one that is missing and
+// logs it. An existing file is never created again, so never cut to zero length.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "driver/context.h"
+#include "support/pstring.h"
+#include "toss/area_record.h"
+
+// baseDir + baseName + ".FB" / ".FBE"; dataDir + "FILES.IDX".
+Text fileRecordsPath(const AreaRecord& area);
+Text extDescsPath(const AreaRecord& area);
+Text fileIndexPath(const HostConfig& config);
+
+// When fileExists is false for the path, creates the file (only if no file of that name
+// exists at all), writes initialRecord into it as record 0 when one is given, closes it
+// and logs "?  HH:MM:SS  " + note. A file that exists but cannot be opened for writing
+// (read-only, locked, a passing fault) cannot be created either: the run ends with the
+// run-time I/O error and the file is left as it is.
+void ensureStoreFile(const Context& context, std::string_view path, std::string_view note,
+                     std::span<const std::uint8_t> initialRecord = {});
+
+// ensureStoreFile for each store file with its own log note. A FILES.IDX created here
+// gets its header record 0 (empty name, sortedCount 1, zeros), so that no entry appended
+// later is ever read as the header.
+void ensureFileRecords(const Context& context, const AreaRecord& area);
+void ensureExtDescs(const Context& context, const AreaRecord& area);
+void ensureFileIndex(const Context& context);

@@ -1,0 +1,30 @@
+// The text console driver: an 80-column screen of 25 rows with a current attribute byte
+// (PC text-mode layout: blink, background, foreground) and a 1-based cursor. write()
+// puts characters at the cursor in the current attribute and interprets CR (column 1),
+// LF (next row, scrolling on the last) and BEL (a beep); every other byte is a glyph of
+// code page 437. A character written in column 80 moves the cursor to the next row.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+class ConsoleDevice {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  virtual ~ConsoleDevice() = default;
+  virtual std::uint8_t attribute() const = 0;
+  virtual void setAttribute(std::uint8_t attribute) = 0;
+  virtual void write(std::string_view bytes) = 0;
+  virtual void moveCursor(int row, int column) = 0;
+  virtual int cursorRow() const = 0;
+  virtual int cursorColumn() const = 0;
+  // -Z: writes through the BIOS instead of video memory; on a POSIX host this turns
+  // escape sequences off, so the output is plain text from here on.
+  virtual void setDirectVideo(bool direct) = 0;
+  // Sends everything still held back (the end of the run).
+  virtual void flush() = 0;
+  // One line on the error stream (the run-time I/O error report).
+  virtual void errorLine(std::string_view line) = 0;
+};

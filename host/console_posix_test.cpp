@@ -1,0 +1,319 @@
+#include "host/console_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <string>
+
+#include "console/console_writer.h"
+#include "host/cp437.h"
+
+namespace {
+
+struct Capture {
+  std::string out = {};
+  std::string err = {};
+  int outCalls = 0;
+};
+
+std::unique_ptr<PosixConsole> consoleInto(Capture& capture, bool ansi, bool utf8) {
+  return std::make_unique<PosixConsole>(
+      ConsoleOutputOptions{ansi, utf8},
+      [&capture](std::string_view bytes) {
+        capture.out += bytes;
+        ++capture.outCalls;
+      },
+      [&capture](std::string_view bytes) { capture.err += bytes; });
+}
+
+// --- ANSI mode ---
+
+TEST(AnsiConsole, ColouredLineBytes) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  writeColouredLine(*console, "A`1EB");
+  EXPECT_EQ(capture.out, "A\x1b[0;93;44mB\r\n");
+  // The next glyph is back in light grey; the end of the run leaves the terminal reset.
+  writeColoured(*console, "C");
+  console->setAttribute(0x4F);
+  console->write("D");
+  console->flush();
+  EXPECT_EQ(capture.out, "A\x1b[0;93;44mB\r\n\x1b[0mC\x1b[0;97;41mD\x1b[0m");
+}
+
+struct SgrCase {
+  std::uint8_t attribute;
+  const char* sgr;
+};
+
+class AnsiConsoleSgr : public ::testing::TestWithParam<SgrCase> {};
+
+TEST_P(AnsiConsoleSgr, AttributeBecomesSgrBeforeTheGlyph) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  console->setAttribute(0x01);  // something else first, so 07 has to be sent too
+  console->write("-");
+  capture.out.clear();
+  console->setAttribute(GetParam().attribute);
+  console->write("x");
+  EXPECT_EQ(capture.out, std::string(GetParam().sgr) + "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnsiConsoleSgr,
+    ::testing::Values(SgrCase{0x07, "\x1b[0m"}, SgrCase{0x00, "\x1b[0;30;40m"},
+                      SgrCase{0x4E, "\x1b[0;93;41m"}, SgrCase{0x1F, "\x1b[0;97;44m"},
+                      SgrCase{0x08, "\x1b[0;90;40m"}, SgrCase{0x36, "\x1b[0;33;46m"},
+                      SgrCase{0x25, "\x1b[0;35;42m"}, SgrCase{0x4B, "\x1b[0;96;41m"},
+                      SgrCase{0x8F, "\x1b[0;97;40;5m"}, SgrCase{0xF0, "\x1b[0;30;47;5m"},
+                      SgrCase{0x87, "\x1b[0;37;40;5m"}));
+
+TEST(AnsiConsole, SameAttributeIsNotSentAgain) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  writeColoured(*console, "`1Ea`1Eb");
+  writeColoured(*console, "`1Ec");
+  EXPECT_EQ(capture.out, "\x1b[0;93;44mabc");
+}
+
+TEST(AnsiConsole, LineFeedGoesOutInTheAttributeInForce) {
+  // A row the terminal scrolls in takes the colour of the line end, as on the PC.
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  writeColouredLine(*console, "a`08");
+  EXPECT_EQ(capture.out, "a\r\x1b[0;90;40m\n");
+}
+
+TEST(AnsiConsole, BellIsSent) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  console->write("\a\a");
+  EXPECT_EQ(capture.out, "\a\a");
+}
+
+TEST(AnsiConsole, LoneLineFeedKeepsTheColumn) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  console->write("ab\ncd");
+  EXPECT_EQ(capture.out, "ab\n\r\x1b[2Ccd");
+  EXPECT_EQ(console->cursorColumn(), 5);
+}
+
+TEST(AnsiConsole, GlyphInColumn80IsFollowedByALineEnd) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  console->write(std::string(80, 'x') + "y");
+  EXPECT_EQ(capture.out, std::string(80, 'x') + "\r\ny");
+  EXPECT_EQ(console->cursorRow(), 2);
+  EXPECT_EQ(console->cursorColumn(), 2);
+}
+
+TEST(AnsiConsole, PositionedWriteMovesRelatively) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  console->write("one\r\ntwo\r\nthree\r\n");
+  capture.out.clear();
+  console->moveCursor(2, 35);  // from row 4 column 1
+  EXPECT_EQ(capture.out, "\x1b[2A\r\x1b[34C");
+  capture.out.clear();
+  console->moveCursor(4, 1);
+  EXPECT_EQ(capture.out, "\n\n\r");
+  EXPECT_EQ(console->cursorRow(), 4);
+}
+
+TEST(AnsiConsole, PositionedWriteAfterScrollingStillCountsFromTheModelCursor) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  for (int i = 0; i < 30; ++i) console->write("line\r\n");
+  ASSERT_EQ(console->cursorRow(), 25);
+  capture.out.clear();
+  console->moveCursor(24, 3);
+  EXPECT_EQ(capture.out, "\x1b[1A\r\x1b[2C");
+}
+
+TEST(AnsiConsole, SwitchingToPlainResetsTheColourAndSendsNoMoreEscapes) {
+  Capture capture;
+  auto console = consoleInto(capture, true, false);
+  writeColoured(*console, "`1Eab");
+  console->setDirectVideo(false);
+  EXPECT_EQ(capture.out, "\x1b[0;93;44mab\x1b[0m\r\n");
+  capture.out.clear();
+  writeColouredLine(*console, "`1Ecd\a");
+  console->flush();
+  // The plain row continues at the column the cursor had.
+  EXPECT_EQ(capture.out, "  cd\n");
+}
+
+// --- Plain mode ---
+
+TEST(PlainConsole, RowsAreHeldUntilFlushAndSentWithoutEscapes) {
+  Capture capture;
+  auto console = consoleInto(capture, false, false);
+  writeColouredLine(*console, "`4Ered`07 and grey\a");
+  writeColouredLine(*console, "");
+  writeColouredLine(*console, "third");
+  EXPECT_EQ(capture.out, "");
+  console->flush();
+  EXPECT_EQ(capture.out, "red and grey\n\nthird\n");
+}
+
+TEST(PlainConsole, PositionedWriteIntoTheRowAboveLands) {
+  Capture capture;
+  auto console = consoleInto(capture, false, false);
+  writeColouredLine(*console, "|          |");
+  writeCentredAt(*console, static_cast<std::uint8_t>(console->cursorRow() - 1), 11, 4, "NAME");
+  writeColouredLine(*console, "");
+  writeColouredLine(*console, "after");
+  console->flush();
+  EXPECT_EQ(capture.out,
+            "|          |" + std::string(25, ' ') + "NAME\nafter\n");
+}
+
+TEST(PlainConsole, PositionedWriteLandsAtTheBottomOfAFullScreen) {
+  Capture capture;
+  auto console = consoleInto(capture, false, false);
+  for (int i = 1; i <= 30; ++i) writeColouredLine(*console, "row" + std::to_string(i));
+  // Rows 1-6 scrolled off the top and are out already; row 7 is now the top row.
+  EXPECT_EQ(capture.out, "row1\nrow2\nrow3\nrow4\nrow5\nrow6\n");
+  console->moveCursor(console->cursorRow() - 1, 8);
+  console->write("!");
+  console->flush();
+  std::string expected;
+  for (int i = 1; i <= 30; ++i) expected += "row" + std::to_string(i) + (i == 30 ? "  !\n" : "\n");
+  EXPECT_EQ(capture.out, expected);
+}
+
+TEST(PlainConsole, FlushTwiceSendsNothingTwiceAndLaterTextContinues) {
+  Capture capture;
+  auto console = consoleInto(capture, false, false);
+  writeColouredLine(*console, "first");
+  writeColoured(*console, "half");
+  console->flush();
+  EXPECT_EQ(capture.out, "first\nhalf\n");
+  console->flush();
+  EXPECT_EQ(capture.out, "first\nhalf\n");
+
+  // The cursor keeps its column on a fresh row.
+  writeColouredLine(*console, "rest");
+  writeColouredLine(*console, "next");
+  console->flush();
+  EXPECT_EQ(capture.out, "first\nhalf\n    rest\nnext\n");
+  EXPECT_EQ(console->cursorRow(), 1);
+  EXPECT_EQ(console->cursorColumn(), 1);
+}
+
+TEST(PlainConsole, FlushWithTheCursorOnAnEmptyRowSendsTheRowsAbove) {
+  Capture capture;
+  auto console = consoleInto(capture, false, false);
+  writeColouredLine(*console, "a");
+  writeColouredLine(*console, "");
+  console->flush();
+  EXPECT_EQ(capture.out, "a\n\n");
+}
+
+TEST(PlainConsole, FlushReachesRowsBelowACursorMovedUp) {
+  Capture capture;
+  auto console = consoleInto(capture, false, false);
+  writeColouredLine(*console, "a");
+  writeColouredLine(*console, "b");
+  console->moveCursor(1, 3);
+  console->write("c");
+  console->flush();
+  EXPECT_EQ(capture.out, "a c\nb\n");
+}
+
+TEST(PlainConsole, DestroyingTheConsoleSendsWhatIsHeld) {
+  Capture capture;
+  {
+    auto console = consoleInto(capture, false, false);
+    writeColouredLine(*console, "held");
+  }
+  EXPECT_EQ(capture.out, "held\n");
+}
+
+// --- Characters ---
+
+TEST(ConsoleCharacters, CodePageBytesAreUtf8OrRawByLocale) {
+  const std::string box = "\xDA\xC4\xBF \xFA \xE1";
+  for (bool ansi : {false, true}) {
+    Capture utf8;
+    Capture raw;
+    auto a = consoleInto(utf8, ansi, true);
+    auto b = consoleInto(raw, ansi, false);
+    a->write(box);
+    b->write(box);
+    a->flush();
+    b->flush();
+    std::string tail = ansi ? "" : "\n";
+    EXPECT_EQ(utf8.out, "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xC2\xB7 \xC3\x9F" + tail);
+    EXPECT_EQ(raw.out, box + tail);
+  }
+}
+
+TEST(ConsoleCharacters, ControlBytesAreNeverSentRaw) {
+  // An escape sequence inside a list entry must not reach the terminal as one.
+  const std::string hostile("\x1b]0;title\x07\x1b[2J\x7f\x08\t\0", 18);
+  for (bool ansi : {false, true}) {
+    Capture raw;
+    Capture utf8;
+    auto a = consoleInto(raw, ansi, false);
+    auto b = consoleInto(utf8, ansi, true);
+    a->write(hostile);
+    b->write(hostile);
+    a->flush();
+    b->flush();
+    std::string bell = ansi ? "\a" : "";
+    std::string tail = ansi ? "" : "\n";
+    EXPECT_EQ(raw.out, "?]0;title" + bell + "?[2J??? " + tail);
+    EXPECT_EQ(utf8.out, "\xE2\x86\x90]0;title" + bell +
+                            "\xE2\x86\x90[2J\xE2\x8C\x82\xE2\x97\x98\xE2\x97\x8B " + tail);
+  }
+}
+
+TEST(ConsoleCharacters, EightBitControlsAreNotSentRawToATerminal) {
+  // 0x9B is CSI on a terminal in 8-bit mode; as a file's bytes it stays as it is.
+  Capture terminal;
+  Capture file;
+  auto a = consoleInto(terminal, true, false);
+  auto b = consoleInto(file, false, false);
+  a->write("\x9B\x32J\x80\xA0");
+  b->write("\x9B\x32J\x80\xA0");
+  b->flush();
+  EXPECT_EQ(terminal.out, "?2J?\xA0");
+  EXPECT_EQ(file.out, "\x9B\x32J\x80\xA0\n");
+}
+
+TEST(ConsoleCharacters, ErrorLineGoesToTheErrorSinkWithControlsReplaced) {
+  Capture capture;
+  auto console = consoleInto(capture, true, true);
+  console->errorLine("MELDITOR: run-time error 2: C:\\BBS\\\x1b[2J\xC4.ZIP");
+  EXPECT_EQ(capture.out, "");
+  EXPECT_EQ(capture.err, "MELDITOR: run-time error 2: C:\\BBS\\?[2J\xC4.ZIP\n");
+}
+
+TEST(Cp437, MapsEveryByteToADistinctCharacter) {
+  EXPECT_EQ(cp437ToUnicode(0x41), U'A');
+  EXPECT_EQ(cp437ToUnicode(0x01), U'\u263A');
+  EXPECT_EQ(cp437ToUnicode(0x7F), U'\u2302');
+  EXPECT_EQ(cp437ToUnicode(0x9E), U'\u20A7');
+  EXPECT_EQ(cp437ToUnicode(0xB0), U'\u2591');
+  EXPECT_EQ(cp437ToUnicode(0xE1), U'\u00DF');
+  EXPECT_EQ(cp437ToUnicode(0xFA), U'\u00B7');
+  EXPECT_EQ(cp437ToUnicode(0xFF), U'\u00A0');
+  EXPECT_EQ(cp437ToUnicode(0x00), U' ');
+  for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(cp437ToUnicode(static_cast<std::uint8_t>(b)), static_cast<char32_t>(b));
+  std::set<char32_t> seen;
+  for (int b = 1; b < 256; ++b) {
+    char32_t c = cp437ToUnicode(static_cast<std::uint8_t>(b));
+    EXPECT_TRUE(seen.insert(c).second) << "byte " << b;
+    EXPECT_TRUE(c >= 0x20 && (c < 0x7F || c > 0x9F)) << "byte " << b << " maps to a control";
+  }
+}
+
+TEST(Cp437, Utf8EncodesOneTwoAndThreeByteForms) {
+  EXPECT_EQ(cp437ToUtf8("A\x82\xC4\x01"), "A\xC3\xA9\xE2\x94\x80\xE2\x98\xBA");
+  EXPECT_EQ(cp437ToUtf8(""), "");
+}
+
+}  // namespace

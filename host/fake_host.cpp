@@ -1,0 +1,121 @@
+#include "host/fake_host.h"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "host/file_system_posix.h"
+
+std::string FakeEnvironment::get(std::string_view name) {
+  ++reads_[std::string(name)];
+  auto it = variables.find(std::string(name));
+  return it == variables.end() ? std::string() : it->second;
+}
+
+bool FakeEnvironment::isSet(std::string_view name) {
+  return variables.count(std::string(name)) != 0;
+}
+
+int FakeEnvironment::reads(std::string_view name) const {
+  auto it = reads_.find(name);
+  return it == reads_.end() ? 0 : it->second;
+}
+
+bool FakeProbes::interrupt(std::uint8_t number, Registers& registers) {
+  calls.emplace_back(number, registers);
+  return onInterrupt ? onInterrupt(number, registers) : false;
+}
+
+bool FakeProbes::readMemory(std::uint32_t linearAddress, std::uint8_t* out, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    auto it = memory.find(linearAddress + i);
+    if (it == memory.end()) return false;
+    out[i] = it->second;
+  }
+  return true;
+}
+
+SpawnResult RecordingSpawner::run(const std::string& program,
+                                  const std::vector<std::string>& arguments) {
+  calls.push_back(Call{program, arguments});
+  if (onRun) onRun(calls.back());
+  return result;
+}
+
+void FakeProcess::exit(int code) { throw FakeExit{code}; }
+
+namespace {
+
+std::filesystem::path makeTempRoot() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (;;) {
+    std::filesystem::path candidate = base / ("mldtest-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(candidate, error)) return candidate;
+  }
+}
+
+}  // namespace
+
+TestHost::TestHost()
+    : root_(makeTempRoot()),
+      files_(std::make_unique<PosixFileSystem>(DriveMap{})),
+      host_{*files_, clock, environment, screen, probes, spawner, process} {
+  static_cast<PosixFileSystem&>(*files_).setCurrentDirectory(root_.string());
+}
+
+TestHost::~TestHost() {
+  std::error_code error;
+  // Tests make files read-only; give the write bits back so the folder can go.
+  for (auto& entry : std::filesystem::recursive_directory_iterator(root_, error)) {
+    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, error);
+  }
+  std::filesystem::remove_all(root_, error);
+}
+
+void TestHost::setDrives(const std::string& mlddrives) {
+  std::string expanded;
+  for (std::size_t i = 0; i < mlddrives.size(); ++i) {
+    if (mlddrives.compare(i, 2, "@/") == 0) {
+      expanded += root_.string() + "/";
+      ++i;
+    } else {
+      expanded += mlddrives[i];
+    }
+  }
+  environment.variables["MLDDRIVES"] = expanded;
+  static_cast<PosixFileSystem&>(*files_).setDriveMap(parseDriveMap(expanded));
+}
+
+std::string TestHost::writeFile(const std::string& relative, const std::string& bytes) {
+  std::filesystem::path target = root_ / relative;
+  std::filesystem::create_directories(target.parent_path());
+  std::ofstream out(target, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return target.string();
+}
+
+std::string TestHost::readFile(const std::string& relative) const {
+  std::ifstream in(root_ / relative, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+bool TestHost::exists(const std::string& relative) const {
+  return std::filesystem::exists(root_ / relative);
+}
+
+std::string TestHost::path(const std::string& relative) const { return (root_ / relative).string(); }
+
+int TestHost::runUntilExit(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const FakeExit& ended) {
+    return ended.code;
+  }
+  return -1;
+}

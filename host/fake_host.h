@@ -1,0 +1,110 @@
+// Fakes of the host for tests: a settable clock and environment, probes that answer as a
+// test says, a spawner that records what it was asked to run, process control whose exit
+// throws (so a test sees the exit code and the screen), and TestHost, which bundles them
+// with the real file system over a temporary folder and a recording screen.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/drive_map.h"
+#include "host/fake_screen.h"
+#include "host/host.h"
+
+class FakeClock : public Clock {
+ public:
+  LocalTime time = {1996, 6, 7, 5, 14, 3, 27, 0};  // Friday, 06/07/1996 14:03:27
+  LocalTime now() override { return time; }
+};
+
+class FakeEnvironment : public Environment {
+ public:
+  std::map<std::string, std::string> variables = {};
+  std::vector<std::string> params = {};
+  std::string get(std::string_view name) override;
+  bool isSet(std::string_view name) override;
+  std::vector<std::string> parameters() override { return params; }
+  char pathListSeparator() override { return ':'; }
+  int reads(std::string_view name) const;  // how often a variable was read
+
+ private:
+  std::map<std::string, int, std::less<>> reads_ = {};
+};
+
+class FakeProbes : public Probes {
+ public:
+  // Answers an interrupt; by default every probe fails, as on a POSIX host.
+  std::function<bool(std::uint8_t, Registers&)> onInterrupt = {};
+  std::map<std::uint32_t, std::uint8_t> memory = {};
+  std::uint16_t flags = 0x0002;  // bits 12-15 clear: an 80286 or better
+  FreeMemory free = {640u * 1024u, 600u * 1024u};
+  HostSystemName system = {"Linux", "LNX", 6, 1};
+  std::vector<std::pair<std::uint8_t, Registers>> calls = {};
+
+  bool interrupt(std::uint8_t number, Registers& registers) override;
+  bool readMemory(std::uint32_t linearAddress, std::uint8_t* out, std::uint32_t count) override;
+  std::uint16_t flagsAfterClearingHighBits() override { return flags; }
+  FreeMemory freeMemory() override { return free; }
+  HostSystemName hostSystem() override { return system; }
+};
+
+class RecordingSpawner : public Spawner {
+ public:
+  struct Call {
+    std::string program = {};
+    std::vector<std::string> arguments = {};
+  };
+  std::vector<Call> calls = {};
+  SpawnResult result = {0, 0, true};
+  std::function<void(const Call&)> onRun = {};  // e.g. to drop extracted files
+  SpawnResult run(const std::string& program, const std::vector<std::string>& arguments) override;
+};
+
+// What the fake exit throws. Only tests catch it.
+struct FakeExit {
+  int code = 0;
+};
+
+class FakeProcess : public ProcessControl {
+ public:
+  [[noreturn]] void exit(int code) override;
+};
+
+// The fakes and a real file system over a fresh temporary folder, removed afterwards.
+class TestHost {
+ public:
+  TestHost();
+  ~TestHost();
+  TestHost(const TestHost&) = delete;
+  TestHost& operator=(const TestHost&) = delete;
+
+  Host& host() { return host_; }
+  const std::filesystem::path& root() const { return root_; }
+  // Maps drive letters (MLDDRIVES form, host dirs relative to root() allowed as "@/x").
+  void setDrives(const std::string& mlddrives);
+  // Writes a file below root() (parents created) and returns its host path.
+  std::string writeFile(const std::string& relative, const std::string& bytes);
+  std::string readFile(const std::string& relative) const;
+  bool exists(const std::string& relative) const;
+  std::string path(const std::string& relative) const;
+
+  // Runs fn and returns the exit code it ended with, or -1 when it returned.
+  int runUntilExit(const std::function<void()>& fn);
+
+  FakeClock clock = {};
+  FakeEnvironment environment = {};
+  FakeScreen screen = {};
+  FakeProbes probes = {};
+  RecordingSpawner spawner = {};
+  FakeProcess process = {};
+
+ private:
+  std::filesystem::path root_ = {};
+  std::unique_ptr<FileSystem> files_ = {};
+  Host host_;
+};

@@ -1,0 +1,82 @@
+// The DOS file services as the program uses them: open, create, read and write at an
+// offset, size, truncate, delete, directory search, directory test and volume labels.
+// Paths are the program's own texts (DOS form or host form); the implementation turns
+// them into host paths (drive letters, separators, letter case) only when it calls the
+// operating system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/dos_error.h"
+
+// A DOS date and time stamp, unpacked; seconds are even as DOS stores them.
+struct DosStamp {
+  std::uint16_t year = 1980;
+  std::uint16_t month = 1;
+  std::uint16_t day = 1;
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+};
+
+// One match of a directory search: a regular file that is not hidden.
+struct DirEntry {
+  std::string name = {};  // the host's spelling of the name
+  std::uint64_t sizeBytes = 0;
+  DosStamp stamp = {};
+};
+
+enum class OpenMode {
+  kRead,       // reading only
+  kReadWrite,  // the DOS default mode: fails with 5 for a read-only file
+};
+
+enum class CreateMode {
+  kTruncate,   // create, or cut an existing file to zero length (DOS Rewrite)
+  kExclusive,  // create only when no file of that name exists; 5 when one does
+};
+
+// An open file. Closed when destroyed.
+class File {
+ public:
+  virtual ~File() = default;
+  // Reads up to buffer.size() bytes at offset; *got tells how many came (0 at the end).
+  virtual Status readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                        std::size_t* got) = 0;
+  // Writes the bytes at offset; *put tells how many the host took (it may take fewer).
+  virtual Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                         std::size_t* put) = 0;
+  virtual Status size(std::uint64_t* sizeBytes) = 0;
+  virtual Status truncate(std::uint64_t sizeBytes) = 0;
+  // The program's text of the path this file was opened by, for reports.
+  virtual const std::string& path() const = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) = 0;
+  virtual Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) = 0;
+  // Deletes a file; a read-only file gives 5.
+  virtual Status remove(std::string_view path) = 0;
+  // Regular, non-hidden files matching the last component's wildcards (* and ? as DOS
+  // matches them on 8.3 names), in byte order of their host names. A pattern without
+  // wildcards finds that one file. Nothing found is an empty list, not an error.
+  virtual Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) = 0;
+  // True when the path names a directory that could be made the current one.
+  virtual bool isDirectory(std::string_view path) = 0;
+  // The volume label of the drive holding the directory, in DOS form (a '.' after the
+  // eighth character of a longer label), or nothing when it has none.
+  virtual std::optional<std::string> volumeLabel(std::string_view directory) = 0;
+  // The current directory in host form, without a trailing separator (except "/").
+  virtual std::string currentDirectory() = 0;
+  // The host path a program path names (for commands handed to a shell).
+  virtual Status hostPath(std::string_view path, std::string* hostPathOut) = 0;
+};

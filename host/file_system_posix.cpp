@@ -1,0 +1,426 @@
+#include "host/file_system_posix.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <limits>
+
+#include "host/volume_label_posix.h"
+
+namespace {
+
+constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+// One pread or pwrite moves at most this much; longer transfers loop.
+constexpr std::size_t kMaxTransferBytes = std::size_t{1} << 30;
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
+  }
+  return true;
+}
+
+bool hasWildcards(std::string_view name) {
+  return name.find_first_of("*?") != std::string_view::npos;
+}
+
+std::string parentOf(const std::string& hostPath) {
+  std::size_t slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos || slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+bool isDirectoryAt(const std::string& hostPath) {
+  struct stat st = {};
+  return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// No write bit for anyone: the DOS read-only attribute.
+bool isReadOnly(mode_t mode) { return (mode & 0222) == 0; }
+
+// The names in a host directory, "." and ".." left out; false with errno set when the
+// directory cannot be read.
+bool listDirectory(const std::string& hostDir, std::vector<std::string>* names) {
+  names->clear();
+  DIR* dir = ::opendir(hostDir.c_str());
+  if (dir == nullptr) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names->emplace_back(name);
+  }
+  int readError = errno;
+  ::closedir(dir);
+  errno = readError;
+  return readError == 0;
+}
+
+// The entry of a directory listing that a program name stands for: the exact spelling,
+// otherwise the first in byte order that equals it ignoring letter case.
+const std::string* pickSpelling(const std::vector<std::string>& names, std::string_view wanted) {
+  const std::string* best = nullptr;
+  for (const std::string& name : names) {
+    if (name == wanted) return &name;
+    if (equalsIgnoringCase(name, wanted) && (best == nullptr || name < *best)) best = &name;
+  }
+  return best;
+}
+
+// Looks each component of a host path up in its directory. Once a component matches
+// nothing, the rest keep the program's spelling: those names are yet to be created.
+std::string resolveLetterCase(const std::string& mapped) {
+  std::string resolved;
+  bool lookingUp = true;
+  std::size_t start = 0;
+  std::vector<std::string> names;
+  while (start < mapped.size()) {
+    std::size_t end = mapped.find('/', start);
+    if (end == std::string::npos) end = mapped.size();
+    std::string component = mapped.substr(start, end - start);
+    start = end + 1;
+    if (component.empty()) continue;
+
+    std::string dir = resolved.empty() ? std::string("/") : resolved;
+    std::string spelled = component;
+    if (lookingUp && component != "." && component != "..") {
+      struct stat st = {};
+      std::string exact = resolved + "/" + component;
+      if (::lstat(exact.c_str(), &st) != 0) {
+        const std::string* found = nullptr;
+        if (errno == ENOENT && listDirectory(dir, &names)) found = pickSpelling(names, component);
+        if (found != nullptr) {
+          spelled = *found;
+        } else {
+          lookingUp = false;
+        }
+      }
+    }
+    resolved += "/";
+    resolved += spelled;
+  }
+  return resolved.empty() ? std::string("/") : resolved;
+}
+
+DosStamp dosStampOf(time_t seconds) {
+  struct tm local = {};
+  if (::localtime_r(&seconds, &local) == nullptr) return DosStamp{};
+  int year = local.tm_year + 1900;
+  // A DOS stamp holds the years 1980 to 2107.
+  if (year < 1980) return DosStamp{};
+  if (year > 2107) return DosStamp{2107, 12, 31, 23, 59, 58};
+  DosStamp stamp;
+  stamp.year = static_cast<std::uint16_t>(year);
+  stamp.month = static_cast<std::uint16_t>(local.tm_mon + 1);
+  stamp.day = static_cast<std::uint16_t>(local.tm_mday);
+  stamp.hour = static_cast<std::uint16_t>(local.tm_hour);
+  stamp.minute = static_cast<std::uint16_t>(local.tm_min);
+  stamp.second = static_cast<std::uint16_t>(std::min(local.tm_sec, 59) & ~1);
+  return stamp;
+}
+
+int openRetrying(const std::string& hostPath, int flags, mode_t mode) {
+  int fd = -1;
+  do {
+    fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+Status hostFailure(int hostErrno, const std::string& hostPath, bool writing,
+                   const char* operation, std::string_view path) {
+  bool parentExists = hostErrno == ENOENT && isDirectoryAt(parentOf(hostPath));
+  return Status::failure(dosErrorFromErrno(hostErrno, parentExists, writing), operation,
+                         std::string(path));
+}
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  Status readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) override {
+    std::size_t total = 0;
+    while (total < buffer.size()) {
+      if (offset > kMaxOffset || total > kMaxOffset - offset) break;  // nothing lies there
+      std::size_t chunk = std::min(buffer.size() - total, kMaxTransferBytes);
+      ssize_t n = ::pread(fd_, buffer.data() + total, chunk, static_cast<off_t>(offset + total));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *got = total;
+        return Status::failure(dosErrorFromErrno(errno, true, false), "read", path_);
+      }
+      if (n == 0) break;
+      total += static_cast<std::size_t>(n);
+    }
+    *got = total;
+    return Status::success();
+  }
+
+  Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                 std::size_t* put) override {
+    std::size_t total = 0;
+    while (total < bytes.size()) {
+      if (offset > kMaxOffset || total > kMaxOffset - offset) {
+        *put = total;
+        return Status::failure(DosError::kDiskWrite, "write", path_);
+      }
+      std::size_t chunk = std::min(bytes.size() - total, kMaxTransferBytes);
+      ssize_t n = ::pwrite(fd_, bytes.data() + total, chunk, static_cast<off_t>(offset + total));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *put = total;
+        return Status::failure(dosErrorFromErrno(errno, true, true), "write", path_);
+      }
+      if (n == 0) break;  // the host takes no more
+      total += static_cast<std::size_t>(n);
+    }
+    *put = total;
+    return Status::success();
+  }
+
+  Status size(std::uint64_t* sizeBytes) override {
+    struct stat st = {};
+    if (::fstat(fd_, &st) != 0) {
+      return Status::failure(dosErrorFromErrno(errno, true, false), "size", path_);
+    }
+    *sizeBytes = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+    return Status::success();
+  }
+
+  Status truncate(std::uint64_t sizeBytes) override {
+    if (sizeBytes > kMaxOffset) return Status::failure(DosError::kDiskWrite, "truncate", path_);
+    int result = -1;
+    do {
+      result = ::ftruncate(fd_, static_cast<off_t>(sizeBytes));
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      return Status::failure(dosErrorFromErrno(errno, true, true), "truncate", path_);
+    }
+    return Status::success();
+  }
+
+  const std::string& path() const override { return path_; }
+
+ private:
+  int fd_ = -1;
+  std::string path_ = {};
+};
+
+// Splits a search pattern into its directory text and its last component.
+void splitPattern(std::string_view pattern, std::string_view* dir, std::string_view* name) {
+  std::size_t cut = 0;
+  if (pattern.size() >= 2 && pattern[1] == ':') cut = 2;
+  for (std::size_t i = cut; i < pattern.size(); ++i) {
+    if (isSeparator(pattern[i])) cut = i + 1;
+  }
+  *dir = pattern.substr(0, cut);
+  *name = pattern.substr(cut);
+}
+
+void splitAtLastDot(std::string_view name, std::string_view* base, std::string_view* ext) {
+  std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos) {
+    *base = name;
+    *ext = {};
+  } else {
+    *base = name.substr(0, dot);
+    *ext = name.substr(dot + 1);
+  }
+}
+
+// One part (name or extension) as DOS compares it in its blank-padded form: '?' takes
+// one character or the padding, '*' fills the rest of the part.
+bool matchesPart(std::string_view pattern, std::string_view name) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    char p = pattern[i];
+    if (p == '*') return true;
+    if (p == '?') continue;
+    if (i >= name.size() || upperAscii(p) != upperAscii(name[i])) return false;
+  }
+  return name.size() <= pattern.size();
+}
+
+// The host path of a program path with each component's letter case looked up; false
+// when the path names a drive that is not there.
+bool resolvePath(const DriveMap& drives, const std::string& currentDir, std::string_view path,
+                 std::string* host) {
+  std::optional<std::string> mapped = toHostPath(drives, path, currentDir);
+  if (!mapped) return false;
+  *host = resolveLetterCase(*mapped);
+  return true;
+}
+
+}  // namespace
+
+bool matchesDosWildcard(std::string_view pattern, std::string_view name) {
+  std::string_view patternBase, patternExt, nameBase, nameExt;
+  splitAtLastDot(pattern, &patternBase, &patternExt);
+  splitAtLastDot(name, &nameBase, &nameExt);
+  return matchesPart(patternBase, nameBase) && matchesPart(patternExt, nameExt);
+}
+
+PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
+  std::vector<char> buffer(PATH_MAX + 1, '\0');
+  bool known = ::getcwd(buffer.data(), buffer.size()) != nullptr;
+  setCurrentDirectory(known ? std::string(buffer.data()) : std::string("/"));
+}
+
+void PosixFileSystem::setDriveMap(DriveMap drives) { drives_ = std::move(drives); }
+
+void PosixFileSystem::setCurrentDirectory(std::string hostDir) {
+  while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
+  currentDir_ = hostDir.empty() ? std::string("/") : std::move(hostDir);
+}
+
+Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) {
+  file->reset();
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, path, &host)) {
+    return Status::failure(DosError::kPathNotFound, "open", std::string(path));
+  }
+  bool writing = mode == OpenMode::kReadWrite;
+  int fd = openRetrying(host, writing ? O_RDWR : O_RDONLY, 0);
+  if (fd < 0) return hostFailure(errno, host, writing, "open", path);
+  struct stat st = {};
+  if (::fstat(fd, &st) != 0) {
+    int statError = errno;
+    ::close(fd);
+    return hostFailure(statError, host, writing, "open", path);
+  }
+  // A directory is no file; a read-only file does not open for writing, even for root.
+  if (S_ISDIR(st.st_mode) || (writing && isReadOnly(st.st_mode))) {
+    ::close(fd);
+    return Status::failure(DosError::kAccessDenied, "open", std::string(path));
+  }
+  *file = std::make_unique<PosixFile>(fd, std::string(path));
+  return Status::success();
+}
+
+Status PosixFileSystem::create(std::string_view path, CreateMode mode,
+                               std::unique_ptr<File>* file) {
+  file->reset();
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, path, &host)) {
+    return Status::failure(DosError::kPathNotFound, "create", std::string(path));
+  }
+  int fd = openRetrying(host, O_RDWR | O_CREAT | O_EXCL, 0666);
+  if (fd < 0 && errno == EEXIST && mode == CreateMode::kTruncate) {
+    // An existing file is cut to zero length, unless it is read-only or no file.
+    fd = openRetrying(host, O_RDWR, 0);
+    if (fd < 0) return hostFailure(errno, host, true, "create", path);
+    struct stat st = {};
+    int result = ::fstat(fd, &st);
+    if (result == 0 && (S_ISDIR(st.st_mode) || isReadOnly(st.st_mode))) {
+      ::close(fd);
+      return Status::failure(DosError::kAccessDenied, "create", std::string(path));
+    }
+    if (result == 0 && S_ISREG(st.st_mode)) {
+      do {
+        result = ::ftruncate(fd, 0);
+      } while (result != 0 && errno == EINTR);
+    }
+    if (result != 0) {
+      int truncateError = errno;
+      ::close(fd);
+      return hostFailure(truncateError, host, true, "create", path);
+    }
+  }
+  if (fd < 0) return hostFailure(errno, host, true, "create", path);
+  *file = std::make_unique<PosixFile>(fd, std::string(path));
+  return Status::success();
+}
+
+Status PosixFileSystem::remove(std::string_view path) {
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, path, &host)) {
+    return Status::failure(DosError::kPathNotFound, "delete", std::string(path));
+  }
+  struct stat entry = {};
+  if (::lstat(host.c_str(), &entry) != 0) return hostFailure(errno, host, true, "delete", path);
+  struct stat target = {};
+  bool targetReadOnly = ::stat(host.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
+                        isReadOnly(target.st_mode);
+  if (S_ISDIR(entry.st_mode) || targetReadOnly) {
+    return Status::failure(DosError::kAccessDenied, "delete", std::string(path));
+  }
+  if (::unlink(host.c_str()) != 0) return hostFailure(errno, host, true, "delete", path);
+  return Status::success();
+}
+
+Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry>* found) {
+  found->clear();
+  std::string_view dirText, name;
+  splitPattern(pattern, &dirText, &name);
+  std::string hostDir;
+  if (!resolvePath(drives_, currentDir_, dirText, &hostDir)) {
+    return Status::failure(DosError::kPathNotFound, "search", std::string(pattern));
+  }
+  std::vector<std::string> names;
+  if (!listDirectory(hostDir, &names)) {
+    return Status::failure(dosErrorFromErrno(errno, false, false), "search", std::string(pattern));
+  }
+  std::sort(names.begin(), names.end());
+
+  std::vector<const std::string*> matches;
+  if (hasWildcards(name)) {
+    for (const std::string& entry : names) {
+      if (matchesDosWildcard(name, entry)) matches.push_back(&entry);
+    }
+  } else if (const std::string* spelled = pickSpelling(names, name)) {
+    matches.push_back(spelled);
+  }
+
+  for (const std::string* entry : matches) {
+    if (entry->empty() || entry->front() == '.') continue;  // hidden
+    std::string hostFile = hostDir == "/" ? "/" + *entry : hostDir + "/" + *entry;
+    struct stat st = {};
+    if (::stat(hostFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    DirEntry dirEntry;
+    dirEntry.name = *entry;
+    dirEntry.sizeBytes = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+    dirEntry.stamp = dosStampOf(st.st_mtime);
+    found->push_back(std::move(dirEntry));
+  }
+  return Status::success();
+}
+
+bool PosixFileSystem::isDirectory(std::string_view path) {
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, path, &host)) return false;
+  return isDirectoryAt(host) && ::access(host.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> PosixFileSystem::volumeLabel(std::string_view directory) {
+  if (const DriveEntry* drive = driveOf(drives_, directory); drive != nullptr && drive->label) {
+    return dosLabelForm(*drive->label);
+  }
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, directory, &host)) return std::nullopt;
+  std::optional<std::string> label = filesystemLabel(host);
+  if (!label || label->empty()) return std::nullopt;
+  return dosLabelForm(*label);
+}
+
+std::string PosixFileSystem::currentDirectory() { return currentDir_; }
+
+Status PosixFileSystem::hostPath(std::string_view path, std::string* hostPathOut) {
+  if (!resolvePath(drives_, currentDir_, path, hostPathOut)) {
+    return Status::failure(DosError::kPathNotFound, "path", std::string(path));
+  }
+  return Status::success();
+}

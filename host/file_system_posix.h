@@ -1,0 +1,34 @@
+// The file services on a POSIX host: drive letters through the drive map, '\' and '/'
+// as separators, case-insensitive lookup of each path component, the read-only rule
+// (no write bit for anyone: cannot be opened for writing or deleted, also as root),
+// hidden files (a leading '.'), DOS wildcards and stamps, and volume labels.
+#pragma once
+
+#include <string>
+
+#include "host/drive_map.h"
+#include "host/file_system.h"
+
+class PosixFileSystem : public FileSystem {
+ public:
+  explicit PosixFileSystem(DriveMap drives);
+  void setDriveMap(DriveMap drives);
+  // Relative paths are taken from here; starts as the process's current directory.
+  void setCurrentDirectory(std::string hostDir);
+
+  Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override;
+  Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) override;
+  Status remove(std::string_view path) override;
+  Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
+  bool isDirectory(std::string_view path) override;
+  std::optional<std::string> volumeLabel(std::string_view directory) override;
+  std::string currentDirectory() override;
+  Status hostPath(std::string_view path, std::string* hostPathOut) override;
+
+ private:
+  DriveMap drives_ = {};
+  std::string currentDir_ = {};
+};
+
+// True when a name matches a DOS wildcard pattern as DOS matches 8.3 names.
+bool matchesDosWildcard(std::string_view pattern, std::string_view name);

@@ -1,0 +1,403 @@
+#include "host/file_system_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path makeTempRoot() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    fs::path candidate = fs::temp_directory_path() / ("mldfs-" + std::to_string(random()));
+    std::error_code error;
+    if (fs::create_directory(candidate, error)) return candidate;
+  }
+}
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  PosixFileSystemTest() { files.setCurrentDirectory(root.string()); }
+  ~PosixFileSystemTest() override {
+    std::error_code error;
+    for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+    fs::remove_all(root, error);
+  }
+
+  std::string host(const std::string& relative) const { return (root / relative).string(); }
+
+  void write(const std::string& relative, const std::string& bytes) {
+    fs::path target = root / relative;
+    fs::create_directories(target.parent_path());
+    std::ofstream(target, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& relative) const {
+    std::ifstream in(root / relative, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+  }
+  void setMode(const std::string& relative, fs::perms mode) {
+    fs::permissions(root / relative, mode, fs::perm_options::replace);
+  }
+  void useDrives(const std::string& mlddrives) {
+    files.setDriveMap(parseDriveMap(mlddrives));
+  }
+  std::vector<std::string> namesFound(std::string_view pattern) {
+    std::vector<DirEntry> found;
+    Status status = files.findFiles(pattern, &found);
+    EXPECT_TRUE(status.ok()) << pattern << ": " << status.code;
+    std::vector<std::string> names;
+    for (const DirEntry& entry : found) names.push_back(entry.name);
+    return names;
+  }
+
+  fs::path root = makeTempRoot();
+  PosixFileSystem files{DriveMap{}};
+};
+
+// --- paths and letter case -------------------------------------------------------------
+
+struct LookupCase {
+  const char* path;
+  const char* expected;  // relative to the test root
+};
+
+class PosixFileSystemLookup : public PosixFileSystemTest,
+                              public testing::WithParamInterface<LookupCase> {};
+
+TEST_P(PosixFileSystemLookup, ResolvesDrivesSeparatorsAndLetterCase) {
+  write("BBS/Files/readme.txt", "");
+  write("BBS/Files/Files.bbs", "");
+  write("BBS/Files/files.bbs", "");
+  write("BBS/Files/FILE_ID.DIZ", "");
+  write("BBS/Files/file_id.diz", "");
+  write("BBS/Data/FAREAS.DAT", "");
+  useDrives("C=" + root.string() + "/BBS");
+
+  std::string resolved;
+  ASSERT_TRUE(files.hostPath(GetParam().path, &resolved).ok());
+  EXPECT_EQ(resolved, host(GetParam().expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PosixFileSystemLookup,
+    testing::Values(
+        LookupCase{"C:\\FILES\\README.TXT", "BBS/Files/readme.txt"},
+        LookupCase{"c:\\data\\fareas.dat", "BBS/Data/FAREAS.DAT"},
+        LookupCase{"C:DATA\\FAREAS.DAT", "BBS/Data/FAREAS.DAT"},
+        LookupCase{"bbs/files/readme.TXT", "BBS/Files/readme.txt"},
+        // no exact spelling: the first in byte order of the names equal ignoring case
+        LookupCase{"C:\\FILES\\FILES.BBS", "BBS/Files/Files.bbs"},
+        // the exact spelling wins over an earlier name in byte order
+        LookupCase{"C:\\FILES\\files.bbs", "BBS/Files/files.bbs"},
+        LookupCase{"C:\\FILES\\file_id.diz", "BBS/Files/file_id.diz"},
+        // what matches nothing keeps the program's spelling, from there on
+        LookupCase{"C:\\FILES\\FILES.IDX", "BBS/Files/FILES.IDX"},
+        LookupCase{"C:\\NEW\\FILES\\X.TXT", "BBS/NEW/FILES/X.TXT"},
+        LookupCase{"C:\\", "BBS"}));
+
+TEST_F(PosixFileSystemTest, AbsoluteHostPathsAndMissingDrives) {
+  write("Sub/A.TXT", "");
+  std::string resolved;
+  ASSERT_TRUE(files.hostPath(host("sub/a.txt"), &resolved).ok());
+  EXPECT_EQ(resolved, host("Sub/A.TXT"));
+  Status status = files.hostPath("Q:\\A.TXT", &resolved);
+  EXPECT_EQ(status.code, DosError::kPathNotFound);
+  EXPECT_EQ(status.path, "Q:\\A.TXT");
+}
+
+TEST_F(PosixFileSystemTest, CreatedFilesTakeTheProgramsSpelling) {
+  fs::create_directories(root / "Logs");
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.create("LOGS\\MELDITOR.LOG", CreateMode::kTruncate, &file).ok());
+  file.reset();
+  EXPECT_TRUE(fs::is_regular_file(root / "Logs" / "MELDITOR.LOG"));
+}
+
+TEST_F(PosixFileSystemTest, CurrentDirectoryIsInHostFormWithoutTrailingSeparator) {
+  files.setCurrentDirectory(root.string() + "/");
+  EXPECT_EQ(files.currentDirectory(), root.string());
+  files.setCurrentDirectory("/");
+  EXPECT_EQ(files.currentDirectory(), "/");
+  EXPECT_EQ(PosixFileSystem(DriveMap{}).currentDirectory(), fs::current_path().string());
+}
+
+TEST_F(PosixFileSystemTest, IsDirectoryFollowsLetterCase) {
+  write("Area/FILE.TXT", "");
+  EXPECT_TRUE(files.isDirectory("AREA"));
+  EXPECT_TRUE(files.isDirectory("area\\"));
+  EXPECT_FALSE(files.isDirectory("AREA\\FILE.TXT"));
+  EXPECT_FALSE(files.isDirectory("NOPE"));
+  EXPECT_FALSE(files.isDirectory("Q:\\"));
+}
+
+// --- the read-only rule ----------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, ReadOnlyFileOpensForReadingOnlyEvenForRoot) {
+  write("RO.DAT", "keep");
+  setMode("RO.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::unique_ptr<File> file;
+
+  EXPECT_EQ(files.open("RO.DAT", OpenMode::kReadWrite, &file).code, DosError::kAccessDenied);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(files.remove("ro.dat").code, DosError::kAccessDenied);
+  EXPECT_EQ(files.create("RO.DAT", CreateMode::kTruncate, &file).code, DosError::kAccessDenied);
+  EXPECT_EQ(files.create("RO.DAT", CreateMode::kExclusive, &file).code, DosError::kAccessDenied);
+  EXPECT_EQ(read("RO.DAT"), "keep");
+
+  ASSERT_TRUE(files.open("RO.DAT", OpenMode::kRead, &file).ok());
+  std::array<std::uint8_t, 8> buffer = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(file->readAt(0, buffer, &got).ok());
+  EXPECT_EQ(got, 4u);
+}
+
+TEST_F(PosixFileSystemTest, AnyWriteBitMakesAFileWritable) {
+  write("GW.DAT", "old");
+  setMode("GW.DAT", fs::perms::owner_read | fs::perms::group_write);
+  std::unique_ptr<File> file;
+  EXPECT_TRUE(files.open("GW.DAT", OpenMode::kReadWrite, &file).ok());
+  file.reset();
+  ASSERT_TRUE(files.create("GW.DAT", CreateMode::kTruncate, &file).ok());
+  file.reset();
+  EXPECT_EQ(read("GW.DAT"), "");
+  EXPECT_TRUE(files.remove("GW.DAT").ok());
+  EXPECT_FALSE(fs::exists(root / "GW.DAT"));
+}
+
+// --- error numbers ---------------------------------------------------------------------
+
+enum class Op { kOpenRead, kOpenReadWrite, kCreate, kCreateExclusive, kRemove, kFind };
+
+struct ErrorCase {
+  Op op;
+  const char* path;
+  std::uint16_t expected;
+};
+
+class PosixFileSystemErrors : public PosixFileSystemTest,
+                              public testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(PosixFileSystemErrors, ReportsTheDosErrorNumber) {
+  write("DIR/FILE.TXT", "x");
+  write("DIR/SUB/INNER.TXT", "x");
+  std::unique_ptr<File> file;
+  std::vector<DirEntry> found;
+  Status status;
+  const char* path = GetParam().path;
+  switch (GetParam().op) {
+    case Op::kOpenRead: status = files.open(path, OpenMode::kRead, &file); break;
+    case Op::kOpenReadWrite: status = files.open(path, OpenMode::kReadWrite, &file); break;
+    case Op::kCreate: status = files.create(path, CreateMode::kTruncate, &file); break;
+    case Op::kCreateExclusive: status = files.create(path, CreateMode::kExclusive, &file); break;
+    case Op::kRemove: status = files.remove(path); break;
+    case Op::kFind: status = files.findFiles(path, &found); break;
+  }
+  EXPECT_EQ(status.code, GetParam().expected) << path;
+  EXPECT_EQ(status.path, path);
+  EXPECT_EQ(file, nullptr);
+  EXPECT_EQ(read("DIR/FILE.TXT"), "x");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PosixFileSystemErrors,
+    testing::Values(ErrorCase{Op::kOpenRead, "DIR\\MISSING.TXT", DosError::kFileNotFound},
+                    ErrorCase{Op::kOpenReadWrite, "NODIR\\FILE.TXT", DosError::kPathNotFound},
+                    ErrorCase{Op::kOpenRead, "DIR\\FILE.TXT\\X", DosError::kPathNotFound},
+                    ErrorCase{Op::kOpenRead, "Q:\\FILE.TXT", DosError::kPathNotFound},
+                    ErrorCase{Op::kOpenRead, "DIR\\SUB", DosError::kAccessDenied},
+                    ErrorCase{Op::kOpenReadWrite, "DIR\\SUB", DosError::kAccessDenied},
+                    ErrorCase{Op::kCreate, "NODIR\\NEW.TXT", DosError::kPathNotFound},
+                    ErrorCase{Op::kCreate, "DIR\\SUB", DosError::kAccessDenied},
+                    ErrorCase{Op::kCreateExclusive, "dir\\file.txt", DosError::kAccessDenied},
+                    ErrorCase{Op::kCreateExclusive, "DIR\\SUB", DosError::kAccessDenied},
+                    ErrorCase{Op::kRemove, "DIR\\MISSING.TXT", DosError::kFileNotFound},
+                    ErrorCase{Op::kRemove, "NODIR\\FILE.TXT", DosError::kPathNotFound},
+                    ErrorCase{Op::kRemove, "DIR\\SUB", DosError::kAccessDenied},
+                    ErrorCase{Op::kFind, "NODIR\\*.*", DosError::kPathNotFound},
+                    ErrorCase{Op::kFind, "DIR\\FILE.TXT\\*.*", DosError::kPathNotFound},
+                    ErrorCase{Op::kFind, "Q:\\*.*", DosError::kPathNotFound}));
+
+// --- open files ------------------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, FileReadsAndWritesAtOffsets) {
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.create("DATA.BIN", CreateMode::kExclusive, &file).ok());
+  EXPECT_EQ(file->path(), "DATA.BIN");
+  std::size_t put = 0;
+  ASSERT_TRUE(file->writeAt(0, bytesOf("abcdef"), &put).ok());
+  EXPECT_EQ(put, 6u);
+  ASSERT_TRUE(file->writeAt(10, bytesOf("XY"), &put).ok());
+  std::uint64_t sizeBytes = 0;
+  ASSERT_TRUE(file->size(&sizeBytes).ok());
+  EXPECT_EQ(sizeBytes, 12u);
+
+  std::array<std::uint8_t, 4> buffer = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(file->readAt(4, buffer, &got).ok());
+  EXPECT_EQ(got, 4u);
+  EXPECT_EQ(buffer, (std::array<std::uint8_t, 4>{'e', 'f', 0, 0}));
+  ASSERT_TRUE(file->readAt(10, buffer, &got).ok());
+  EXPECT_EQ(got, 2u);
+  ASSERT_TRUE(file->readAt(99, buffer, &got).ok());
+  EXPECT_EQ(got, 0u);
+  ASSERT_TRUE(file->readAt(~std::uint64_t{0}, buffer, &got).ok());
+  EXPECT_EQ(got, 0u);
+
+  ASSERT_TRUE(file->truncate(3).ok());
+  file.reset();
+  EXPECT_EQ(read("DATA.BIN"), "abc");
+}
+
+TEST_F(PosixFileSystemTest, WriteFarBeyondWhatTheHostHoldsFails) {
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.create("DATA.BIN", CreateMode::kTruncate, &file).ok());
+  std::size_t put = 7;
+  EXPECT_EQ(file->writeAt(~std::uint64_t{0} - 1, bytesOf("abc"), &put).code,
+            DosError::kDiskWrite);
+  EXPECT_EQ(put, 0u);
+}
+
+TEST_F(PosixFileSystemTest, CreateTruncatesAnExistingFile) {
+  write("Old.Txt", "old contents");
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.create("OLD.TXT", CreateMode::kTruncate, &file).ok());
+  file.reset();
+  EXPECT_EQ(read("Old.Txt"), "");
+  EXPECT_FALSE(fs::exists(root / "OLD.TXT"));
+}
+
+// --- wildcards and the directory search ------------------------------------------------
+
+struct WildcardCase {
+  const char* pattern;
+  const char* name;
+  bool matches;
+};
+
+class DosWildcard : public testing::TestWithParam<WildcardCase> {};
+
+TEST_P(DosWildcard, MatchesAsOnEightDotThreeNames) {
+  EXPECT_EQ(matchesDosWildcard(GetParam().pattern, GetParam().name), GetParam().matches)
+      << GetParam().pattern << " vs " << GetParam().name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DosWildcard,
+    testing::Values(WildcardCase{"*.ZIP", "FOO.ZIP", true}, WildcardCase{"*.ZIP", "foo.zip", true},
+                    WildcardCase{"*.ZIP", "FOO.ZIPX", false}, WildcardCase{"*.ZIP", "FOO", false},
+                    WildcardCase{"*.ZIP", "FOO.ARJ", false}, WildcardCase{"F?O.*", "FOO.TXT", true},
+                    WildcardCase{"F?O.*", "FAO", true}, WildcardCase{"F?O.*", "FO.TXT", false},
+                    WildcardCase{"F?O.*", "FOOD.TXT", false}, WildcardCase{"*.*", "README", true},
+                    WildcardCase{"*.*", "A.B", true}, WildcardCase{"*.*", "ARCHIVE.TAR.GZ", true},
+                    // without a dot the extension must be empty, as DOS pads it with blanks
+                    WildcardCase{"*", "README", true}, WildcardCase{"*", "A.TXT", false},
+                    WildcardCase{"*.", "README", true}, WildcardCase{"*.", "A.TXT", false},
+                    // '?' also matches the padding after a shorter name
+                    WildcardCase{"FILES.BB?", "FILES.BB1", true},
+                    WildcardCase{"FILES.BB?", "FILES.BB", true},
+                    WildcardCase{"FILES.BB?", "FILES.BBS1", false},
+                    WildcardCase{"AB??.*", "AB.C", true}, WildcardCase{"?.TXT", "AB.TXT", false},
+                    // characters after '*' in a part are ignored
+                    WildcardCase{"FOO*BAR.T*X", "FOOXYZ.TXT", true},
+                    WildcardCase{"FILES.BBS", "files.bbs", true},
+                    WildcardCase{"FILES.BBS", "FILES.BBSX", false}));
+
+TEST_F(PosixFileSystemTest, SearchFindsVisibleRegularFilesInByteOrder) {
+  write("AREA/b.zip", "12345");
+  write("AREA/A.ZIP", "1");
+  write("AREA/a.zip", "12");
+  write("AREA/.hidden.zip", "");
+  write("AREA/C.TXT", "");
+  fs::create_directories(root / "AREA" / "DIR.ZIP");
+  fs::create_symlink(root / "AREA" / "b.zip", root / "AREA" / "LINK.ZIP");
+
+  EXPECT_EQ(namesFound("area\\*.zip"),
+            (std::vector<std::string>{"A.ZIP", "LINK.ZIP", "a.zip", "b.zip"}));
+  EXPECT_EQ(namesFound("AREA\\*.*"),
+            (std::vector<std::string>{"A.ZIP", "C.TXT", "LINK.ZIP", "a.zip", "b.zip"}));
+  EXPECT_EQ(namesFound("AREA\\*.ARJ"), std::vector<std::string>{});
+  EXPECT_EQ(namesFound("AREA\\DIR.ZIP"), std::vector<std::string>{});
+  EXPECT_EQ(namesFound("AREA\\.HIDDEN.ZIP"), std::vector<std::string>{});
+  EXPECT_EQ(namesFound("AREA\\"), std::vector<std::string>{});
+
+  useDrives("F=" + host("AREA"));
+  EXPECT_EQ(namesFound("F:B.ZIP"), std::vector<std::string>{"b.zip"});
+  std::vector<DirEntry> found;
+  ASSERT_TRUE(files.findFiles("F:\\*.ZIP", &found).ok());
+  ASSERT_EQ(found.size(), 4u);
+  EXPECT_EQ(found[3].sizeBytes, 5u);
+  EXPECT_EQ(found[1].sizeBytes, 5u);  // the link's target
+}
+
+TEST_F(PosixFileSystemTest, PatternWithoutWildcardsFindsTheOneFileTheCaseRulePicks) {
+  write("L/Files.bbs", "");
+  write("L/files.bbs", "");
+  EXPECT_EQ(namesFound("L\\FILES.BBS"), std::vector<std::string>{"Files.bbs"});
+  EXPECT_EQ(namesFound("L\\files.bbs"), std::vector<std::string>{"files.bbs"});
+}
+
+std::filesystem::file_time_type fileTimeOfLocal(int year, int month, int day, int hour,
+                                                int minute, int second) {
+  std::tm local = {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  auto system = std::chrono::system_clock::from_time_t(std::mktime(&local));
+  return std::chrono::file_clock::from_sys(system);
+}
+
+TEST_F(PosixFileSystemTest, StampIsLocalModificationTimeWithEvenSeconds) {
+  write("S/ODD.TXT", "");
+  write("S/OLD.TXT", "");
+  fs::last_write_time(root / "S/ODD.TXT", fileTimeOfLocal(1996, 6, 7, 14, 3, 27));
+  fs::last_write_time(root / "S/OLD.TXT", fileTimeOfLocal(1975, 3, 1, 10, 0, 0));
+
+  std::vector<DirEntry> found;
+  ASSERT_TRUE(files.findFiles("S\\*.TXT", &found).ok());
+  ASSERT_EQ(found.size(), 2u);
+  const DosStamp& odd = found[0].stamp;
+  EXPECT_EQ(odd.year, 1996);
+  EXPECT_EQ(odd.month, 6);
+  EXPECT_EQ(odd.day, 7);
+  EXPECT_EQ(odd.hour, 14);
+  EXPECT_EQ(odd.minute, 3);
+  EXPECT_EQ(odd.second, 26);
+  // Before 1980 a DOS stamp holds nothing earlier than its first day.
+  EXPECT_EQ(found[1].stamp.year, 1980);
+  EXPECT_EQ(found[1].stamp.month, 1);
+  EXPECT_EQ(found[1].stamp.day, 1);
+}
+
+// --- volume labels ---------------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, DriveLabelComesInDosForm) {
+  useDrives("D=" + root.string() + "|GAMESDISK01;E=" + root.string() +
+            "|EIGHTCHR;G=" + root.string() + "|cd 1");
+  EXPECT_EQ(files.volumeLabel("D:\\"), "GAMESDIS.K01");
+  EXPECT_EQ(files.volumeLabel("d:\\UTIL\\"), "GAMESDIS.K01");
+  EXPECT_EQ(files.volumeLabel("E:\\"), "EIGHTCHR");
+  EXPECT_EQ(files.volumeLabel("G:\\"), "cd 1");
+  EXPECT_EQ(files.volumeLabel("H:\\"), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#include "host/host_posix.h"
+
+#include <cstdlib>
+
+#include "host/clock_posix.h"
+#include "host/console_posix.h"
+#include "host/environment_posix.h"
+#include "host/file_system_posix.h"
+#include "host/probes_posix.h"
+#include "host/spawner_posix.h"
+
+namespace {
+
+std::vector<std::string> parametersOf(int argc, char** argv) {
+  std::vector<std::string> parameters;
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] != nullptr) parameters.emplace_back(argv[i]);
+  }
+  return parameters;
+}
+
+DriveMap driveMapFromEnvironment() {
+  const char* mlddrives = std::getenv("MLDDRIVES");
+  return parseDriveMap(mlddrives == nullptr ? "" : mlddrives);
+}
+
+class PosixProcess : public ProcessControl {
+ public:
+  explicit PosixProcess(ConsoleDevice& console) : console_(console) {}
+  [[noreturn]] void exit(int code) override {
+    console_.flush();
+    std::exit(code);
+  }
+
+ private:
+  ConsoleDevice& console_;
+};
+
+}  // namespace
+
+struct PosixHostParts {
+  PosixHostParts(int argc, char** argv)
+      : environment(parametersOf(argc, argv)),
+        process(*console),
+        host{files, clock, environment, *console, probes, spawner, process} {}
+
+  PosixFileSystem files{driveMapFromEnvironment()};
+  std::unique_ptr<PosixConsole> console = makeStandardConsole();
+  PosixClock clock = {};
+  PosixEnvironment environment;
+  PosixProbes probes = {};
+  PosixSpawner spawner = {};
+  PosixProcess process;
+  Host host;
+};
+
+PosixHost::PosixHost(int argc, char** argv)
+    : parts_(std::make_unique<PosixHostParts>(argc, argv)) {}
+
+PosixHost::~PosixHost() = default;
+
+Host& PosixHost::host() { return parts_->host; }

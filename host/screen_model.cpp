@@ -1,0 +1,107 @@
+#include "host/screen_model.h"
+
+#include <algorithm>
+#include <utility>
+
+ScreenModel::ScreenModel() : ScreenModel(Events{}) {}
+
+ScreenModel::ScreenModel(Events events) : events_(std::move(events)) {
+  rows_.assign(kRows, blankRow());
+}
+
+int ScreenModel::clampRow(int row) { return std::clamp(row, 1, kRows); }
+int ScreenModel::clampColumn(int column) { return std::clamp(column, 1, kColumns); }
+
+ScreenModel::Row ScreenModel::blankRow() const {
+  Row row;
+  row.fill(Cell{' ', attribute_, false});
+  return row;
+}
+
+void ScreenModel::moveCursor(int row, int column) {
+  cursorRow_ = clampRow(row);
+  cursorColumn_ = clampColumn(column);
+}
+
+void ScreenModel::write(std::string_view bytes) {
+  for (char byte : bytes) put(byte);
+}
+
+void ScreenModel::lineFeed() {
+  if (cursorRow_ < kRows) {
+    ++cursorRow_;
+    return;
+  }
+  // On the last row the screen scrolls: the top row leaves and the new bottom row is
+  // blank in the attribute in force.
+  Row leaving = rows_.front();
+  rows_.pop_front();
+  rows_.push_back(blankRow());
+  if (events_.scrolledOff) events_.scrolledOff(leaving);
+}
+
+ScreenModel::Step ScreenModel::put(char byte) {
+  switch (byte) {
+    case '\r':
+      cursorColumn_ = 1;
+      return Step::kCarriageReturn;
+    case '\n':
+      lineFeed();
+      return Step::kLineFeed;
+    case '\a':
+      if (events_.bell) events_.bell();
+      return Step::kBell;
+    default:
+      break;
+  }
+  rows_[static_cast<std::size_t>(cursorRow_ - 1)][static_cast<std::size_t>(cursorColumn_ - 1)] =
+      Cell{byte, attribute_, true};
+  if (cursorColumn_ < kColumns) {
+    ++cursorColumn_;
+    return Step::kGlyph;
+  }
+  cursorColumn_ = 1;
+  lineFeed();
+  return Step::kGlyphWrapped;
+}
+
+const ScreenModel::Row& ScreenModel::row(int row) const {
+  return rows_[static_cast<std::size_t>(clampRow(row) - 1)];
+}
+
+const ScreenModel::Cell& ScreenModel::cell(int row, int column) const {
+  return this->row(row)[static_cast<std::size_t>(clampColumn(column) - 1)];
+}
+
+void ScreenModel::dropTopRows(int count) {
+  count = std::clamp(count, 0, kRows);
+  for (int i = 0; i < count; ++i) {
+    rows_.pop_front();
+    rows_.push_back(blankRow());
+  }
+  cursorRow_ = std::max(1, cursorRow_ - count);
+}
+
+int ScreenModel::lastWrittenColumn(const Row& row) {
+  for (int column = kColumns; column >= 1; --column) {
+    if (row[static_cast<std::size_t>(column - 1)].written) return column;
+  }
+  return 0;
+}
+
+std::string ScreenModel::rowText(const Row& row) {
+  std::string text;
+  int last = lastWrittenColumn(row);
+  text.reserve(static_cast<std::size_t>(last));
+  for (int column = 1; column <= last; ++column) {
+    text += row[static_cast<std::size_t>(column - 1)].ch;
+  }
+  return text;
+}
+
+int ScreenModel::lastWrittenRow() const {
+  for (int r = kRows; r >= 1; --r) {
+    if (lastWrittenColumn(row(r)) > 0) return r;
+  }
+  return 0;
+}

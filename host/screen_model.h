@@ -1,0 +1,80 @@
+// The 80x25 text screen that the console drivers draw on: its cells (character,
+// attribute, whether anything was written there), the current attribute and the 1-based
+// cursor. It interprets CR, LF and BEL as the PC console does and tells its owner when
+// the top row scrolls away and when a beep is due.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+
+class ScreenModel {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+  static constexpr std::uint8_t kDefaultAttribute = 0x07;
+
+  struct Cell {
+    char ch = ' ';
+    std::uint8_t attribute = kDefaultAttribute;
+    bool written = false;
+  };
+  using Row = std::array<Cell, kColumns>;
+
+  // What one byte did, for drivers that act on each byte as it is drawn.
+  enum class Step {
+    kGlyph,         // placed at the cursor, which moved one column right
+    kGlyphWrapped,  // placed in column 80; the cursor went to column 1 of the next row
+    kCarriageReturn,
+    kLineFeed,
+    kBell,
+  };
+
+  struct Events {
+    std::function<void(const Row&)> scrolledOff = {};  // the top row, as it leaves
+    std::function<void()> bell = {};
+  };
+
+  ScreenModel();
+  explicit ScreenModel(Events events);
+
+  std::uint8_t attribute() const { return attribute_; }
+  void setAttribute(std::uint8_t attribute) { attribute_ = attribute; }
+  int cursorRow() const { return cursorRow_; }
+  int cursorColumn() const { return cursorColumn_; }
+  // Out-of-screen positions are clamped to the nearest row and column.
+  void moveCursor(int row, int column);
+
+  void write(std::string_view bytes);
+  Step put(char byte);
+
+  // Row 1 to 25, column 1 to 80 (clamped).
+  const Row& row(int row) const;
+  const Cell& cell(int row, int column) const;
+  // Removes the top `count` rows (clamped to the screen); fresh blank rows in the current
+  // attribute come in at the bottom and the cursor moves up with its row, to row 1 when
+  // its own row was removed. Nothing is reported as scrolled off.
+  void dropTopRows(int count);
+
+  // The last column of a row that holds a written cell, 0 when none does.
+  static int lastWrittenColumn(const Row& row);
+  // The row's characters up to its last written cell; unwritten cells before it are blanks.
+  static std::string rowText(const Row& row);
+  // The last row (1-based) holding a written cell, 0 when the screen holds none.
+  int lastWrittenRow() const;
+
+ private:
+  static int clampRow(int row);
+  static int clampColumn(int column);
+  Row blankRow() const;
+  void lineFeed();
+
+  Events events_ = {};
+  std::deque<Row> rows_ = {};
+  std::uint8_t attribute_ = kDefaultAttribute;
+  int cursorRow_ = 1;
+  int cursorColumn_ = 1;
+};

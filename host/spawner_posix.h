@@ -1,0 +1,11 @@
+// Starting child programs on a POSIX host: the program (searched in PATH when its name
+// holds no '/') runs with the arguments and the process's environment, standard input,
+// output and error, and the parent waits for it. There is no swapping.
+#pragma once
+
+#include "host/spawner.h"
+
+class PosixSpawner : public Spawner {
+ public:
+  SpawnResult run(const std::string& program, const std::vector<std::string>& arguments) override;
+};

@@ -1,0 +1,74 @@
+// Field-by-field access to a record's bytes at fixed offsets, little-endian, bounded by
+// the record: a read past the end gives zeros, a length byte is clamped to both its
+// field's capacity and the bytes the record has left, and a write past the end is dropped.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "support/pstring.h"
+
+class ByteReader {
+ public:
+  explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+  std::uint8_t u8(std::size_t offset) const {
+    return offset < bytes_.size() ? bytes_[offset] : 0;
+  }
+  std::uint16_t u16(std::size_t offset) const {
+    return static_cast<std::uint16_t>(u8(offset) | (u8(offset + 1) << 8));
+  }
+  std::int16_t i16(std::size_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
+  std::uint32_t u32(std::size_t offset) const {
+    return static_cast<std::uint32_t>(u16(offset)) |
+           (static_cast<std::uint32_t>(u16(offset + 2)) << 16);
+  }
+  std::int32_t i32(std::size_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
+
+  // A length byte at offset followed by up to N characters.
+  template <std::size_t N>
+  PString<N> text(std::size_t offset) const {
+    if (offset >= bytes_.size()) return PString<N>();
+    std::size_t length = bytes_[offset];
+    length = std::min(length, N);
+    length = std::min(length, bytes_.size() - offset - 1);
+    const char* chars = reinterpret_cast<const char*>(bytes_.data() + offset + 1);
+    return PString<N>(std::string_view(chars, length));
+  }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+class ByteWriter {
+ public:
+  explicit ByteWriter(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+
+  void u8(std::size_t offset, std::uint8_t value) {
+    if (offset < bytes_.size()) bytes_[offset] = value;
+  }
+  void u16(std::size_t offset, std::uint16_t value) {
+    u8(offset, static_cast<std::uint8_t>(value & 0xFF));
+    u8(offset + 1, static_cast<std::uint8_t>(value >> 8));
+  }
+  void i16(std::size_t offset, std::int16_t value) { u16(offset, static_cast<std::uint16_t>(value)); }
+  void u32(std::size_t offset, std::uint32_t value) {
+    u16(offset, static_cast<std::uint16_t>(value & 0xFFFF));
+    u16(offset + 2, static_cast<std::uint16_t>(value >> 16));
+  }
+  void i32(std::size_t offset, std::int32_t value) { u32(offset, static_cast<std::uint32_t>(value)); }
+
+  // A string[capacity] field: the length byte, the characters, zeros after them.
+  void text(std::size_t offset, std::size_t capacity, std::string_view value) {
+    std::size_t length = std::min(value.size(), capacity);
+    u8(offset, static_cast<std::uint8_t>(length));
+    for (std::size_t i = 0; i < capacity; ++i) {
+      u8(offset + 1 + i, i < length ? static_cast<std::uint8_t>(value[i]) : 0);
+    }
+  }
+
+ private:
+  std::span<std::uint8_t> bytes_;
+};

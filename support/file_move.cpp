@@ -1,0 +1,121 @@
+#include "support/file_move.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "console/console_writer.h"
+#include "support/file_helpers.h"
+#include "support/run_end.h"
+
+namespace {
+
+// The host file a program path names, in a form two spellings of one path share:
+// letter case and drive letters resolved by the file system, "." and ".." and doubled
+// separators folded. Empty when the path names no host file.
+std::string canonicalHostPath(FileSystem& files, std::string_view path) {
+  std::string host;
+  if (!files.hostPath(path, &host).ok()) return {};
+  return std::filesystem::path(host).lexically_normal().generic_string();
+}
+
+bool namesSameFile(FileSystem& files, std::string_view source, std::string_view destination) {
+  std::string a = canonicalHostPath(files, source);
+  return !a.empty() && a == canonicalHostPath(files, destination);
+}
+
+// One buffer of the batch and the bytes the last read put into it.
+struct Buffer {
+  std::uint8_t* bytes = nullptr;
+  std::size_t sizeBytes = 0;
+  std::size_t filled = 0;
+};
+
+// Reads up to buffer.sizeBytes at offset, going on after short reads; stops at the end
+// of the file.
+void fillBuffer(const Host& host, File& file, std::uint64_t offset, Buffer& buffer) {
+  buffer.filled = 0;
+  while (buffer.filled < buffer.sizeBytes) {
+    std::size_t got = 0;
+    std::span<std::uint8_t> room(buffer.bytes + buffer.filled, buffer.sizeBytes - buffer.filled);
+    Status status = file.readAt(offset + buffer.filled, room, &got);
+    if (!status.ok()) failRunTime(host, status);
+    if (got == 0) return;
+    buffer.filled += std::min(got, room.size());
+  }
+}
+
+// Writes the buffer's bytes at offset, finishing short writes; false when the
+// destination takes no more.
+bool drainBuffer(File& file, std::uint64_t offset, const Buffer& buffer) {
+  std::size_t done = 0;
+  while (done < buffer.filled) {
+    std::size_t put = 0;
+    std::span<const std::uint8_t> rest(buffer.bytes + done, buffer.filled - done);
+    if (!file.writeAt(offset + done, rest, &put).ok() || put == 0) return false;
+    done += std::min(put, rest.size());
+  }
+  return true;
+}
+
+}  // namespace
+
+bool moveFile(const Host& host, std::string_view source, std::string_view destination,
+              MoveBudget budget) {
+  FileSystem& files = host.files;
+  if (source.empty() || destination.empty() || !fileExists(files, source)) return false;
+  // Creating the destination would cut the source to zero length before it is read.
+  if (namesSameFile(files, source, destination)) return false;
+
+  std::unique_ptr<File> in;
+  Status status = files.open(source, OpenMode::kRead, &in);
+  if (!status.ok()) failRunTime(host, status);
+  std::unique_ptr<File> out;
+  status = files.create(destination, CreateMode::kTruncate, &out);
+  if (!status.ok()) failRunTime(host, status);
+  std::uint64_t sizeBytes = 0;
+  status = in->size(&sizeBytes);
+  if (!status.ok()) failRunTime(host, status);
+
+  // As many buffers as the source needs, within the budget; none for an empty source.
+  std::size_t bufferBytes = std::max<std::size_t>(budget.bufferBytes, 1);
+  std::uint64_t wanted = (sizeBytes + bufferBytes - 1) / bufferBytes;
+  std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, budget.bufferCount));
+  std::unique_ptr<std::uint8_t[]> memory;
+  if (count > 0) {
+    memory.reset(new (std::nothrow) std::uint8_t[count * bufferBytes]);
+    if (!memory) return false;
+  } else if (sizeBytes > 0) {
+    return false;  // no memory allowed at all
+  }
+  std::vector<Buffer> buffers(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    buffers[i] = Buffer{memory.get() + i * bufferBytes, bufferBytes, 0};
+  }
+
+  std::uint64_t readOffset = 0;
+  std::uint64_t writeOffset = 0;
+  bool atEnd = sizeBytes == 0;
+  while (!atEnd) {
+    for (Buffer& buffer : buffers) {
+      buffer.filled = 0;
+      if (atEnd) continue;
+      fillBuffer(host, *in, readOffset, buffer);
+      readOffset += buffer.filled;
+      // The end is where the source stops giving bytes or its measured length.
+      if (buffer.filled < buffer.sizeBytes || readOffset >= sizeBytes) atEnd = true;
+    }
+    for (const Buffer& buffer : buffers) {
+      if (buffer.filled == 0) continue;
+      if (!drainBuffer(*out, writeOffset, buffer)) {
+        writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+        return false;
+      }
+      writeOffset += buffer.filled;
+    }
+  }
+  return true;
+}

@@ -1,0 +1,26 @@
+// Moving a file's contents to a new path by copying (never renaming), so source and
+// destination may lie on different drives. The copy reads a batch of the source into a
+// fixed memory budget, writes the batch out, and goes on until the source ends. The
+// source is left in place: the caller deletes it when the copy succeeded.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "host/host.h"
+
+// How much memory one move may take: bufferCount buffers of bufferBytes each, at most
+// as many as the source needs. The default batch is 256 x 32 KB = 8 MB.
+struct MoveBudget {
+  std::size_t bufferBytes = 32768;
+  std::size_t bufferCount = 256;
+};
+
+// True when every byte of the source reached the destination. False, silently, for an
+// empty path, a source that is not there (or read-only), a destination that names the
+// source itself (the source is then not touched) and too little memory; false with the
+// "Disk may be full" line when the destination takes fewer bytes than offered. A
+// destination that cannot be created, or a source that cannot be opened, sized or
+// read, ends the run with the run-time I/O error.
+bool moveFile(const Host& host, std::string_view source, std::string_view destination,
+              MoveBudget budget = {});

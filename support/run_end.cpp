@@ -1,0 +1,19 @@
+#include "support/run_end.h"
+
+#include <string>
+
+void endRun(const Host& host, ExitCode code) {
+  host.console.flush();
+  host.process.exit(static_cast<int>(code));
+}
+
+void failRunTime(const Host& host, const Status& status) {
+  std::uint16_t code = status.ok() ? DosError::kDiskRead : status.code;
+  std::string line = "MELDITOR: run-time error " + std::to_string(code) + " (" +
+                     dosErrorName(code) + ")";
+  if (!status.operation.empty()) line += " during " + status.operation;
+  if (!status.path.empty()) line += ": " + status.path;
+  host.console.flush();
+  host.console.errorLine(line);
+  host.process.exit(code);
+}

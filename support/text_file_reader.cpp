@@ -1,0 +1,58 @@
+#include "support/text_file_reader.h"
+
+#include <algorithm>
+
+TextFileReader::TextFileReader(File& file) : file_(file), block_(kBlockBytes) {}
+
+bool TextFileReader::haveByte() {
+  if (!readError_.ok() || textEnded_) return false;
+  if (blockPos_ < blockUsed_) {
+    if (block_[blockPos_] != kCtrlZ) return true;
+    textEnded_ = true;
+    return false;
+  }
+  std::size_t got = 0;
+  Status status = file_.readAt(fileOffset_, block_, &got);
+  if (!status.ok()) {
+    readError_ = std::move(status);
+    return false;
+  }
+  got = std::min(got, block_.size());
+  fileOffset_ += got;
+  blockUsed_ = got;
+  blockPos_ = 0;
+  if (got == 0 || block_[0] == kCtrlZ) {
+    textEnded_ = true;
+    return false;
+  }
+  return true;
+}
+
+bool TextFileReader::atEnd() {
+  if (haveByte()) return false;
+  return readError_.ok();
+}
+
+Status TextFileReader::readLine(std::size_t maxLength, Text& line) {
+  line.clear();
+  maxLength = std::min(maxLength, Text::capacity());
+  while (haveByte()) {
+    // Take the run of ordinary bytes in the block at once.
+    const std::uint8_t* begin = block_.data() + blockPos_;
+    const std::uint8_t* end = block_.data() + blockUsed_;
+    const std::uint8_t* stop = std::find_if(
+        begin, end, [](std::uint8_t b) { return b == kCarriageReturn || b == kCtrlZ; });
+    std::size_t run = static_cast<std::size_t>(stop - begin);
+    if (line.size() < maxLength) {
+      std::size_t take = std::min(run, maxLength - line.size());
+      line.append(std::string_view(reinterpret_cast<const char*>(begin), take));
+    }
+    blockPos_ += run;
+    if (stop == end) continue;        // the line goes on in the next block
+    if (*stop == kCtrlZ) break;       // the text ends here; haveByte notes it
+    ++blockPos_;                      // the CR
+    if (haveByte() && block_[blockPos_] == kLineFeed) ++blockPos_;
+    break;
+  }
+  return readError_;
+}

@@ -1,0 +1,46 @@
+// TextFileReader reads a DOS text file line by line over an open host File, in large
+// blocks: a line ends at CR (an LF right after it belongs to the line end), an LF alone is
+// an ordinary character, and a Ctrl-Z ends the text as the physical end does. It owns the
+// block buffer and the read position; the File stays the caller's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "host/file_system.h"
+#include "support/pstring.h"
+
+class TextFileReader {
+ public:
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  explicit TextFileReader(File& file);
+
+  // True when the file has no further line, as the DOS run time's end-of-file test: a
+  // file "A\r\n" has one line, "A\r\n\r\n" two, "A" one, an empty file none. A failed
+  // block read is kept: atEnd() then says false, so the next readLine reports it.
+  bool atEnd();
+
+  // Reads the next line and its line end. The line is cut to maxLength characters (at
+  // most 255); the rest of a longer line up to its end is dropped. At the end of the text
+  // the line comes back empty. A failed read is returned, now and on every later call.
+  [[nodiscard]] Status readLine(std::size_t maxLength, Text& line);
+
+ private:
+  static constexpr std::uint8_t kCarriageReturn = 13;
+  static constexpr std::uint8_t kLineFeed = 10;
+  static constexpr std::uint8_t kCtrlZ = 26;
+
+  // Makes sure a byte of the text is in hand; false at the end of the text or after a
+  // failed read.
+  bool haveByte();
+
+  File& file_;
+  std::vector<std::uint8_t> block_ = {};
+  std::size_t blockUsed_ = 0;   // bytes of block_ filled by the last read
+  std::size_t blockPos_ = 0;    // next byte of block_ to take
+  std::uint64_t fileOffset_ = 0;  // where the next block read starts
+  bool textEnded_ = false;        // physical end or Ctrl-Z reached
+  Status readError_ = {};
+};

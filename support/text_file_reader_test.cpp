@@ -1,0 +1,159 @@
+#include "support/text_file_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A file held in memory that counts its reads and can fail from a given read on.
+class MemoryFile : public File {
+ public:
+  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  Status readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) override {
+    ++reads;
+    if (failFromRead != 0 && reads >= failFromRead) {
+      *got = 0;
+      return Status::failure(DosError::kDiskRead, "read", path_);
+    }
+    std::size_t start = offset < bytes_.size() ? static_cast<std::size_t>(offset) : bytes_.size();
+    std::size_t n = std::min(buffer.size(), bytes_.size() - start);
+    std::copy_n(bytes_.data() + start, n, buffer.data());
+    *got = n;
+    return Status::success();
+  }
+  Status writeAt(std::uint64_t, std::span<const std::uint8_t>, std::size_t* put) override {
+    *put = 0;
+    return Status::failure(DosError::kAccessDenied, "write", path_);
+  }
+  Status size(std::uint64_t* sizeBytes) override {
+    *sizeBytes = bytes_.size();
+    return Status::success();
+  }
+  Status truncate(std::uint64_t) override { return Status::success(); }
+  const std::string& path() const override { return path_; }
+
+  int reads = 0;
+  int failFromRead = 0;  // 0: never fail
+
+ private:
+  std::string bytes_;
+  std::string path_ = "MEMORY.TXT";
+};
+
+std::vector<std::string> readAllLines(const std::string& bytes, std::size_t maxLength) {
+  MemoryFile file(bytes);
+  TextFileReader reader(file);
+  std::vector<std::string> lines;
+  while (!reader.atEnd()) {
+    Text line;
+    EXPECT_TRUE(reader.readLine(maxLength, line).ok());
+    lines.push_back(line.str());
+    if (lines.size() > bytes.size() + 1) break;  // a reader that never ends
+  }
+  return lines;
+}
+
+struct LineCase {
+  const char* name;
+  std::string bytes;
+  std::size_t maxLength;
+  std::vector<std::string> lines;
+};
+
+class TextFileReaderLines : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(TextFileReaderLines, SplitsAsDosTextFile) {
+  const LineCase& c = GetParam();
+  EXPECT_EQ(readAllLines(c.bytes, c.maxLength), c.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextFileReaderLines,
+    ::testing::Values(
+        LineCase{"Empty", "", 127, {}},
+        LineCase{"OneLineWithCrLf", "A\r\n", 127, {"A"}},
+        LineCase{"EmptySecondLine", "A\r\n\r\n", 127, {"A", ""}},
+        LineCase{"NoLineEnd", "A", 127, {"A"}},
+        LineCase{"CrAlone", "A\rB\r", 127, {"A", "B"}},
+        LineCase{"LfAloneIsOrdinary", "A\nB\r\nC", 127, {"A\nB", "C"}},
+        LineCase{"LfAfterCrLfStaysInNextLine", "A\r\n\nB", 127, {"A", "\nB"}},
+        LineCase{"CtrlZEndsText", "A\r\nB\x1A\r\nC\r\n", 127, {"A", "B"}},
+        LineCase{"CtrlZAtStart", "\x1A" "A\r\n", 127, {}},
+        LineCase{"CtrlZAfterLineEnd", "A\r\n\x1A", 127, {"A"}},
+        LineCase{"LongLineCut", std::string(200, 'x') + "\r\nNext", 127,
+                 {std::string(127, 'x'), "Next"}},
+        LineCase{"ShortCut", "ABCDEFGHIJ\r\nK", 3, {"ABC", "K"}},
+        LineCase{"CutBeyondTextCapacity", std::string(300, 'y'), 1000, {std::string(255, 'y')}},
+        LineCase{"NulAndHighBytes", std::string("\0\xff\xb0", 3) + "\r\n", 127,
+                 {std::string("\0\xff\xb0", 3)}}),
+    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+
+TEST(TextFileReaderBlocks, LineEndSplitAcrossBlocksIsOneLineEnd) {
+  // CR as the last byte of the first block, LF as the first of the second.
+  std::string bytes(TextFileReader::kBlockBytes - 1, 'a');
+  bytes += "\r\nB\r\n";
+  std::vector<std::string> lines = readAllLines(bytes, 127);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], std::string(127, 'a'));
+  EXPECT_EQ(lines[1], "B");
+}
+
+TEST(TextFileReaderBlocks, CtrlZAtBlockStartEndsText) {
+  std::string bytes(TextFileReader::kBlockBytes - 2, 'a');
+  bytes += "\r\n\x1A" "B\r\n";
+  EXPECT_EQ(readAllLines(bytes, 127).size(), 1u);
+}
+
+TEST(TextFileReaderBlocks, ReadsWholeBlocksNotBytes) {
+  std::string bytes;
+  while (bytes.size() < 1024 * 1024) bytes += "FOO.ZIP   A line of a list\r\n";
+  MemoryFile file(bytes);
+  TextFileReader reader(file);
+  int lines = 0;
+  while (!reader.atEnd()) {
+    Text line;
+    ASSERT_TRUE(reader.readLine(127, line).ok());
+    ++lines;
+  }
+  EXPECT_EQ(static_cast<std::size_t>(lines), bytes.size() / 28);
+  EXPECT_LE(static_cast<std::size_t>(file.reads), bytes.size() / TextFileReader::kBlockBytes + 2);
+}
+
+TEST(TextFileReaderErrors, FailedReadIsReportedAndKept) {
+  std::string bytes(TextFileReader::kBlockBytes + 10, 'a');
+  MemoryFile file(bytes);
+  file.failFromRead = 2;
+  TextFileReader reader(file);
+  Text line;
+  Status first = reader.readLine(127, line);
+  EXPECT_EQ(first.code, DosError::kDiskRead);
+  // A failed read never looks like the end of the file.
+  EXPECT_FALSE(reader.atEnd());
+  EXPECT_EQ(reader.readLine(127, line).code, DosError::kDiskRead);
+  EXPECT_TRUE(line.empty());
+}
+
+TEST(TextFileReaderErrors, FailedFirstReadIsNotAnEmptyFile) {
+  MemoryFile file("A\r\n");
+  file.failFromRead = 1;
+  TextFileReader reader(file);
+  EXPECT_FALSE(reader.atEnd());
+  Text line;
+  EXPECT_EQ(reader.readLine(127, line).code, DosError::kDiskRead);
+}
+
+TEST(TextFileReaderEnd, ReadingPastTheEndGivesEmptyLines) {
+  MemoryFile file("A");
+  TextFileReader reader(file);
+  Text line;
+  ASSERT_TRUE(reader.readLine(127, line).ok());
+  EXPECT_EQ(line, "A");
+  EXPECT_TRUE(reader.atEnd());
+  ASSERT_TRUE(reader.readLine(127, line).ok());
+  EXPECT_TRUE(line.empty());
+}
+
+}  // namespace

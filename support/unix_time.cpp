@@ -1,0 +1,62 @@
+#include "support/unix_time.h"
+
+#include "support/text_helpers.h"
+
+namespace {
+
+// Bit m is set for the months of 31 days (1, 3, 5, 7, 8, 10 and 12).
+constexpr std::uint16_t kLongMonths = 5546;
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+
+}  // namespace
+
+std::uint16_t daysInMonth(std::uint16_t month, std::uint16_t year) {
+  if (month == 2) {
+    bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return leap ? 29 : 28;
+  }
+  // Months beyond the constant's 16 bits have no bit set.
+  unsigned longBit = month < 16 ? (kLongMonths >> month) & 1u : 0u;
+  return static_cast<std::uint16_t>(30u + longBit);
+}
+
+std::uint16_t daysInYear(std::uint16_t year) {
+  return static_cast<std::uint16_t>(daysInMonth(2, year) + 337);
+}
+
+std::int16_t tzOffsetHours(TzCache& cache, Environment& environment) {
+  PString<6> text = cache.text.empty() ? PString<6>(environment.get("TZ")) : cache.text;
+  std::int16_t offset = 0;
+  std::int32_t number = 0;
+  if (text.size() == 6 && readWholeNumber(text.view().substr(3, 3), &number) &&
+      number >= -23 && number <= 23) {
+    offset = static_cast<std::int16_t>(number);
+  } else {
+    text.clear();
+  }
+  // Only a well-formed text is kept; otherwise the next call reads TZ again.
+  cache.text = text;
+  return offset;
+}
+
+void toUnixTime(DateTime dateTime, std::int32_t& target, TzCache& cache,
+                Environment& environment) {
+  if (dateTime.year < 1970 || dateTime.year > 2038) return;
+  if (dateTime.hour > 23) return;
+  if (dateTime.minute > 59) return;
+  if (dateTime.second > 59) return;
+  if (dateTime.month < 1 || dateTime.month > 12) return;
+  if (dateTime.day < 1 || dateTime.day > daysInMonth(dateTime.month, dateTime.year)) return;
+
+  std::int64_t days = 0;
+  for (std::uint16_t y = 1970; y < dateTime.year; ++y) days += daysInYear(y);
+  for (std::uint16_t m = 1; m < dateTime.month; ++m) days += daysInMonth(m, dateTime.year);
+  days += dateTime.day - 1;
+
+  std::int64_t hour = std::int64_t{dateTime.hour} + tzOffsetHours(cache, environment);
+  std::int64_t seconds = days * kSecondsPerDay + hour * 3600 + dateTime.minute * 60 +
+                         dateTime.second;
+  // The record holds the low 32 bits, wrapping as two's complement.
+  target = static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
+}

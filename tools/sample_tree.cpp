@@ -1,0 +1,350 @@
+#include "tools/sample_tree.h"
+
+#include <array>
+#include <cctype>
+#include <cstdio>
+#include <chrono>
+#include <ctime>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "driver/area_index_record.h"
+#include "driver/host_config.h"
+#include "filebase/file_index_record.h"
+#include "toss/area_record.h"
+#include "toss/entry_checks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SampleArea {
+  std::string shortName = {};
+  std::string longName = {};
+  std::string dirRel = {};
+  std::string baseName = {};
+  std::string baseDirRel = {};
+  bool cdrom = false;
+  std::string label = {};
+};
+
+struct SampleIndexEntry {
+  std::string name = {};
+  std::int16_t area = 0;
+};
+
+struct Builder {
+  fs::path root = {};
+  std::string dataRel = "DATA/";
+  std::string logsRel = "LOGS/";
+  std::uint8_t swap = 0;
+  std::uint8_t pointMode = 0;
+  std::uint16_t kbPerBlock = 0;
+  std::uint16_t pointsPerBlock = 0;
+  std::optional<char> drive = {};
+  bool shortMsg = false;
+  std::vector<SampleArea> areas = {};
+  std::vector<SampleIndexEntry> index = {};
+  std::optional<std::int16_t> sortedCount = {};
+  bool wantIndex = false;
+};
+
+std::vector<std::string> tokenize(const std::string& line) {
+  std::vector<std::string> tokens;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ' || line[i] == '\t') {
+      ++i;
+      continue;
+    }
+    if (line[i] == '#') break;
+    std::string token;
+    if (line[i] == '"') {
+      std::size_t end = line.find('"', i + 1);
+      if (end == std::string::npos) end = line.size();
+      token = line.substr(i + 1, end - i - 1);
+      i = end + 1;
+    } else {
+      while (i < line.size() && line[i] != ' ' && line[i] != '\t') token += line[i++];
+    }
+    tokens.push_back(token);
+  }
+  return tokens;
+}
+
+// "\xHH" in a list line stands for that byte, so lists can hold any byte.
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 2, "\\x") == 0 && i + 3 < text.size()) {
+      std::string hex = text.substr(i + 2, 2);
+      if (hex.size() == 2 && std::isxdigit(static_cast<unsigned char>(hex[0])) &&
+          std::isxdigit(static_cast<unsigned char>(hex[1]))) {
+        out += static_cast<char>(std::stoi(hex, nullptr, 16));
+        i += 3;
+        continue;
+      }
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+std::optional<std::string> option(const std::vector<std::string>& tokens, const std::string& key) {
+  for (const std::string& token : tokens) {
+    if (token.rfind(key + "=", 0) == 0) return token.substr(key.size() + 1);
+  }
+  return std::nullopt;
+}
+
+bool hasFlag(const std::vector<std::string>& tokens, const std::string& flag) {
+  for (const std::string& token : tokens) {
+    if (token == flag) return true;
+  }
+  return false;
+}
+
+// The directory text as the BBS's files hold it: DOS form on the drive, or a host path.
+std::string directoryText(const Builder& b, const std::string& rel) {
+  if (b.drive) {
+    std::string text = std::string(1, *b.drive) + ":\\";
+    for (char c : rel) text += (c == '/') ? '\\' : c;
+    if (text.back() != '\\') text += '\\';
+    return text;
+  }
+  std::string text = (b.root / rel).lexically_normal().string();
+  if (text.back() != '/') text += '/';
+  return text;
+}
+
+bool writeBytes(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+bool setDate(const fs::path& path, const std::string& stamp) {
+  std::tm tm = {};
+  std::istringstream in(stamp);
+  char d1 = 0, d2 = 0, t = 0, c1 = 0, c2 = 0;
+  in >> tm.tm_year >> d1 >> tm.tm_mon >> d2 >> tm.tm_mday >> t >> tm.tm_hour >> c1 >> tm.tm_min >>
+      c2 >> tm.tm_sec;
+  if (!in || d1 != '-' || d2 != '-' || t != 'T') return false;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  tm.tm_isdst = -1;
+  std::time_t when = std::mktime(&tm);
+  auto sys = std::chrono::system_clock::from_time_t(when);
+  std::error_code error;
+  fs::last_write_time(path, std::chrono::clock_cast<std::chrono::file_clock>(sys), error);
+  return !error;
+}
+
+std::string paddedName(const std::string& name) {
+  PString<12> text(name);
+  padFileName(text, 12);
+  return text.str();
+}
+
+template <typename Record, std::size_t Size, typename Encode>
+std::string encodeAll(const std::vector<Record>& records, Encode encode) {
+  std::string bytes;
+  for (const Record& record : records) {
+    std::array<std::uint8_t, Size> buffer = {};
+    encode(record, buffer);
+    bytes.append(reinterpret_cast<const char*>(buffer.data()), buffer.size());
+  }
+  return bytes;
+}
+
+bool writeInstallation(const Builder& b, std::string* error) {
+  fs::path data = b.root / b.dataRel;
+  fs::create_directories(data);
+  fs::create_directories(b.root / b.logsRel);
+
+  HostConfig config;
+  config.dataDir = directoryText(b, b.dataRel);
+  config.logDir = directoryText(b, b.logsRel);
+  config.swapLocation = b.swap;
+  config.pointMode = b.pointMode;
+  config.kbPerPointBlock = b.kbPerBlock;
+  config.pointsPerBlock = b.pointsPerBlock;
+  auto configBytes = encodeHostConfig(config);
+  if (!writeBytes(data / "CONFIG.QV",
+                  std::string(reinterpret_cast<const char*>(configBytes.data()), configBytes.size()))) {
+    *error = "cannot write CONFIG.QV";
+    return false;
+  }
+
+  std::vector<AreaRecord> areaRecords;
+  std::vector<AreaIndexRecord> indexRecords;
+  for (std::size_t i = 0; i < b.areas.size(); ++i) {
+    const SampleArea& area = b.areas[i];
+    AreaRecord record;
+    record.areaName = area.longName;
+    record.baseName = area.baseName;
+    record.fileDir = directoryText(b, area.dirRel);
+    record.areaFlags = area.cdrom ? AreaRecord::kCdRomFlag : 0;
+    record.cdLabel = area.label;
+    record.baseDir = directoryText(b, area.baseDirRel);
+    areaRecords.push_back(record);
+    indexRecords.push_back(AreaIndexRecord{area.shortName, static_cast<std::int16_t>(i)});
+    fs::create_directories(b.root / area.dirRel);
+    fs::create_directories(b.root / area.baseDirRel);
+  }
+  writeBytes(data / "FAREAS.DAT",
+             encodeAll<AreaRecord, AreaRecord::kSize>(areaRecords, encodeAreaRecord));
+  writeBytes(data / "FAREAS.IDX", encodeAll<AreaIndexRecord, AreaIndexRecord::kSize>(
+                                      indexRecords, encodeAreaIndexRecord));
+
+  if (b.wantIndex) {
+    std::vector<FileIndexRecord> records;
+    FileIndexRecord header;
+    header.areaIndex = b.sortedCount.value_or(1);
+    records.push_back(header);
+    for (const SampleIndexEntry& entry : b.index) {
+      FileIndexRecord record;
+      record.name = entry.name;
+      record.areaIndex = entry.area;
+      records.push_back(record);
+    }
+    writeBytes(data / "FILES.IDX", encodeAll<FileIndexRecord, FileIndexRecord::kSize>(
+                                       records, encodeFileIndexRecord));
+  }
+  if (b.shortMsg) writeBytes(data / "SHORTMSG.DAT", "");
+  return true;
+}
+
+}  // namespace
+
+SampleTreeResult buildSampleTree(const std::string& description, const fs::path& root) {
+  SampleTreeResult result;
+  Builder b;
+  b.root = fs::absolute(root);
+  fs::create_directories(b.root);
+
+  std::istringstream in(description);
+  std::string line;
+  int lineNo = 0;
+  auto fail = [&](const std::string& what) {
+    result.error = "line " + std::to_string(lineNo) + ": " + what;
+    return result;
+  };
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::vector<std::string> tokens = tokenize(line);
+    if (tokens.empty()) continue;
+    const std::string& word = tokens[0];
+    if (word == "config") {
+      if (auto v = option(tokens, "data")) b.dataRel = *v;
+      if (auto v = option(tokens, "logs")) b.logsRel = *v;
+      if (auto v = option(tokens, "swap")) b.swap = static_cast<std::uint8_t>(std::stoi(*v));
+      if (auto v = option(tokens, "points")) {
+        unsigned mode = 0, kb = 0, per = 0;
+        if (std::sscanf(v->c_str(), "%u,%u,%u", &mode, &kb, &per) != 3) return fail("points=MODE,KB,PTS");
+        b.pointMode = static_cast<std::uint8_t>(mode);
+        b.kbPerBlock = static_cast<std::uint16_t>(kb);
+        b.pointsPerBlock = static_cast<std::uint16_t>(per);
+      }
+    } else if (word == "drive") {
+      if (tokens.size() < 2 || tokens[1].size() != 1) return fail("drive LETTER");
+      b.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(tokens[1][0])));
+    } else if (word == "shortmsg") {
+      b.shortMsg = true;
+    } else if (word == "area") {
+      if (tokens.size() < 3) return fail("area SHORT \"Long name\" dir=DIR/");
+      SampleArea area;
+      area.shortName = tokens[1];
+      area.longName = tokens[2];
+      area.dirRel = option(tokens, "dir").value_or("FILES/" + tokens[1] + "/");
+      area.baseName = option(tokens, "base").value_or(tokens[1]);
+      area.baseDirRel = option(tokens, "basedir").value_or(b.dataRel);
+      area.cdrom = hasFlag(tokens, "cdrom");
+      area.label = option(tokens, "label").value_or("");
+      b.areas.push_back(area);
+    } else if (word == "file" || word == "genlist" || word == "list") {
+      if (b.areas.empty()) return fail("'" + word + "' before any area");
+      fs::path dir = b.root / b.areas.back().dirRel;
+      if (word == "file") {
+        if (tokens.size() < 3) return fail("file NAME SIZE|\"text\"");
+        std::string content;
+        bool quoted = line.find('"') != std::string::npos;
+        if (quoted) {
+          content = unescape(tokens[2]);
+        } else {
+          content.assign(std::stoull(tokens[2]), 'x');
+        }
+        fs::path path = dir / tokens[1];
+        writeBytes(path, content);
+        if (auto date = option(tokens, "date")) {
+          if (!setDate(path, *date)) return fail("date=YYYY-MM-DDTHH:MM:SS");
+        }
+        if (hasFlag(tokens, "readonly")) {
+          fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        }
+      } else if (word == "genlist") {
+        if (tokens.size() < 4) return fail("genlist LISTNAME COUNT PREFIX");
+        std::size_t count = std::stoul(tokens[2]);
+        std::string prefix = tokens[3].substr(0, 3);
+        std::string list;
+        for (std::size_t i = 1; i <= count; ++i) {
+          char name[16];
+          std::snprintf(name, sizeof name, "%s%05zu.ZIP", prefix.c_str(), i % 100000);
+          list += std::string(name) + "  Generated file number " + std::to_string(i) + "\r\n";
+          list += "  | second line of file " + std::to_string(i) + "\r\n";
+          writeBytes(dir / name, std::string(100 + i % 50, 'g'));
+        }
+        writeBytes(dir / tokens[1], list);
+      } else {
+        if (tokens.size() < 2) return fail("list LISTNAME");
+        std::string list;
+        bool closed = false;
+        while (std::getline(in, line)) {
+          ++lineNo;
+          if (!line.empty() && line.back() == '\r') line.pop_back();
+          if (line == "endlist") {
+            closed = true;
+            break;
+          }
+          list += unescape(line) + "\r\n";
+        }
+        if (!closed) return fail("list without endlist");
+        writeBytes(dir / tokens[1], list);
+      }
+    } else if (word == "index") {
+      if (tokens.size() < 3) return fail("index NAME AREA");
+      b.wantIndex = true;
+      b.index.push_back(SampleIndexEntry{paddedName(tokens[1]),
+                                         static_cast<std::int16_t>(std::stoi(tokens[2]))});
+    } else if (word == "indexsorted") {
+      if (tokens.size() < 2) return fail("indexsorted N");
+      b.wantIndex = true;
+      b.sortedCount = static_cast<std::int16_t>(std::stoi(tokens[1]));
+    } else if (word == "genindex") {
+      if (tokens.size() < 2) return fail("genindex COUNT");
+      b.wantIndex = true;
+      std::size_t count = std::stoul(tokens[1]);
+      std::size_t first = b.index.size();
+      for (std::size_t i = 1; i <= count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "I%07zu.ZIP", i);
+        b.index.push_back(SampleIndexEntry{name, static_cast<std::int16_t>(i % 7)});
+      }
+      // sortedCount is 16 bits: a larger generated index is sorted only as far as it holds.
+      if (first == 0 && !b.sortedCount) {
+        b.sortedCount = static_cast<std::int16_t>(std::min<std::size_t>(count + 1, 32767));
+      }
+    } else {
+      return fail("unknown word '" + word + "'");
+    }
+  }
+  if (!writeInstallation(b, &result.error)) return result;
+  result.ok = true;
+  result.quorvane = (b.root / b.dataRel).lexically_normal().string();
+  if (b.drive) result.mlddrives = std::string(1, *b.drive) + "=" + b.root.string();
+  return result;
+}

@@ -1,0 +1,30 @@
+// Builds a small Quorvane BBS installation on disk from a short readable description,
+// for the tests, the benchmark and the README's demonstration. The description is line
+// based; '#' starts a comment:
+//
+//   config data=DATA/ logs=LOGS/ swap=0 points=2,10,3   the CONFIG.QV fields
+//   drive C                  store directories in DOS form on drive C (the tree's root)
+//   shortmsg                 an empty SHORTMSG.DAT in the data directory
+//   area UTIL "Utilities" dir=FILES/UTIL/ [base=UTIL] [basedir=DATA/] [cdrom] [label=X]
+//   file NAME SIZE           a file of SIZE bytes in the last area's directory
+//   file NAME "text"         a file holding that text; [readonly] [date=1996-06-07T12:00:00]
+//   list FILES.BBS           the lines up to "endlist" form a list in the area's directory
+//   genlist FILES.BBS N P    a list of N entries named P00001.ZIP ..., their files made too
+//   index NAME AREA          a FILES.IDX record (the header comes first, see indexsorted)
+//   indexsorted N            the header's sortedCount (default 1)
+//   genindex N               N generated sorted names (I0000001.ZIP ...) in area 0 ...
+//
+// Directories are relative to the tree's root and end in '/'.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+struct SampleTreeResult {
+  bool ok = false;
+  std::string error = {};      // the line and what is wrong with it
+  std::string quorvane = {};   // the value for QUORVANE (the host data directory)
+  std::string mlddrives = {};  // the value for MLDDRIVES when "drive" was given
+};
+
+SampleTreeResult buildSampleTree(const std::string& description, const std::filesystem::path& root);

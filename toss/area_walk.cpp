@@ -1,0 +1,187 @@
+#include "toss/area_walk.h"
+
+#include <array>
+
+#include "console/activity_log.h"
+#include "console/console_writer.h"
+#include "console/last_run_note.h"
+#include "filebase/duplicates.h"
+#include "filebase/entry_writer.h"
+#include "support/file_helpers.h"
+#include "support/record_file.h"
+#include "support/run_end.h"
+#include "support/text_file_reader.h"
+#include "support/text_helpers.h"
+#include "toss/entry_checks.h"
+#include "toss/list_reader.h"
+
+namespace {
+
+constexpr std::string_view kIndent = "                 ";  // 17 blanks
+constexpr std::string_view kSkipMarker = "zZz";
+
+Text areaNumberText(std::int32_t areaNo) { return padText(intToText(areaNo), 5, 'L', 1); }
+
+Text paddedAreaName(const AreaRecord& area) {
+  return padText(stripColourCodes(area.areaName), 40, 'R', 0);
+}
+
+void writeSkipLine(ConsoleDevice& console, const TossState& state) {
+  writeColouredLine(console, "Base #" + areaNumberText(state.areaNo) + ": " +
+                                 paddedAreaName(state.area) + "     `0Fcd-rom skipped.`07");
+}
+
+void writeAreaLine(ConsoleDevice& console, const TossState& state) {
+  writeColouredLine(console, "\rBase #" + areaNumberText(state.areaNo) + ": " +
+                                 paddedAreaName(state.area));
+}
+
+void writeCdMediaLine(ConsoleDevice& console, const TossState& state) {
+  writePlainLine(console, "\rCD media skipped (#" + intToText(state.areaNo) + ": " +
+                              stripColourCodes(state.area.areaName) + ")");
+}
+
+// Reads record areaNo into area and counts it; a record beyond the end ends the run.
+void readArea(TossState& state, RecordFile& areaFile) {
+  const Host& host = state.context.host;
+  std::array<std::uint8_t, AreaRecord::kSize> record = {};
+  Status status = areaFile.read(state.areaNo, record);
+  if (!status.ok()) failRunTime(host, status);
+  state.area = decodeAreaRecord(record);
+  ++state.areaNo;
+}
+
+bool skipsCdRom(const TossState& state) {
+  return state.area.isCdRom() && state.context.options.useCdRomAreas == 0;
+}
+
+void tossAreaLists(TossState& state) {
+  const Context& context = state.context;
+  for (state.listSuffix = 0; state.listSuffix <= 9; ++state.listSuffix) {
+    state.listName = "FILES.BBS";
+    if (state.listSuffix > 0) {
+      state.listName = "FILES.BB";
+      state.listName += static_cast<char>('0' + state.listSuffix);
+    }
+    state.listDir = context.options.hasAltListDir() ? Text(context.options.altListDir)
+                                                   : state.area.fileDir;
+    Text path = state.listDir + state.listName;
+    bool present = fileExists(context.host.files, path);
+    if (context.options.hasAltListDir() && !present) {
+      writePlainLine(context.host.console, "ALTERNATE FILES.BB? PATH: Cannot find " + path);
+    }
+    if (present) tossList(state);
+  }
+}
+
+void tossEntry(TossState& state) {
+  ConsoleDevice& console = state.context.host.console;
+  writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
+  state.targetRecord = TargetRecord::kUnset;
+  resetEntry(state);
+  if (!checkDuplicate(state, state.areaNo - 1)) {
+    // The archive description and the description cleaning come in here.
+  }
+  if (!checkMissingFile(state) && !(state.fileRec.name == kSkipMarker)) takeFileFacts(state);
+  if (state.fileRec.name == kSkipMarker) {
+    writeColouredLine(console, Text(kIndent) + "`0Cfile does not exist`07");
+  } else if (state.targetRecord != TargetRecord::kSkipOtherArea &&
+             state.targetRecord != TargetRecord::kSkipSameArea) {
+    writeEntry(state);
+  }
+}
+
+void purgeList(TossState& state, const Text& path) {
+  const Context& context = state.context;
+  writePlainLine(context.host.console, "Removing: " + path);
+  writePlainLine(context.host.console, "");
+  if (deleteFile(context.host.files, path) == 0) {
+    writeActivityLog(context, logLine(context, LogStatus::kFileAction, "Purged: " + path));
+  } else {
+    writeActivityLog(context, logLine(context, LogStatus::kProblem, "Error purging: " + path));
+  }
+}
+
+}  // namespace
+
+std::uint8_t swapMask(int swapLocation) {
+  switch (swapLocation) {
+    case 1: return 2;  // EMS
+    case 2: return 1;  // XMS
+    default: return 0;  // disk, and anything unknown
+  }
+}
+
+void tossList(TossState& state) {
+  const Context& context = state.context;
+  const Host& host = context.host;
+  Text path = state.listDir + state.listName;
+  writePlainLine(host.console, "Found: " + path);
+  writePlainLine(host.console, "");
+
+  std::unique_ptr<File> listFile;
+  Status status = host.files.open(path, OpenMode::kRead, &listFile);
+  if (!status.ok()) failRunTime(host, status);
+  writeActivityLog(context, logLine(context, LogStatus::kProgress, "Found FILES.BB?: " + path));
+
+  TextFileReader reader(*listFile);
+  state.listDone = 0;
+  state.pendingLine.clear();
+  while (state.listDone == 0) {
+    readEntry(state, reader);
+    if (state.entryName.empty()) {
+      state.listDone = 1;
+      break;
+    }
+    tossEntry(state);
+  }
+  listFile.reset();
+
+  if (context.options.purgeLists == 1 && !state.area.isCdRom()) purgeList(state, path);
+}
+
+void tossAreas(const Context& context) {
+  const Host& host = context.host;
+  TossState state(context);
+  state.swapKind = swapMask(runSwapLocation(context));
+  writeActivityLog(context, "INIT");
+  state.clearDescLines();
+  state.entryName.clear();
+
+  Text areaPath = context.config.dataDir + "FAREAS.DAT";
+  if (!fileExists(host.files, areaPath)) showFileAccessError(host, "FAREAS.DAT");
+  RecordFile areaFile;
+  Status status = areaFile.open(host.files, areaPath, OpenMode::kRead, AreaRecord::kSize);
+  if (!status.ok()) failRunTime(host, status);
+  std::int64_t areaCount = 0;
+  status = areaFile.count(&areaCount);
+  if (!status.ok()) failRunTime(host, status);
+
+  const bool singleArea = context.options.singleArea != -1;
+  state.areaNo = singleArea ? context.options.singleArea : 0;
+  auto hasRecord = [&](std::int32_t index) {
+    return index >= 0 && index < areaCount;
+  };
+  while (singleArea ? areaCount > 0 : hasRecord(state.areaNo)) {
+    readArea(state, areaFile);
+    if (!singleArea) {
+      while (skipsCdRom(state) && hasRecord(state.areaNo)) {
+        writeSkipLine(host.console, state);
+        readArea(state, areaFile);
+      }
+    }
+    writeAreaLine(host.console, state);
+    if (skipsCdRom(state)) {
+      writeCdMediaLine(host.console, state);
+      break;
+    }
+    tossAreaLists(state);
+    if (singleArea) break;
+  }
+  areaFile.close();
+
+  writeLastRunNote(context, 1);
+  writePlainLine(host.console, "");
+  writePlainLine(host.console, "Number of FILES.BBS records...: " + intToText(state.entriesWritten));
+  writePlainLine(host.console, "Number of file records written: " + intToText(state.filesFound));
+}

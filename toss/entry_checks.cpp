@@ -1,0 +1,123 @@
+#include "toss/entry_checks.h"
+
+#include <vector>
+
+#include "console/activity_log.h"
+#include "support/file_helpers.h"
+#include "support/text_helpers.h"
+
+namespace {
+
+constexpr std::uint8_t kPresentFlags = FileFlag::kAlways8 | FileFlag::kAlways32;
+constexpr std::uint8_t kOfflineFlags = kPresentFlags | FileFlag::kOffline;
+
+// The listed file is always looked for in the area's file directory, wherever the list
+// itself came from.
+Text listedFilePath(const TossState& state) { return state.area.fileDir + state.entryName; }
+
+std::uint8_t optionFlags(const RunOptions& options) {
+  std::uint8_t flags = 0;
+  if (options.defaultFlagV != 0) flags |= FileFlag::kV;
+  if (options.defaultFlagF != 0) flags |= FileFlag::kF;
+  if (options.defaultFlagN != 0) flags |= FileFlag::kN;
+  return flags;
+}
+
+void logEvent(const TossState& state, LogStatus status, std::string_view text) {
+  writeActivityLog(state.context, logLine(state.context, status, text).view());
+}
+
+// Name, description and uploader of a record built from the list entry.
+void fillFromEntry(TossState& state, std::uint8_t flags) {
+  FileRecord& record = state.fileRec;
+  record.name = state.entryName;
+  record.description = state.descLines[1];
+  record.uploader = state.context.options.uploaderName;
+  record.flags = static_cast<std::uint8_t>(flags | optionFlags(state.context.options));
+  record.extDescIndex = -1;
+}
+
+DateTime dateTimeOf(const DosStamp& stamp) {
+  return DateTime{stamp.year, stamp.month, stamp.day, stamp.hour, stamp.minute, stamp.second};
+}
+
+// Points: pointsPerBlock for every whole block of kbPerPointBlock kilobytes, in 16 bits.
+std::uint16_t pointsFor(std::uint64_t sizeBytes, const HostConfig& config) {
+  if (config.pointMode != 2 || config.kbPerPointBlock == 0) return 0;
+  std::uint32_t blockBytes = static_cast<std::uint32_t>(config.kbPerPointBlock) * 1024u;
+  std::uint16_t blocks = static_cast<std::uint16_t>(sizeBytes / blockBytes);
+  return static_cast<std::uint16_t>(blocks * config.pointsPerBlock);
+}
+
+}  // namespace
+
+bool checkMissingFile(TossState& state) {
+  Text path = listedFilePath(state);
+  if (fileExists(state.context.host.files, path.view())) return false;
+
+  if (state.context.options.importMissing == 0) {
+    logEvent(state, LogStatus::kProblem, ("file does not exist: " + path).view());
+    logEvent(state, LogStatus::kProgress, ("Skipping entry: " + state.entryName).view());
+    state.fileRec.name = kSkipMarker;
+    return true;
+  }
+
+  resetEntry(state);
+  fillFromEntry(state, kOfflineFlags);
+  FileRecord& record = state.fileRec;
+  record.size = 0;
+  record.fileDate = 0;
+  record.points = 0;
+  record.reservedA = 0;
+  record.reservedB = 0;
+  record.reservedC = 0;
+  padFileName(record.name);
+  logEvent(state, LogStatus::kProblem, ("file does not exist: " + path).view());
+  logEvent(state, LogStatus::kProgress, ("Making offline entry for: " + state.entryName).view());
+  return true;
+}
+
+void takeFileFacts(TossState& state) {
+  resetEntry(state);
+  fillFromEntry(state, kPresentFlags);
+  FileRecord& record = state.fileRec;
+
+  // Hidden files are not returned by the search: such a file keeps size 145 and the
+  // upload date. A failed search counts as finding nothing.
+  std::vector<DirEntry> found;
+  if (!state.context.host.files.findFiles(listedFilePath(state).view(), &found).ok()) {
+    found.clear();
+  }
+  std::uint64_t sizeBytes = static_cast<std::uint32_t>(record.size);
+  for (const DirEntry& match : found) {
+    sizeBytes = match.sizeBytes;
+    // The record's size field holds 32 bits: a larger file keeps the low 32 bits, as the
+    // DOS run time stores a size.
+    record.size = static_cast<std::int32_t>(static_cast<std::uint32_t>(match.sizeBytes));
+    // A date that Unix seconds cannot hold leaves the field as it was.
+    toUnixTime(dateTimeOf(match.stamp), record.fileDate, state.tzCache,
+               state.context.host.environment);
+  }
+
+  record.points = pointsFor(sizeBytes, state.context.config);
+  record.reservedA = 0;
+  record.reservedB = 0;
+  record.reservedC = 0;
+  padFileName(record.name);
+  state.filesFound = static_cast<std::uint16_t>(state.filesFound + 1);
+}
+
+PString<12> paddedFileName(std::string_view name) {
+  if (name.empty()) return {};
+  PString<12> cut(name);
+  PString<4> ext = fileExtOf(name);
+  std::string_view base = cut.view();
+  if (!ext.empty()) {
+    std::size_t at = base.find(ext.view());
+    if (at != std::string_view::npos) base = base.substr(0, at);
+  }
+  PString<12> result(base);
+  while (result.size() < 8) result.append(' ');
+  result.append(ext.view());
+  return result;
+}

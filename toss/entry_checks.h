@@ -1,0 +1,32 @@
+// The entry checks: whether the listed file is present in the area's file directory,
+// what becomes of a missing one (an offline entry, or the skip marker under -L), and the
+// size, date and download points of a present one, all filled into the toss state's
+// file record. Also the padded 8.3 form that every file-base record stores.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "support/pstring.h"
+#include "toss/toss_state.h"
+
+// The name that marks an entry the walk passes by without writing. Listed names are upper
+// case, so no real entry carries it.
+inline constexpr std::string_view kSkipMarker = "zZz";
+
+// False when the listed file is present. True when it is missing: fileRec is then an
+// offline entry, or, with offline entries off, carries the skip marker as its name.
+bool checkMissingFile(TossState& state);
+
+// Fills fileRec for a present file: name, description, flags, size, file date, points.
+void takeFileFacts(TossState& state);
+
+// The padded 8.3 form of a file name: the base name filled with blanks to eight
+// characters, then the extension with its dot, at most 12 characters. Empty stays empty.
+PString<12> paddedFileName(std::string_view name);
+
+template <std::size_t N>
+void padFileName(PString<N>& text) {
+  if (text.empty()) return;
+  text = paddedFileName(text.view()).view();
+}

@@ -1,0 +1,300 @@
+#include "toss/entry_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+#include "host/fake_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The fake clock's 06/07/1996 14:03:27 in Unix seconds without TZ.
+constexpr std::int32_t kClockSeconds = 834148800 + 2 * 3600 + 3 * 60 + 27;
+
+class EntryChecksTest : public ::testing::Test {
+ protected:
+  EntryChecksTest() {
+    options.uploaderName = "MLD 1.10";
+    config.logDir = Text(testHost.path("LOGS") + "/");
+    fs::create_directories(testHost.path("LOGS"));
+    fs::create_directories(testHost.path("FILES"));
+    state.area.fileDir = Text(testHost.path("FILES") + "/");
+    state.entryName = "FOO.ZIP";
+    state.descLines[1] = "Great tool";
+    state.descLines[2] = "second line";
+  }
+
+  std::string addFile(const std::string& name, std::size_t sizeBytes) {
+    return testHost.writeFile("FILES/" + name, std::string(sizeBytes, 'x'));
+  }
+  std::string filePath(const std::string& name) const { return testHost.path("FILES/" + name); }
+  std::string log() const { return testHost.readFile("LOGS/MELDITOR.LOG"); }
+
+  // Fills fileRec with values no check would give.
+  void scribbleRecord() {
+    FileRecord& r = state.fileRec;
+    r.name = "OLD.ARJ";
+    r.description = "old description";
+    r.extDescIndex = 77;
+    r.size = 999;
+    r.uploadDate = 11;
+    r.fileDate = 22;
+    r.reservedA = 33;
+    r.flags = 0xFF;
+    r.points = 44;
+    r.reservedB = 55;
+    r.uploader = "Someone";
+    r.reservedC = 66;
+    r.reservedTail.fill(0x5A);
+  }
+
+  TestHost testHost;
+  RunOptions options;
+  HostConfig config;
+  Context context{testHost.host(), options, config};
+  TossState state{context};
+};
+
+std::array<std::uint8_t, FileRecord::kSize> bytesOf(const FileRecord& record) {
+  std::array<std::uint8_t, FileRecord::kSize> bytes = {};
+  encodeFileRecord(record, bytes);
+  return bytes;
+}
+
+TEST_F(EntryChecksTest, PresentFileIsNotMissingAndRecordIsUntouched) {
+  addFile("FOO.ZIP", 10);
+  scribbleRecord();
+  FileRecord before = state.fileRec;
+  EXPECT_FALSE(checkMissingFile(state));
+  EXPECT_EQ(bytesOf(state.fileRec), bytesOf(before));
+}
+
+TEST_F(EntryChecksTest, MissingFileBecomesOfflineEntry) {
+  options.loggingOn = 1;
+  options.defaultFlagN = 1;
+  scribbleRecord();
+  EXPECT_TRUE(checkMissingFile(state));
+
+  const FileRecord& r = state.fileRec;
+  EXPECT_EQ(r.name, "FOO     .ZIP");
+  EXPECT_EQ(r.description, "Great tool");
+  EXPECT_EQ(r.uploader, "MLD 1.10");
+  EXPECT_EQ(r.flags, 56 + 2);
+  EXPECT_EQ(r.extDescIndex, -1);
+  EXPECT_EQ(r.size, 0);
+  EXPECT_EQ(r.fileDate, 0);
+  EXPECT_EQ(r.uploadDate, kClockSeconds);
+  EXPECT_EQ(r.points, 0);
+  EXPECT_EQ(r.reservedA, 0);
+  EXPECT_EQ(r.reservedB, 0);
+  EXPECT_EQ(r.reservedC, 0);
+  for (std::uint8_t b : r.reservedTail) EXPECT_EQ(b, 0x5A);
+  EXPECT_EQ(state.filesFound, 0);
+  EXPECT_EQ(log(), "?  14:03:27  file does not exist: " + filePath("FOO.ZIP") +
+                       "\r\n-  14:03:27  Making offline entry for: FOO.ZIP\r\n");
+}
+
+TEST_F(EntryChecksTest, ReadOnlyFileCountsAsMissing) {
+  std::string path = addFile("FOO.ZIP", 10);
+  fs::permissions(path, fs::perms(0444));
+  EXPECT_TRUE(checkMissingFile(state));
+  EXPECT_EQ(state.fileRec.flags & FileFlag::kOffline, FileFlag::kOffline);
+  EXPECT_EQ(state.fileRec.size, 0);
+}
+
+TEST_F(EntryChecksTest, WithoutOfflineEntriesOnlyTheNameBecomesSkipMarker) {
+  options.importMissing = 0;
+  options.loggingOn = 1;
+  scribbleRecord();
+  FileRecord expected = state.fileRec;
+  expected.name = "zZz";
+  EXPECT_TRUE(checkMissingFile(state));
+  EXPECT_EQ(bytesOf(state.fileRec), bytesOf(expected));
+  EXPECT_EQ(log(), "?  14:03:27  file does not exist: " + filePath("FOO.ZIP") +
+                       "\r\n-  14:03:27  Skipping entry: FOO.ZIP\r\n");
+}
+
+TEST_F(EntryChecksTest, ReadOnlyFileIsSkippedWithoutOfflineEntries) {
+  std::string path = addFile("FOO.ZIP", 10);
+  fs::permissions(path, fs::perms(0444));
+  options.importMissing = 0;
+  EXPECT_TRUE(checkMissingFile(state));
+  EXPECT_EQ(state.fileRec.name, kSkipMarker);
+}
+
+TEST_F(EntryChecksTest, NothingIsLoggedWithoutLogging) {
+  checkMissingFile(state);
+  EXPECT_FALSE(testHost.exists("LOGS/MELDITOR.LOG"));
+}
+
+TEST_F(EntryChecksTest, PresentFileFacts) {
+  addFile("FOO.ZIP", 25 * 1024);
+  options.defaultFlagF = 1;
+  options.defaultFlagV = 1;
+  config.pointMode = 2;
+  config.kbPerPointBlock = 10;
+  config.pointsPerBlock = 3;
+  scribbleRecord();
+  takeFileFacts(state);
+
+  const FileRecord& r = state.fileRec;
+  EXPECT_EQ(r.name, "FOO     .ZIP");
+  EXPECT_EQ(r.description, "Great tool");
+  EXPECT_EQ(r.uploader, "MLD 1.10");
+  EXPECT_EQ(r.flags, 40 + 1 + 4);
+  EXPECT_EQ(r.flags & FileFlag::kOffline, 0);
+  EXPECT_EQ(r.extDescIndex, -1);
+  EXPECT_EQ(r.size, 25 * 1024);
+  EXPECT_EQ(r.points, 6);
+  EXPECT_EQ(r.uploadDate, kClockSeconds);
+  EXPECT_EQ(r.reservedA, 0);
+  EXPECT_EQ(r.reservedB, 0);
+  EXPECT_EQ(r.reservedC, 0);
+  for (std::uint8_t b : r.reservedTail) EXPECT_EQ(b, 0x5A);
+  EXPECT_EQ(state.filesFound, 1);
+}
+
+TEST_F(EntryChecksTest, FilesFoundWrapsAt16Bits) {
+  addFile("FOO.ZIP", 1);
+  state.filesFound = 65535;
+  takeFileFacts(state);
+  EXPECT_EQ(state.filesFound, 0);
+}
+
+// The Unix seconds of the file's local modification time taken as DOS wall-clock time
+// (seconds rounded down to even), plus the TZ hours.
+std::int32_t expectedFileDate(std::time_t mtime, int tzHours) {
+  std::tm local = *std::localtime(&mtime);
+  using namespace std::chrono;
+  sys_days day = year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
+  long long seconds = duration_cast<seconds>(day.time_since_epoch()).count() +
+                      (local.tm_hour + tzHours) * 3600LL + local.tm_min * 60LL +
+                      (local.tm_sec & ~1);
+  return static_cast<std::int32_t>(seconds);
+}
+
+void setModified(const std::string& path, std::time_t mtime) {
+  using namespace std::chrono;
+  fs::last_write_time(path, clock_cast<file_clock>(system_clock::from_time_t(mtime)));
+}
+
+TEST_F(EntryChecksTest, FileDateIsLocalStampThroughTz) {
+  std::string path = addFile("FOO.ZIP", 10);
+  const std::time_t mtime = 834148801;  // an odd second
+  setModified(path, mtime);
+  takeFileFacts(state);
+  EXPECT_EQ(state.fileRec.fileDate, expectedFileDate(mtime, 0));
+
+  testHost.environment.variables["TZ"] = "EST005";
+  state.tzCache = {};
+  takeFileFacts(state);
+  EXPECT_EQ(state.fileRec.fileDate, expectedFileDate(mtime, 5));
+  EXPECT_EQ(state.fileRec.uploadDate, kClockSeconds + 5 * 3600);
+}
+
+TEST_F(EntryChecksTest, FileDatedAfter2038KeepsUploadDate) {
+  std::string path = addFile("FOO.ZIP", 10);
+  setModified(path, 2240611200);  // 01/01/2041
+  takeFileFacts(state);
+  EXPECT_EQ(state.fileRec.fileDate, state.fileRec.uploadDate);
+  EXPECT_EQ(state.fileRec.fileDate, kClockSeconds);
+}
+
+TEST_F(EntryChecksTest, HiddenFileIsPresentButNotMeasured) {
+  // A leading dot hides a file; a list line can start with one.
+  addFile(".HID", 5000);
+  state.entryName = ".HID";
+  config.pointMode = 2;
+  config.kbPerPointBlock = 1;
+  config.pointsPerBlock = 1;
+  EXPECT_FALSE(checkMissingFile(state));
+  takeFileFacts(state);
+  EXPECT_EQ(state.fileRec.size, 145);
+  EXPECT_EQ(state.fileRec.fileDate, state.fileRec.uploadDate);
+  EXPECT_EQ(state.fileRec.points, 0);
+  EXPECT_EQ(state.fileRec.name, "        .HID");
+}
+
+TEST_F(EntryChecksTest, LastWildcardMatchWins) {
+  addFile("A.ZIP", 10);
+  addFile("B.ZIP", 20);
+  state.entryName = "?.ZIP";
+  takeFileFacts(state);
+  EXPECT_EQ(state.fileRec.size, 20);
+}
+
+struct PointsCase {
+  const char* name = "";
+  std::uint8_t pointMode = 2;
+  std::uint16_t kbPerPointBlock = 0;
+  std::uint16_t pointsPerBlock = 0;
+  std::uint64_t sizeBytes = 0;
+  std::int32_t storedSize = 0;
+  std::uint16_t points = 0;
+};
+
+class EntryPoints : public EntryChecksTest, public ::testing::WithParamInterface<PointsCase> {};
+
+TEST_P(EntryPoints, CountWholeBlocks) {
+  const PointsCase& c = GetParam();
+  std::string path = addFile("FOO.ZIP", 0);
+  fs::resize_file(path, c.sizeBytes);  // sparse: large sizes cost no disk
+  config.pointMode = c.pointMode;
+  config.kbPerPointBlock = c.kbPerPointBlock;
+  config.pointsPerBlock = c.pointsPerBlock;
+  takeFileFacts(state);
+  EXPECT_EQ(state.fileRec.size, c.storedSize);
+  EXPECT_EQ(state.fileRec.points, c.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EntryPoints,
+    ::testing::Values(
+        PointsCase{"TwentyFiveKilobytes", 2, 10, 3, 25 * 1024, 25 * 1024, 6},
+        PointsCase{"OneByteShortOfABlock", 2, 10, 3, 10 * 1024 - 1, 10 * 1024 - 1, 0},
+        PointsCase{"ThreeWholeBlocks", 2, 64, 1, 200 * 1024, 200 * 1024, 3},
+        PointsCase{"OtherPointMode", 1, 10, 3, 25 * 1024, 25 * 1024, 0},
+        PointsCase{"NoBlockSize", 2, 0, 3, 25 * 1024, 25 * 1024, 0},
+        PointsCase{"PointsWrapAt16Bits", 2, 1, 65535, 2048, 2048, 65534},
+        PointsCase{"BlocksWrapAt16Bits", 2, 1, 1, (65536ull + 5) * 1024, (65536 + 5) * 1024, 5},
+        // Beyond 2 GiB the record keeps the low 32 bits of the size; the points still
+        // count the file's real blocks.
+        PointsCase{"ThreeGibibytes", 2, 64, 1, 3ull << 30, static_cast<std::int32_t>(0xC0000000u),
+                   49152},
+        PointsCase{"FourGibibytesAndMore", 2, 0, 0, (4ull << 30) + 100, 100, 0}),
+    [](const ::testing::TestParamInfo<PointsCase>& info) { return std::string(info.param.name); });
+
+struct PadCase {
+  const char* input = "";
+  const char* padded = "";
+};
+
+class PadFileName : public ::testing::TestWithParam<PadCase> {};
+
+TEST_P(PadFileName, GivesPadded83Form) {
+  PString<12> text(GetParam().input);
+  padFileName(text);
+  EXPECT_EQ(text, GetParam().padded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PadFileName,
+    ::testing::Values(PadCase{"FOO.ZIP", "FOO     .ZIP"}, PadCase{"README", "README  "},
+                      PadCase{"README  ", "README  "}, PadCase{"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"},
+                      PadCase{"A.B", "A       .B"}, PadCase{"LONGERNAMEXY", "LONGERNAMEXY"},
+                      PadCase{"ABCDEFGHI", "ABCDEFGHI"}, PadCase{"", ""},
+                      PadCase{"FOO     .ZIP", "FOO     .ZIP"}, PadCase{"ZIP.ZIP", "ZIP     .ZIP"},
+                      PadCase{".HID", "        .HID"}, PadCase{"A.B.C", "A       .B.C"}));
+
+TEST(PadFileNameCapacity, ResultIsCutToTheTextsCapacity) {
+  PString<10> text("FOO.ZIP");
+  padFileName(text);
+  EXPECT_EQ(text, "FOO     .Z");
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include "toss/list_reader.h"
+
+#include "support/run_end.h"
+#include "support/text_helpers.h"
+
+namespace {
+
+using ListLine = PString<kListLineLength>;
+
+constexpr std::uint8_t kLastSlot = static_cast<std::uint8_t>(kDescSlots);
+constexpr std::size_t kSlotLength = 45;
+constexpr std::size_t kNameColumns = 12;
+
+// Between entries, a line that is empty or starts with one of these is not an entry.
+bool isNonEntryLine(const ListLine& line) {
+  if (line.empty()) return true;
+  switch (line.front()) {
+    case ' ': case '+': case ':': case ';': case '>': case '|':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// After an entry line, a line starting with one of these continues its description.
+bool isContinuationChar(char c) {
+  return c == ' ' || c == '+' || c == ':' || c == '>' || c == '|';
+}
+
+ListLine nextLine(TossState& state, TextFileReader& list) {
+  Text line;
+  Status status = list.readLine(kListLineLength, line);
+  if (!status.ok()) failRunTime(state.context.host, status);
+  return ListLine(line.view());
+}
+
+void storeSlot(TossState& state, std::uint8_t slot, std::string_view text) {
+  if (slot >= 1 && slot <= kLastSlot) state.descLines[slot] = text.substr(0, kSlotLength);
+}
+
+void storeDescLine(TossState& state, const ListLine& line, std::uint8_t& slot) {
+  if (state.context.options.wrapLongLines != 0) {
+    wrapDescLine(state, line.view(), slot);
+  } else {
+    storeSlot(state, slot, line.view());
+    ++slot;
+  }
+}
+
+std::string_view withoutTrailingBlanks(std::string_view text) {
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Takes the name from the first 12 characters of an entry line and leaves the line
+// holding the main description.
+PString<12> takeName(ListLine& line) {
+  PString<12> name = upperCaseText(fileNameOf(line.view().substr(0, kNameColumns)).view());
+  line.erase(0, name.size());
+  // A name in 8.3 columns: FOO, five blanks, .ZIP becomes FOO.ZIP.
+  for (std::size_t at = name.view().find(" ."); at != std::string_view::npos;
+       at = name.view().find(" .")) {
+    name.erase(at, 1);
+  }
+  std::size_t blanks = 0;
+  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  line.erase(0, blanks);
+  return name;
+}
+
+}  // namespace
+
+void wrapDescLine(TossState& state, std::string_view line, std::uint8_t& slot) {
+  if (line.size() >= 45 && line.size() <= 90) {
+    // The wrap point: the last blank in positions 4 to 44 (1-based).
+    std::size_t wrapAt = 0;
+    for (std::size_t p = 44; p >= 4; --p) {
+      if (line[p - 1] == ' ') {
+        wrapAt = p;
+        break;
+      }
+    }
+    if (wrapAt == 44 || wrapAt == 0) {
+      // A line without a wrap point is split after its 44th character, so no part of
+      // it is lost.
+      storeSlot(state, slot, line.substr(0, 44));
+      storeSlot(state, static_cast<std::uint8_t>(slot + 1),
+                withoutTrailingBlanks(line.substr(44)));
+    } else {
+      storeSlot(state, slot, line.substr(0, wrapAt));
+      storeSlot(state, static_cast<std::uint8_t>(slot + 1), line.substr(wrapAt));
+    }
+    slot = static_cast<std::uint8_t>(slot + 2);
+    return;
+  }
+  storeSlot(state, slot, line);
+  ++slot;
+}
+
+void readEntry(TossState& state, TextFileReader& list) {
+  state.entryName.clear();
+  state.clearDescLines();
+  state.descCount = 1;
+
+  ListLine line;
+  if (!state.pendingLine.empty()) {
+    line = state.pendingLine;
+    state.pendingLine.clear();
+  } else if (!list.atEnd()) {
+    line = nextLine(state, list);
+  }
+
+  for (;;) {
+    while (!list.atEnd() && isNonEntryLine(line)) line = nextLine(state, list);
+    if (isNonEntryLine(line)) return;  // the list has no more entries
+    state.entryName = takeName(line);
+    if (!state.entryName.empty()) break;
+    // A line whose first 12 characters end in a directory part names no file: it is
+    // passed over like any other line that is not an entry, so the entries after it
+    // are still read and the list is not taken as finished.
+    line.clear();
+    if (!list.atEnd()) line = nextLine(state, list);
+  }
+
+  std::uint8_t slot = 1;
+  storeDescLine(state, line, slot);
+
+  for (;;) {
+    if (list.atEnd()) {
+      state.pendingLine.clear();
+      break;
+    }
+    line = nextLine(state, list);
+    if (!line.empty() && isContinuationChar(line.front())) {
+      if (line.size() > 1) {
+        std::size_t lead = 0;
+        while (lead < line.size() && isContinuationChar(line[lead])) ++lead;
+        line.erase(0, lead);
+      }
+      // Lines beyond the 49th are read and dropped.
+      if (slot < kLastSlot) storeDescLine(state, line, slot);
+      continue;
+    }
+    state.pendingLine = line;
+    break;
+  }
+  state.descCount = slot;
+}

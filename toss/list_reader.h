@@ -1,0 +1,22 @@
+// The FILES.BBS list reader: takes one entry at a time from a list file (the file name
+// and up to 50 description lines), passing over comment, blank and stray lines, and keeps
+// the line that ended an entry as the toss state's look-ahead line for the next one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "support/text_file_reader.h"
+#include "toss/toss_state.h"
+
+// Longest line the reader takes from a list; the rest of a longer line is dropped.
+inline constexpr std::size_t kListLineLength = 127;
+
+// Fills entryName (empty when the list has no more entries), descLines, descCount and
+// pendingLine. A read error on the list ends the run with the run-time I/O error.
+void readEntry(TossState& state, TextFileReader& list);
+
+// Stores one description line at slot (1 to 50) and moves slot on: a line of 45 to 90
+// characters is wrapped into two slots, any other line is cut to 45. Slots beyond 50 are
+// never written.
+void wrapDescLine(TossState& state, std::string_view line, std::uint8_t& slot);

@@ -1,0 +1,55 @@
+// TossState: the one working state of an import run: the area in hand, the list being
+// read, the entry being turned into a file record, the marker that routes it, and the
+// totals. The per-entry steps are procedures over it, each in its own module.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "driver/context.h"
+#include "filebase/file_record.h"
+#include "support/pstring.h"
+#include "support/unix_time.h"
+#include "toss/area_record.h"
+
+namespace TargetRecord {
+inline constexpr std::int32_t kUnset = 0;
+inline constexpr std::int32_t kAppendRecord = -999;
+inline constexpr std::int32_t kSkipOtherArea = -888;
+inline constexpr std::int32_t kSkipSameArea = -777;
+}  // namespace TargetRecord
+
+inline constexpr std::size_t kDescSlots = 50;
+
+struct TossState {
+  explicit TossState(const Context& runContext) : context(runContext) {}
+
+  const Context& context;
+  TzCache tzCache = {};
+
+  std::uint8_t swapKind = 0;
+  std::int16_t listSuffix = 0;
+  std::uint16_t filesFound = 0;
+  std::uint16_t entriesWritten = 0;
+  std::int32_t areaNo = 0;
+  std::int32_t targetRecord = 0;
+  std::uint8_t listDone = 0;
+  FileRecord fileRec = {};
+  AreaRecord area = {};
+  std::uint8_t descCount = 1;
+  // Slots 1 to 50; index 0 is not used.
+  std::array<PString<45>, kDescSlots + 1> descLines = {};
+  PString<12> entryName = {};
+  PString<79> listName = {};
+  PString<79> listDir = {};
+  PString<127> pendingLine = {};
+
+  void clearDescLines() {
+    for (auto& line : descLines) line.clear();
+  }
+};
+
+// The current DOS date and time as a DateTime.
+DateTime currentDateTime(TossState& state);
+// Gives fileRec its starting values; reservedTail is not touched.
+void resetEntry(TossState& state);
