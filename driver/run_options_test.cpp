@@ -44,7 +44,7 @@ TEST(OptionDefaults, HostDirectoriesGetASlashAndTheRootStaysItself) {
 
 TEST(OptionDefaults, LongTempIsCutTo78) {
   TestHost t;
-  t.environment.variables["TEMP"] = "C:\\" + std::string(100, 'T');
+  t.environment.variables["TEMP"] = std::string("C:\\").append(100, 'T');
   RunOptions options;
   setOptionDefaults(t.host(), options);
   EXPECT_EQ(options.tempDir.size(), 78u);

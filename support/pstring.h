@@ -28,8 +28,9 @@ class PString {
   static constexpr std::size_t capacity() { return N; }
 
   void assign(std::string_view text) {
-    length_ = static_cast<std::uint8_t>(std::min(text.size(), N));
-    std::copy_n(text.data(), length_, chars_.data());
+    std::size_t n = text.size() < N ? text.size() : N;
+    for (std::size_t i = 0; i < n; ++i) chars_[i] = text[i];
+    length_ = static_cast<std::uint8_t>(n);
   }
   void clear() { length_ = 0; }
 
@@ -49,10 +50,10 @@ class PString {
 
   // Appending past the capacity keeps what fits.
   PString& append(std::string_view text) {
-    std::size_t room = N - length_;
-    std::size_t n = std::min(room, text.size());
-    std::copy_n(text.data(), n, chars_.data() + length_);
-    length_ = static_cast<std::uint8_t>(length_ + n);
+    std::size_t at = length_;
+    std::size_t n = std::min(N - at, text.size());
+    for (std::size_t i = 0; i < n; ++i) chars_[at + i] = text[i];
+    length_ = static_cast<std::uint8_t>(at + n);
     return *this;
   }
   PString& append(char c) { return append(std::string_view(&c, 1)); }

@@ -1,10 +1,12 @@
 #include "support/run_end.h"
 
+#include <cstdlib>
 #include <string>
 
 void endRun(const Host& host, ExitCode code) {
   host.console.flush();
   host.process.exit(static_cast<int>(code));
+  std::abort();  // exit() never returns; this tells the compiler so
 }
 
 void failRunTime(const Host& host, const Status& status) {
@@ -16,4 +18,5 @@ void failRunTime(const Host& host, const Status& status) {
   host.console.flush();
   host.console.errorLine(line);
   host.process.exit(code);
+  std::abort();
 }

@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"CutBeyondTextCapacity", std::string(300, 'y'), 1000, {std::string(255, 'y')}},
         LineCase{"NulAndHighBytes", std::string("\0\xff\xb0", 3) + "\r\n", 127,
                  {std::string("\0\xff\xb0", 3)}}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LineCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(TextFileReaderBlocks, LineEndSplitAcrossBlocksIsOneLineEnd) {
   // CR as the last byte of the first block, LF as the first of the second.

@@ -139,13 +139,13 @@ bool setDate(const fs::path& path, const std::string& stamp) {
   std::time_t when = std::mktime(&tm);
   auto sys = std::chrono::system_clock::from_time_t(when);
   std::error_code error;
-  fs::last_write_time(path, std::chrono::clock_cast<std::chrono::file_clock>(sys), error);
+  fs::last_write_time(path, std::chrono::file_clock::from_sys(sys), error);
   return !error;
 }
 
 std::string paddedName(const std::string& name) {
   PString<12> text(name);
-  padFileName(text, 12);
+  padFileName(text);
   return text.str();
 }
 

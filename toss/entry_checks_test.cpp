@@ -170,9 +170,9 @@ TEST_F(EntryChecksTest, FilesFoundWrapsAt16Bits) {
 // (seconds rounded down to even), plus the TZ hours.
 std::int32_t expectedFileDate(std::time_t mtime, int tzHours) {
   std::tm local = *std::localtime(&mtime);
-  using namespace std::chrono;
-  sys_days day = year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
-  long long seconds = duration_cast<seconds>(day.time_since_epoch()).count() +
+  namespace chr = std::chrono;
+  chr::sys_days day = chr::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
+  long long seconds = chr::duration_cast<chr::seconds>(day.time_since_epoch()).count() +
                       (local.tm_hour + tzHours) * 3600LL + local.tm_min * 60LL +
                       (local.tm_sec & ~1);
   return static_cast<std::int32_t>(seconds);
@@ -180,7 +180,7 @@ std::int32_t expectedFileDate(std::time_t mtime, int tzHours) {
 
 void setModified(const std::string& path, std::time_t mtime) {
   using namespace std::chrono;
-  fs::last_write_time(path, clock_cast<file_clock>(system_clock::from_time_t(mtime)));
+  fs::last_write_time(path, file_clock::from_sys(system_clock::from_time_t(mtime)));
 }
 
 TEST_F(EntryChecksTest, FileDateIsLocalStampThroughTz) {
@@ -267,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         PointsCase{"ThreeGibibytes", 2, 64, 1, 3ull << 30, static_cast<std::int32_t>(0xC0000000u),
                    49152},
         PointsCase{"FourGibibytesAndMore", 2, 0, 0, (4ull << 30) + 100, 100, 0}),
-    [](const ::testing::TestParamInfo<PointsCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PointsCase>& param_info) { return std::string(param_info.param.name); });
 
 struct PadCase {
   const char* input = "";

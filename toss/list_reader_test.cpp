@@ -195,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
                      return lines;
                    }()},
                   {"B.ZIP", {"b"}}}}),
-    [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ListCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(ListReaderTest, NinetyCharactersWithoutBlankLoseOnlyTheLast) {
   // 44 + 46 characters: the second slot holds 45 of the 46.

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "driver/context.h"
+#include "filebase/file_index_lookup.h"
 #include "filebase/file_record.h"
 #include "support/pstring.h"
 #include "support/unix_time.h"
@@ -26,6 +27,7 @@ struct TossState {
 
   const Context& context;
   TzCache tzCache = {};
+  FileIndexTail fileIndexTail = {};
 
   std::uint8_t swapKind = 0;
   std::int16_t listSuffix = 0;
