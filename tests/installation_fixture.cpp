@@ -1,0 +1,129 @@
+#include "tests/installation_fixture.h"
+
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+
+#include "filebase/ext_desc_record.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path freshFolder() {
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (;;) {
+    fs::path candidate = fs::temp_directory_path() / ("mlde2e-" + std::to_string(random()));
+    if (fs::create_directory(candidate)) return candidate;
+  }
+}
+
+template <typename Record, typename Decode>
+std::vector<Record> decodeAll(const std::string& bytes, std::size_t size, Decode decode) {
+  std::vector<Record> records;
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
+    records.push_back(decode(std::span<const std::uint8_t>(first, size)));
+  }
+  return records;
+}
+
+}  // namespace
+
+InstallationTest::InstallationTest() : root_(freshFolder()) {}
+
+InstallationTest::~InstallationTest() {
+  std::error_code ignored;
+  // Read-only files (the tests make some) must not keep the folder from going.
+  for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
+    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(root_, ignored);
+}
+
+void InstallationTest::build(const std::string& description) {
+  tree_ = buildSampleTree(description, root_);
+  ASSERT_TRUE(tree_.ok) << tree_.error;
+  fs::create_directories(root_ / "TEMP");
+  fs::create_directories(root_ / "DUPES");
+}
+
+ChildRunResult InstallationTest::run(const std::vector<std::string>& parameters,
+                                     const std::map<std::string, std::string>& environment) {
+  ChildRunRequest request;
+  request.program = MELDITOR_BINARY;
+  request.arguments = parameters;
+  request.workingDirectory = root_.string();
+  request.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  request.environment["QUORVANE"] = tree_.quorvane;
+  if (!tree_.mlddrives.empty()) request.environment["MLDDRIVES"] = tree_.mlddrives;
+  request.environment["TEMP"] = (root_ / "TEMP").string() + "/";
+  request.environment["MLDDUPE"] = (root_ / "DUPES").string() + "/";
+  for (const auto& [name, value] : environment) {
+    if (value.empty()) {
+      request.environment.erase(name);
+    } else {
+      request.environment[name] = value;
+    }
+  }
+  ChildRunResult result = runChild(request);
+  EXPECT_TRUE(result.started);
+  return result;
+}
+
+std::vector<std::string> InstallationTest::rows(const ChildRunResult& result) {
+  std::vector<std::string> out;
+  const std::string& text = result.standardOutput;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) {
+      out.push_back(text.substr(start));
+      break;
+    }
+    out.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+bool InstallationTest::exists(const std::string& relative) const {
+  return fs::exists(root_ / relative);
+}
+
+std::string InstallationTest::readFile(const std::string& relative) const {
+  std::ifstream in(root_ / relative, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void InstallationTest::writeFile(const std::string& relative, const std::string& bytes) const {
+  fs::create_directories((root_ / relative).parent_path());
+  std::ofstream out(root_ / relative, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<FileRecord> InstallationTest::fileRecords(const std::string& relative) const {
+  return decodeAll<FileRecord>(readFile(relative), FileRecord::kSize, decodeFileRecord);
+}
+
+std::vector<ExtDescRecord> InstallationTest::extDescRecords(const std::string& relative) const {
+  return decodeAll<ExtDescRecord>(readFile(relative), ExtDescRecord::kSize, decodeExtDescRecord);
+}
+
+std::vector<FileIndexRecord> InstallationTest::indexRecords(const std::string& relative) const {
+  return decodeAll<FileIndexRecord>(readFile(relative), FileIndexRecord::kSize,
+                                    decodeFileIndexRecord);
+}
+
+std::string InstallationTest::maskTimes(const std::string& text) {
+  static const std::regex kDateLine("-----------  [A-Za-z]+, [0-9]{2}/[0-9]{2}/[0-9]{4},");
+  static const std::regex kTime("[0-9]{2}:[0-9]{2}:[0-9]{2}");
+  static const std::regex kDate("[0-9]{2}/[0-9]{2}/[0-9]{4}");
+  std::string out = std::regex_replace(text, kDateLine, "-----------  <date>,");
+  out = std::regex_replace(out, kTime, "hh:mm:ss");
+  return std::regex_replace(out, kDate, "mm/dd/yyyy");
+}

@@ -1,0 +1,59 @@
+// The fixture of the end-to-end tests: lays out a BBS installation from a sample
+// description in a fresh temporary folder, runs the built melditor on it as a child
+// process, and reads back what the run left: console rows, store records, logs.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "filebase/ext_desc_record.h"
+#include "filebase/file_index_record.h"
+#include "filebase/file_record.h"
+#include "host/child_run.h"
+#include "tools/sample_tree.h"
+
+class InstallationTest : public ::testing::Test {
+ protected:
+  InstallationTest();
+  ~InstallationTest() override;
+
+  // Lays out the installation (the test fails when the description is wrong). The tree
+  // gets TEMP/ and DUPES/ directories, which the run's TEMP and MLDDUPE name.
+  void build(const std::string& description);
+
+  // Runs melditor with the parameters, in the tree's root as working directory, with
+  // QUORVANE, MLDDRIVES, TEMP, MLDDUPE and PATH set; `environment` adds or replaces
+  // variables (an empty value removes one).
+  ChildRunResult run(const std::vector<std::string>& parameters,
+                     const std::map<std::string, std::string>& environment = {});
+
+  // The console output of a run, not a terminal, so plain text: one host line per screen
+  // row (a last row without line end included).
+  static std::vector<std::string> rows(const ChildRunResult& result);
+
+  std::filesystem::path path(const std::string& relative) const { return root_ / relative; }
+  bool exists(const std::string& relative) const;
+  std::string readFile(const std::string& relative) const;
+  void writeFile(const std::string& relative, const std::string& bytes) const;
+
+  // The whole records of a store file below the root (a partial trailing record left out).
+  std::vector<FileRecord> fileRecords(const std::string& relative) const;
+  std::vector<ExtDescRecord> extDescRecords(const std::string& relative) const;
+  std::vector<FileIndexRecord> indexRecords(const std::string& relative) const;
+
+  // A log's text with every HH:MM:SS time replaced by "hh:mm:ss" and the header's date
+  // line's weekday and date by "<date>", so that runs compare across clocks.
+  static std::string maskTimes(const std::string& text);
+
+  const std::filesystem::path& root() const { return root_; }
+  const SampleTreeResult& tree() const { return tree_; }
+
+ private:
+  std::filesystem::path root_ = {};
+  SampleTreeResult tree_ = {};
+};

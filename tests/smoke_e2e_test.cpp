@@ -1,0 +1,39 @@
+// The sample installation of the README, tossed as the README's first command does.
+#include <fstream>
+#include <sstream>
+
+#include "tests/installation_fixture.h"
+
+namespace {
+
+std::string sampleDescription() {
+  std::ifstream in(MELDITOR_SOURCE_DIR "/tests/fixtures/sample.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+using SampleInstallation = InstallationTest;
+
+TEST_F(SampleInstallation, TossWritesEveryEntryAndMovesTheDuplicate) {
+  build(sampleDescription());
+  ChildRunResult result = run({"-T"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  std::vector<std::string> shown = rows(result);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[shown.size() - 2], "Number of FILES.BBS records...: 5");
+  EXPECT_EQ(shown.back(), "Number of file records written: 4");
+
+  std::vector<FileRecord> util = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(util.size(), 4u);
+  EXPECT_EQ(util[0].name, "PKZIP204.EXE");
+  EXPECT_EQ(util[2].name, "MISSING .ZIP");
+  EXPECT_EQ(util[2].flags, 56);
+  EXPECT_EQ(fileRecords("DATA/GAMES.FB").size(), 1u);
+  EXPECT_TRUE(exists("DUPES/ARJ241.EXE"));
+  EXPECT_FALSE(exists("FILES/GAMES/ARJ241.EXE"));
+  EXPECT_FALSE(exists("FILES/UTIL/FILES.BBS"));
+  EXPECT_EQ(readFile("DATA/SHORTMSG.DAT").size(), 165u);
+}
+
+}  // namespace
