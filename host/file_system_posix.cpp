@@ -370,26 +370,36 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   if (!resolvePath(drives_, currentDir_, dirText, &hostDir)) {
     return Status::failure(DosError::kPathNotFound, "search", std::string(pattern));
   }
+  auto inDir = [&](const std::string& entry) {
+    return hostDir == "/" ? "/" + entry : hostDir + "/" + entry;
+  };
   std::vector<std::string> names;
-  if (!listDirectory(hostDir, &names)) {
-    return Status::failure(dosErrorFromErrno(errno, false, false), "search", std::string(pattern));
-  }
-  std::sort(names.begin(), names.end());
-
   std::vector<const std::string*> matches;
-  if (hasWildcards(name)) {
-    for (const std::string& entry : names) {
-      if (matchesDosWildcard(name, entry)) matches.push_back(&entry);
+  std::string exactName(name);
+  struct stat exact = {};
+  if (!hasWildcards(name) && !name.empty() && ::lstat(inDir(exactName).c_str(), &exact) == 0) {
+    // The exact spelling wins whatever else the directory holds, so it needs no listing:
+    // a search in a directory of many thousand files stays one lookup.
+    matches.push_back(&exactName);
+  } else {
+    if (!listDirectory(hostDir, &names)) {
+      return Status::failure(dosErrorFromErrno(errno, false, false), "search",
+                             std::string(pattern));
     }
-  } else if (const std::string* spelled = pickSpelling(names, name)) {
-    matches.push_back(spelled);
+    std::sort(names.begin(), names.end());
+    if (hasWildcards(name)) {
+      for (const std::string& entry : names) {
+        if (matchesDosWildcard(name, entry)) matches.push_back(&entry);
+      }
+    } else if (const std::string* spelled = pickSpelling(names, name)) {
+      matches.push_back(spelled);
+    }
   }
 
   for (const std::string* entry : matches) {
     if (entry->empty() || entry->front() == '.') continue;  // hidden
-    std::string hostFile = hostDir == "/" ? "/" + *entry : hostDir + "/" + *entry;
     struct stat st = {};
-    if (::stat(hostFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::stat(inDir(*entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
     DirEntry dirEntry;
     dirEntry.name = *entry;
     dirEntry.sizeBytes = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
