@@ -79,6 +79,19 @@ const std::string* pickSpelling(const std::vector<std::string>& names, std::stri
   return best;
 }
 
+// A DOS name holds no blanks at the end of its base name or of its extension: DOS drops
+// them, so "README  " and "FOO     .ZIP" (the padded forms of the file bases) name README
+// and FOO.ZIP. A host name that really ends in blanks still wins when it is there.
+std::string dosNameForm(std::string_view component) {
+  std::size_t dot = component.find('.');
+  std::string_view base = component.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : component.substr(dot);
+  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
+  while (ext.size() > 1 && ext.back() == ' ') ext.remove_suffix(1);
+  if (base.empty()) return std::string(component);
+  return std::string(base) + std::string(ext);
+}
+
 // Looks each component of a host path up in its directory. Once a component matches
 // nothing, the rest keep the program's spelling: those names are yet to be created.
 std::string resolveLetterCase(const std::string& mapped) {
@@ -99,11 +112,14 @@ std::string resolveLetterCase(const std::string& mapped) {
       struct stat st = {};
       std::string exact = resolved + "/" + component;
       if (::lstat(exact.c_str(), &st) != 0) {
+        bool missing = errno == ENOENT;
+        std::string dosName = dosNameForm(component);
         const std::string* found = nullptr;
-        if (errno == ENOENT && listDirectory(dir, &names)) found = pickSpelling(names, component);
+        if (missing && listDirectory(dir, &names)) found = pickSpelling(names, dosName);
         if (found != nullptr) {
           spelled = *found;
         } else {
+          spelled = dosName;  // a file created under this name gets the DOS form
           lookingUp = false;
         }
       }
@@ -377,6 +393,10 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   std::vector<const std::string*> matches;
   std::string exactName(name);
   struct stat exact = {};
+  if (!hasWildcards(name) && !name.empty() && ::lstat(inDir(exactName).c_str(), &exact) != 0) {
+    exactName = dosNameForm(name);
+    name = exactName;
+  }
   if (!hasWildcards(name) && !name.empty() && ::lstat(inDir(exactName).c_str(), &exact) == 0) {
     // The exact spelling wins whatever else the directory holds, so it needs no listing:
     // a search in a directory of many thousand files stays one lookup.

@@ -109,6 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
         // what matches nothing keeps the program's spelling, from there on
         LookupCase{"C:\\FILES\\FILES.IDX", "BBS/Files/FILES.IDX"},
         LookupCase{"C:\\NEW\\FILES\\X.TXT", "BBS/NEW/FILES/X.TXT"},
+        // DOS drops the blanks that end a base name or an extension (padded names)
+        LookupCase{"C:\\FILES\\README  .TXT  ", "BBS/Files/readme.txt"},
+        LookupCase{"C:\\FILES\\NEWFILE .ZIP", "BBS/Files/NEWFILE.ZIP"},
         LookupCase{"C:\\", "BBS"}));
 
 TEST_F(PosixFileSystemTest, AbsoluteHostPathsAndMissingDrives) {
@@ -350,6 +353,17 @@ TEST_F(PosixFileSystemTest, PatternWithoutWildcardsFindsTheOneFileTheCaseRulePic
   write("L/files.bbs", "");
   EXPECT_EQ(namesFound("L\\FILES.BBS"), std::vector<std::string>{"Files.bbs"});
   EXPECT_EQ(namesFound("L\\files.bbs"), std::vector<std::string>{"files.bbs"});
+}
+
+TEST_F(PosixFileSystemTest, PaddedNamesFindTheFileWithoutBlanksUnlessOneHasThem) {
+  write("P/README", "");
+  write("P/A.B", "");
+  write("P/FOO.ZIP", "");
+  write("P/ODD ", "");
+  EXPECT_EQ(namesFound("P\\README  "), std::vector<std::string>{"README"});
+  EXPECT_EQ(namesFound("P\\A.B  "), std::vector<std::string>{"A.B"});
+  EXPECT_EQ(namesFound("P\\FOO     .ZIP"), std::vector<std::string>{"FOO.ZIP"});
+  EXPECT_EQ(namesFound("P\\ODD "), std::vector<std::string>{"ODD "});
 }
 
 std::filesystem::file_time_type fileTimeOfLocal(int year, int month, int day, int hour,
