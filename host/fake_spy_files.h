@@ -45,6 +45,9 @@ class SpyFileSystem : public FileSystem {
     return inner_.findFiles(pattern, found);
   }
   bool isDirectory(std::string_view path) override { return inner_.isDirectory(path); }
+  bool sameFile(std::string_view first, std::string_view second) override {
+    return inner_.sameFile(first, second);
+  }
   std::optional<std::string> volumeLabel(std::string_view directory) override {
     return inner_.volumeLabel(directory);
   }

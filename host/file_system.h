@@ -72,6 +72,8 @@ class FileSystem {
   virtual Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) = 0;
   // True when the path names a directory that could be made the current one.
   virtual bool isDirectory(std::string_view path) = 0;
+  // True when both paths name one existing file, also through links or other spellings.
+  virtual bool sameFile(std::string_view first, std::string_view second) = 0;
   // The volume label of the drive holding the directory, in DOS form (a '.' after the
   // eighth character of a longer label), or nothing when it has none.
   virtual std::optional<std::string> volumeLabel(std::string_view directory) = 0;

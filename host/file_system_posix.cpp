@@ -435,6 +435,18 @@ bool PosixFileSystem::isDirectory(std::string_view path) {
   return isDirectoryAt(host) && ::access(host.c_str(), X_OK) == 0;
 }
 
+bool PosixFileSystem::sameFile(std::string_view first, std::string_view second) {
+  std::string a, b;
+  if (!resolvePath(drives_, currentDir_, first, &a) ||
+      !resolvePath(drives_, currentDir_, second, &b)) {
+    return false;
+  }
+  struct stat sa = {};
+  struct stat sb = {};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::optional<std::string> PosixFileSystem::volumeLabel(std::string_view directory) {
   if (const DriveEntry* drive = driveOf(drives_, directory); drive != nullptr && drive->label) {
     return dosLabelForm(*drive->label);

@@ -21,6 +21,7 @@ class PosixFileSystem : public FileSystem {
   Status remove(std::string_view path) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   bool isDirectory(std::string_view path) override;
+  bool sameFile(std::string_view first, std::string_view second) override;
   std::optional<std::string> volumeLabel(std::string_view directory) override;
   std::string currentDirectory() override;
   Status hostPath(std::string_view path, std::string* hostPathOut) override;

@@ -58,6 +58,7 @@ class CountingFileSystem : public FileSystem {
   }
   Status findFiles(std::string_view, std::vector<DirEntry>*) override { return Status::success(); }
   bool isDirectory(std::string_view) override { return false; }
+  bool sameFile(std::string_view, std::string_view) override { return false; }
   std::optional<std::string> volumeLabel(std::string_view) override { return std::nullopt; }
   std::string currentDirectory() override { return "/"; }
   Status hostPath(std::string_view path, std::string* out) override {

@@ -1,7 +1,6 @@
 #include "support/file_move.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -12,20 +11,6 @@
 #include "support/run_end.h"
 
 namespace {
-
-// The host file a program path names, in a form two spellings of one path share:
-// letter case and drive letters resolved by the file system, "." and ".." and doubled
-// separators folded. Empty when the path names no host file.
-std::string canonicalHostPath(FileSystem& files, std::string_view path) {
-  std::string host;
-  if (!files.hostPath(path, &host).ok()) return {};
-  return std::filesystem::path(host).lexically_normal().generic_string();
-}
-
-bool namesSameFile(FileSystem& files, std::string_view source, std::string_view destination) {
-  std::string a = canonicalHostPath(files, source);
-  return !a.empty() && a == canonicalHostPath(files, destination);
-}
 
 // One buffer of the batch and the bytes the last read put into it.
 struct Buffer {
@@ -67,8 +52,9 @@ bool moveFile(const Host& host, std::string_view source, std::string_view destin
               MoveBudget budget) {
   FileSystem& files = host.files;
   if (source.empty() || destination.empty() || !fileExists(files, source)) return false;
-  // Creating the destination would cut the source to zero length before it is read.
-  if (namesSameFile(files, source, destination)) return false;
+  // Creating the destination would cut the source to zero length before it is read,
+  // whether the two paths are one spelling or reach one file through a link.
+  if (files.sameFile(source, destination)) return false;
 
   std::unique_ptr<File> in;
   Status status = files.open(source, OpenMode::kRead, &in);

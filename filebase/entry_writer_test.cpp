@@ -1,0 +1,394 @@
+// The entry writer against failing hosts: every write, open and create is made to fail in
+// turn, writes are cut short and the disk runs full, and after each run the three store
+// files must hold whole records only, with no file record pointing past its .FBE.
+#include "filebase/entry_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "filebase/ext_desc_record.h"
+#include "filebase/file_index_record.h"
+#include "filebase/file_record.h"
+#include "filebase/store_file.h"
+#include "host/fake_host.h"
+#include "host/fake_spy_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <std::size_t Size, typename Record, typename Encode>
+std::string bytesOf(const Record& record, Encode encode) {
+  std::array<std::uint8_t, Size> bytes = {};
+  encode(record, bytes);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+std::string fileRecordBytes(const FileRecord& record) {
+  return bytesOf<FileRecord::kSize>(record, encodeFileRecord);
+}
+
+FileRecord oldRecord(const std::string& name, std::int32_t extDescIndex, std::uint8_t tail) {
+  FileRecord record;
+  record.name = name;
+  record.description = "an older entry";
+  record.extDescIndex = extDescIndex;
+  record.size = 1234;
+  record.flags = 40;
+  record.uploader = "Someone Else";
+  record.reservedTail.fill(tail);
+  return record;
+}
+
+template <typename Record, typename Decode>
+std::vector<Record> decodeAll(const std::string& bytes, std::size_t size, Decode decode) {
+  std::vector<Record> records;
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
+    records.push_back(decode(std::span<const std::uint8_t>(first, size)));
+  }
+  return records;
+}
+
+class EntryWriterTest : public ::testing::Test {
+ protected:
+  EntryWriterTest() {
+    fs::create_directories(testHost.path("DATA"));
+    fs::create_directories(testHost.path("FILES"));
+    config.dataDir = Text(testHost.path("DATA") + "/");
+    config.logDir = Text(testHost.path("DATA") + "/");
+    options.uploaderName = "MLD 1.10";
+  }
+
+  // Two .FB records (the second with a two-record chain), three .FBE records, an index
+  // with its header and two entries.
+  void layOutStore() {
+    FileRecord first = oldRecord("ONE     .ZIP", -1, 0x11);
+    FileRecord second = oldRecord("TWO     .ZIP", 1, 0x22);
+    testHost.writeFile("DATA/UTIL.FB", fileRecordBytes(first) + fileRecordBytes(second));
+    std::string ext;
+    for (std::int32_t i = 0; i < 3; ++i) {
+      ExtDescRecord record;
+      record.name = i == 0 ? "GONE    .ZIP" : "TWO     .ZIP";
+      record.lines[0] = "old line";
+      record.next = i == 1 ? 2 : -1;
+      ext += bytesOf<ExtDescRecord::kSize>(record, encodeExtDescRecord);
+    }
+    testHost.writeFile("DATA/UTIL.FBE", ext);
+    std::string index;
+    for (const auto& [name, area] : std::vector<std::pair<std::string, std::int16_t>>{
+             {"", 1}, {"ONE     .ZIP", 2}, {"TWO     .ZIP", 2}}) {
+      FileIndexRecord record;
+      record.name = name;
+      record.areaIndex = area;
+      index += bytesOf<FileIndexRecord::kSize>(record, encodeFileIndexRecord);
+    }
+    testHost.writeFile("DATA/FILES.IDX", index);
+  }
+
+  void removeStore() {
+    for (const char* name : {"DATA/UTIL.FB", "DATA/UTIL.FBE", "DATA/FILES.IDX"}) {
+      fs::remove(testHost.path(name));
+    }
+  }
+
+  // An entry of eight description lines, the third empty: two extended records.
+  void prepareEntry(TossState& state, std::int32_t targetRecord) {
+    state.area.baseDir = config.dataDir;
+    state.area.baseName = "UTIL";
+    state.area.fileDir = Text(testHost.path("FILES") + "/");
+    state.areaNo = 3;
+    state.entryName = "FOO.ZIP";
+    state.targetRecord = targetRecord;
+    FileRecord& r = state.fileRec;
+    r = FileRecord{};
+    r.name = "FOO     .ZIP";
+    r.description = "line one";
+    r.extDescIndex = -1;
+    r.size = 2000;
+    r.flags = 40;
+    r.uploader = "MLD 1.10";
+    r.reservedTail.fill(0x5A);  // what a refresh scan may have left
+    state.descCount = 9;
+    for (std::size_t i = 1; i <= 8; ++i) {
+      state.descLines[i] = i == 3 ? "" : "line " + std::to_string(i);
+    }
+  }
+
+  std::string store(const char* name) const { return testHost.readFile(std::string("DATA/") + name); }
+
+  // Whole records only, and every chain of the .FB inside the .FBE.
+  void expectNoTornRecord(const std::string& where) const {
+    std::string fb = store("UTIL.FB");
+    std::string fbe = store("UTIL.FBE");
+    std::string idx = store("FILES.IDX");
+    EXPECT_EQ(fb.size() % FileRecord::kSize, 0u) << where;
+    EXPECT_EQ(fbe.size() % ExtDescRecord::kSize, 0u) << where;
+    EXPECT_EQ(idx.size() % FileIndexRecord::kSize, 0u) << where;
+    auto ext = decodeAll<ExtDescRecord>(fbe, ExtDescRecord::kSize, decodeExtDescRecord);
+    for (const FileRecord& record : decodeAll<FileRecord>(fb, FileRecord::kSize, decodeFileRecord)) {
+      std::int32_t at = record.extDescIndex;
+      for (std::size_t steps = 0; at != -1 && steps <= ext.size(); ++steps) {
+        ASSERT_TRUE(at >= 0 && static_cast<std::size_t>(at) < ext.size())
+            << where << ": " << record.name.str() << " points at .FBE record " << at;
+        at = ext[static_cast<std::size_t>(at)].next;
+      }
+      EXPECT_EQ(at, -1) << where << ": chain of " << record.name.str() << " does not end";
+    }
+  }
+
+  TestHost testHost;
+  SpyFileSystem spy{testHost.host().files};
+  Host host{spy,
+            testHost.host().clock,
+            testHost.host().environment,
+            testHost.host().console,
+            testHost.host().probes,
+            testHost.host().spawner,
+            testHost.host().process};
+  RunOptions options;
+  HostConfig config;
+  Context context{host, options, config};
+};
+
+enum class Fault {
+  kWriteFails,  // the Nth write takes nothing
+  kWriteShort,  // the Nth write takes only part of its bytes
+  kDiskFull,    // from the Nth write on, the disk holds only 100 bytes more
+  kOpenFails,   // the Nth open or create is refused (a locked file, a passing fault)
+};
+
+struct SweepCase {
+  const char* label;
+  Fault fault;
+  bool storeExists;
+  std::int32_t targetRecord;  // -999 appends, 1 refreshes the second record
+  std::vector<int> allowedExits;  // besides -1, a return
+};
+
+void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.label; }
+
+class EntryWriterFaultSweep : public EntryWriterTest,
+                              public ::testing::WithParamInterface<SweepCase> {
+ protected:
+  // Arms the fault at call n; *fired tells whether the run reached it.
+  void arm(Fault fault, int n, int* calls, bool* fired) {
+    spy.limitWrite = nullptr;
+    spy.failOpen = nullptr;
+    if (fault == Fault::kOpenFails) {
+      spy.failOpen = [=](const std::string& operation, std::string_view path) {
+        if (++*calls != n) return Status::success();
+        *fired = true;
+        return Status::failure(DosError::kAccessDenied, operation, std::string(path));
+      };
+      return;
+    }
+    auto freeBytes = std::make_shared<std::uint64_t>(100);
+    spy.limitWrite = [=](const std::string& path, std::uint64_t offset,
+                         std::size_t sizeBytes) -> std::optional<std::size_t> {
+      int call = ++*calls;
+      if (fault == Fault::kDiskFull) {
+        if (call < n) return std::nullopt;
+        std::error_code error;
+        std::uint64_t end = fs::file_size(path, error);
+        if (offset + sizeBytes <= end) return std::nullopt;  // room inside the file
+        // The disk has 100 bytes left: less than any record but an index record.
+        std::uint64_t growth = std::min<std::uint64_t>(offset + sizeBytes - end, *freeBytes);
+        *freeBytes -= growth;
+        *fired = true;
+        return static_cast<std::size_t>(end - std::min(offset, end) + growth);
+      }
+      if (call != n) return std::nullopt;
+      *fired = true;
+      return fault == Fault::kWriteFails ? 0 : sizeBytes / 3;
+    };
+  }
+};
+
+TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
+  const SweepCase& c = GetParam();
+  bool reachedEnd = false;
+  int faultsMet = 0;
+  int runsEnded = 0;
+  for (int n = 1; n <= 60 && !reachedEnd; ++n) {
+    if (c.storeExists) {
+      layOutStore();
+    } else {
+      removeStore();
+    }
+    std::string oldFb = c.storeExists ? store("UTIL.FB") : "";
+    std::string oldFbe = c.storeExists ? store("UTIL.FBE") : "";
+    TossState state{context};
+    prepareEntry(state, c.targetRecord);
+    int calls = 0;
+    bool fired = false;
+    arm(c.fault, n, &calls, &fired);
+    int exit = testHost.runUntilExit([&] { writeEntry(state); });
+    spy.limitWrite = nullptr;
+    spy.failOpen = nullptr;
+    std::string at = std::string(c.label) + ", fault at call " + std::to_string(n);
+
+    faultsMet += fired ? 1 : 0;
+    if (exit != -1) {
+      ++runsEnded;
+      EXPECT_TRUE(fired) << at;
+      EXPECT_NE(std::find(c.allowedExits.begin(), c.allowedExits.end(), exit), c.allowedExits.end())
+          << at << ": exit " << exit;
+    }
+    expectNoTornRecord(at);
+    // Records of other entries are never changed, whatever failed.
+    std::string fb = store("UTIL.FB");
+    std::string fbe = store("UTIL.FBE");
+    if (c.targetRecord < 0) {
+      EXPECT_EQ(fb.substr(0, oldFb.size()), oldFb) << at;
+    }
+    if (c.targetRecord >= 0) {
+      // The refreshed record is either its old self or the new one, whole.
+      FileRecord refreshed = state.fileRec;
+      refreshed.extDescIndex = static_cast<std::int32_t>(oldFbe.size() / ExtDescRecord::kSize);
+      std::string second = fb.substr(FileRecord::kSize, FileRecord::kSize);
+      EXPECT_EQ(fb.substr(0, FileRecord::kSize), oldFb.substr(0, FileRecord::kSize)) << at;
+      EXPECT_TRUE(second == oldFb.substr(FileRecord::kSize, FileRecord::kSize) ||
+                  second == fileRecordBytes(refreshed))
+          << at;
+    }
+    EXPECT_EQ(fbe.substr(0, oldFbe.size()), oldFbe) << at;
+    if (exit != -1) continue;
+
+    // Written whole: the record, its chain of two with every line in order, the index.
+    auto records = decodeAll<FileRecord>(fb, FileRecord::kSize, decodeFileRecord);
+    auto ext = decodeAll<ExtDescRecord>(fbe, ExtDescRecord::kSize, decodeExtDescRecord);
+    std::size_t oldExt = oldFbe.size() / ExtDescRecord::kSize;
+    std::size_t where = c.targetRecord >= 0 ? static_cast<std::size_t>(c.targetRecord)
+                                            : oldFb.size() / FileRecord::kSize;
+    ASSERT_EQ(records.size(), std::max(where + 1, oldFb.size() / FileRecord::kSize)) << at;
+    ASSERT_EQ(ext.size(), oldExt + 2) << at;
+    const FileRecord& written = records[where];
+    EXPECT_EQ(written.name, "FOO     .ZIP") << at;
+    EXPECT_EQ(written.extDescIndex, static_cast<std::int32_t>(oldExt)) << at;
+    std::array<std::uint8_t, 20> tail = {};
+    if (c.targetRecord >= 0) tail.fill(0x5A);
+    EXPECT_EQ(written.reservedTail, tail) << at;
+    EXPECT_EQ(ext[oldExt].next, static_cast<std::int32_t>(oldExt + 1)) << at;
+    EXPECT_EQ(ext[oldExt + 1].next, -1) << at;
+    for (std::size_t line = 2; line <= 8; ++line) {
+      const ExtDescRecord& holder = ext[oldExt + (line - 2) / 5];
+      EXPECT_EQ(holder.lines[(line - 2) % 5], state.descLines[line]) << at << ", line " << line;
+    }
+    auto index = decodeAll<FileIndexRecord>(store("FILES.IDX"), FileIndexRecord::kSize,
+                                            decodeFileIndexRecord);
+    ASSERT_FALSE(index.empty()) << at;
+    EXPECT_EQ(index.front().areaIndex, 1) << at << ": the header's sortedCount";
+    EXPECT_EQ(index.back().name, "FOO     .ZIP") << at;
+    EXPECT_EQ(index.back().areaIndex, 2) << at;
+    EXPECT_EQ(state.entriesWritten, 1u) << at;
+    reachedEnd = !fired;  // the run made fewer host calls than n: every call was swept
+  }
+  EXPECT_TRUE(reachedEnd) << c.label << ": the sweep never got past the last host call";
+  EXPECT_GT(faultsMet, 2) << c.label;
+  if (!c.allowedExits.empty()) {
+    EXPECT_GT(runsEnded, 0) << c.label;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Store, EntryWriterFaultSweep,
+    ::testing::Values(
+        SweepCase{"AppendWriteFails", Fault::kWriteFails, true, -999, {101}},
+        SweepCase{"AppendWriteShort", Fault::kWriteShort, true, -999, {}},
+        SweepCase{"AppendDiskFull", Fault::kDiskFull, true, -999, {101}},
+        SweepCase{"AppendOpenFails", Fault::kOpenFails, true, -999, {5}},
+        SweepCase{"RefreshWriteFails", Fault::kWriteFails, true, 1, {101}},
+        SweepCase{"RefreshWriteShort", Fault::kWriteShort, true, 1, {}},
+        SweepCase{"RefreshDiskFull", Fault::kDiskFull, true, 1, {101}},
+        SweepCase{"RefreshOpenFails", Fault::kOpenFails, true, 1, {5}},
+        SweepCase{"NewStoreWriteFails", Fault::kWriteFails, false, -999, {101}},
+        SweepCase{"NewStoreDiskFull", Fault::kDiskFull, false, -999, {101}},
+        SweepCase{"NewStoreOpenFails", Fault::kOpenFails, false, -999, {5}}),
+    [](const ::testing::TestParamInfo<SweepCase>& caseInfo) {
+      return std::string(caseInfo.param.label);
+    });
+
+// Where targetRecord sends the record, and which tail bytes it then carries.
+struct TargetCase {
+  std::int32_t targetRecord;
+  std::size_t landsAt;
+  bool keepsTail;
+};
+
+class EntryWriterTarget : public EntryWriterTest,
+                          public ::testing::WithParamInterface<TargetCase> {};
+
+TEST_P(EntryWriterTarget, NewRecordsGetZeroTailRefreshedOnesKeepTheirs) {
+  const TargetCase& c = GetParam();
+  layOutStore();
+  std::string oldFb = store("UTIL.FB");
+  TossState state{context};
+  prepareEntry(state, c.targetRecord);
+  state.descCount = 2;  // one line: no chain
+  writeEntry(state);
+  std::string fb = store("UTIL.FB");
+  std::size_t records = fb.size() / FileRecord::kSize;
+  ASSERT_EQ(fb.size() % FileRecord::kSize, 0u);
+  EXPECT_EQ(records, c.keepsTail ? 2u : 3u);
+  EXPECT_EQ(state.targetRecord, static_cast<std::int32_t>(c.landsAt));
+  FileRecord expected = state.fileRec;
+  if (!c.keepsTail) expected.reservedTail = {};
+  EXPECT_EQ(fb.substr(c.landsAt * FileRecord::kSize, FileRecord::kSize), fileRecordBytes(expected));
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (i == c.landsAt) continue;
+    EXPECT_EQ(fb.substr(i * FileRecord::kSize, FileRecord::kSize),
+              oldFb.substr(i * FileRecord::kSize, FileRecord::kSize));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Store, EntryWriterTarget,
+                         ::testing::Values(TargetCase{-999, 2, false}, TargetCase{0, 0, true},
+                                           TargetCase{1, 1, true}, TargetCase{2, 2, false},
+                                           TargetCase{3, 2, false}, TargetCase{77, 2, false}));
+
+TEST_F(EntryWriterTest, ReadOnlyFileRecordsEndTheRunUntouched) {
+  layOutStore();
+  std::string before = store("UTIL.FB");
+  fs::permissions(testHost.path("DATA/UTIL.FB"), fs::perms(0444));
+  TossState state{context};
+  prepareEntry(state, -999);
+  EXPECT_EQ(testHost.runUntilExit([&] { writeEntry(state); }), DosError::kAccessDenied);
+  EXPECT_EQ(store("UTIL.FB"), before);
+  EXPECT_EQ(state.entriesWritten, 0u);
+  ASSERT_EQ(testHost.screen.errors.size(), 1u);
+  EXPECT_NE(testHost.screen.errors[0].find("run-time error 5"), std::string::npos);
+}
+
+TEST_F(EntryWriterTest, EnsureStoreFileLeavesAnUnwritableFileAsItIs) {
+  for (const char* name : {"UTIL.FB", "EMPTY.FB"}) {
+    std::string relative = std::string("DATA/") + name;
+    std::string bytes = std::string(name) == "UTIL.FB" ? std::string(290, 'r') : "";
+    testHost.writeFile(relative, bytes);
+    fs::permissions(testHost.path(relative), fs::perms(0444));
+    EXPECT_EQ(testHost.runUntilExit(
+                  [&] { ensureStoreFile(context, testHost.path(relative), "note"); }),
+              DosError::kAccessDenied)
+        << name;
+    EXPECT_EQ(store(name), bytes) << name;
+  }
+}
+
+TEST_F(EntryWriterTest, EnsureStoreFileNeitherRecreatesNorLogsAZeroLengthFile) {
+  options.loggingOn = 1;
+  testHost.writeFile("DATA/UTIL.FB", "");
+  ensureStoreFile(context, testHost.path("DATA/UTIL.FB"), "note");
+  EXPECT_EQ(store("UTIL.FB"), "");
+  EXPECT_EQ(spy.count("write", "UTIL.FB"), 0);
+  EXPECT_FALSE(testHost.exists("DATA/MELDITOR.LOG"));
+}
+
+}  // namespace

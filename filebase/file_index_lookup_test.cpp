@@ -1,0 +1,190 @@
+#include "filebase/file_index_lookup.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "filebase/file_index_record.h"
+#include "host/fake_host.h"
+#include "host/fake_spy_files.h"
+
+namespace {
+
+struct IndexEntry {
+  std::string name;  // stored as given (tests use padded names)
+  std::int16_t area = 0;
+};
+
+// FILES.IDX bytes: the header with sortedCount, the entries, then any trailing bytes.
+std::string indexBytes(std::int16_t sortedCount, const std::vector<IndexEntry>& entries,
+                       const std::string& trailing = {}, const std::string& headerName = {}) {
+  std::string out;
+  auto add = [&out](const std::string& name, std::int16_t area) {
+    FileIndexRecord record;
+    record.name = name;
+    record.areaIndex = area;
+    std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+    encodeFileIndexRecord(record, bytes);
+    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  };
+  add(headerName, sortedCount);
+  for (const IndexEntry& entry : entries) add(entry.name, entry.area);
+  return out + trailing;
+}
+
+class FileIndexLookupTest : public ::testing::Test {
+ protected:
+  FileIndexLookupTest() {
+    std::filesystem::create_directories(testHost.path("DATA"));
+    std::filesystem::create_directories(testHost.path("LOGS"));
+    config.dataDir = Text(testHost.path("DATA") + "/");
+    config.logDir = Text(testHost.path("LOGS") + "/");
+  }
+
+  void writeIndex(const std::string& bytes) { testHost.writeFile("DATA/FILES.IDX", bytes); }
+  std::string index() const { return testHost.readFile("DATA/FILES.IDX"); }
+  std::int32_t lookUp(const std::string& key) { return lookUpFileIndex(context, tail, key); }
+
+  TestHost testHost;
+  RunOptions options;
+  HostConfig config;
+  Context context{testHost.host(), options, config};
+  FileIndexTail tail;
+};
+
+// Index names, padded as FILES.IDX keeps them.
+const std::string kAaa = "AAA     .ZIP";
+const std::string kCcc = "CCC     .ZIP";
+const std::string kEee = "EEE     .ZIP";
+const std::string kBbb = "BBB     .ZIP";  // sorts between AAA and CCC
+const std::string kZzz = "ZZZ     .ZIP";
+const std::string kMissing = "MMM     .ZIP";
+
+struct LookupCase {
+  const char* label;
+  std::int16_t sortedCount;
+  std::vector<IndexEntry> entries;
+  std::string trailing;
+  std::string headerName;
+  std::string key;
+  std::int32_t expected;
+};
+
+void PrintTo(const LookupCase& c, std::ostream* out) { *out << c.label; }
+
+// Records 1-3 sorted, 4-5 appended in no order, as the header of sortedCount 4 says.
+const std::vector<IndexEntry> kMixed = {{kAaa, 11}, {kCcc, 12}, {kEee, 13}, {kBbb, 14}, {kZzz, 15}};
+
+class FileIndexLookupCases : public FileIndexLookupTest,
+                             public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(FileIndexLookupCases, FindsTheRecordTheSearchMeetsFirst) {
+  const LookupCase& c = GetParam();
+  writeIndex(indexBytes(c.sortedCount, c.entries, c.trailing, c.headerName));
+  std::string before = index();
+  EXPECT_EQ(lookUp(c.key), c.expected);
+  EXPECT_EQ(index(), before) << "a lookup never changes an existing index";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Index, FileIndexLookupCases,
+    ::testing::Values(
+        LookupCase{"SortedPartByBinarySearch", 4, kMixed, "", "", kCcc, 12},
+        LookupCase{"FirstSortedRecord", 4, kMixed, "", "", kAaa, 11},
+        LookupCase{"LastSortedRecord", 4, kMixed, "", "", kEee, 13},
+        LookupCase{"TailRecord", 4, kMixed, "", "", kZzz, 15},
+        LookupCase{"SortsInsideSortedPartButStandsInTail", 4, kMixed, "", "", kBbb, 14},
+        LookupCase{"UnknownName", 4, kMixed, "", "", kMissing, -1},
+        LookupCase{"SortedCountOneIsAllTail", 1, kMixed, "", "", kCcc, 12},
+        LookupCase{"SortedCountZeroPutsHeaderInTail", 0, {{kAaa, 3}}, "", kZzz, kZzz, 0},
+        LookupCase{"SortedCountZeroStillFindsEntries", 0, {{kAaa, 3}}, "", kZzz, kAaa, 3},
+        LookupCase{"NegativeSortedCountScansEverything", -5, kMixed, "", "", kCcc, 12},
+        LookupCase{"NegativeSortedCountHeaderIsARecord", -5, kMixed, "", kZzz, kZzz, -5},
+        // Records past the end read as absent: the search goes on in the lower half.
+        LookupCase{"SortedCountBeyondFileStillFindsSorted", 30000, {{kAaa, 1}, {kCcc, 2}}, "", "",
+                   kCcc, 2},
+        LookupCase{"SortedCountBeyondFileFirstRecord", 30000, {{kAaa, 1}, {kCcc, 2}}, "", "",
+                   kAaa, 1},
+        LookupCase{"SortedCountBeyondFileUnknown", 30000, {{kAaa, 1}, {kCcc, 2}}, "", "", kZzz, -1},
+        // A partial trailing record is no record, neither in the tail nor mid-search.
+        LookupCase{"PartialTrailingRecordInTail", 1, {{kAaa, 1}},
+                   std::string("\x0c") + kZzz + "\x07", "", kZzz, -1},
+        LookupCase{"PartialTrailingRecordInsideSortedPart", 4, {{kAaa, 1}, {kCcc, 2}},
+                   std::string("\x0c") + kZzz + "\x07", "", kZzz, -1},
+        LookupCase{"PartialTrailingRecordLeavesWholeOnes", 1, {{kAaa, 1}},
+                   std::string("\x0c") + kZzz, "", kAaa, 1},
+        // The same name twice: the first record met decides.
+        LookupCase{"NameTwiceInTail", 1, {{kAaa, 3}, {kAaa, 7}}, "", "", kAaa, 3},
+        LookupCase{"NameInSortedPartAndTail", 2, {{kAaa, 3}, {kAaa, 7}}, "", "", kAaa, 3},
+        // Length bytes larger than the name field are cut to it.
+        LookupCase{"OverlongLengthByteIsClamped", 1, {}, std::string("\xff") + kAaa + "\x09" +
+                   std::string(7, '\0'), "", kAaa, 9}),
+    [](const ::testing::TestParamInfo<LookupCase>& caseInfo) {
+      return std::string(caseInfo.param.label);
+    });
+
+TEST_F(FileIndexLookupTest, ZeroLengthIndexHoldsNothingAndIsNotRecreated) {
+  options.loggingOn = 1;
+  writeIndex("");
+  EXPECT_EQ(lookUp(kAaa), -1);
+  EXPECT_EQ(index(), "");
+  EXPECT_FALSE(testHost.exists("LOGS/MELDITOR.LOG"));
+}
+
+TEST_F(FileIndexLookupTest, MissingIndexIsCreatedWithItsHeader) {
+  options.loggingOn = 1;
+  EXPECT_EQ(lookUp(kAaa), -1);
+  EXPECT_EQ(index(), indexBytes(1, {}));
+  EXPECT_EQ(testHost.readFile("LOGS/MELDITOR.LOG"),
+            "?  14:03:27  FILES.IDX data file missing; new one created.\r\n");
+}
+
+TEST_F(FileIndexLookupTest, RecordAppendedBetweenLookupsIsFound) {
+  writeIndex(indexBytes(1, {{kAaa, 1}}));
+  EXPECT_EQ(lookUp(kBbb), -1);
+  writeIndex(indexBytes(1, {{kAaa, 1}, {kBbb, 2}}));
+  EXPECT_EQ(lookUp(kBbb), 2);
+  EXPECT_EQ(lookUp(kAaa), 1);
+}
+
+TEST_F(FileIndexLookupTest, ChangedSortedCountReadsTheTailAfresh) {
+  writeIndex(indexBytes(1, {{kBbb, 2}, {kCcc, 3}}));
+  EXPECT_EQ(lookUp(kBbb), 2);
+  // Same size, another header: what the cache holds no longer stands.
+  writeIndex(indexBytes(2, {{kAaa, 1}, {kBbb, 9}}));
+  EXPECT_EQ(lookUp(kBbb), 9);
+  EXPECT_EQ(lookUp(kCcc), -1);
+}
+
+TEST_F(FileIndexLookupTest, ShrunkIndexIsReadAfresh) {
+  writeIndex(indexBytes(1, {{kBbb, 2}, {kCcc, 3}}));
+  EXPECT_EQ(lookUp(kCcc), 3);
+  writeIndex(indexBytes(1, {{kCcc, 4}}));
+  EXPECT_EQ(lookUp(kCcc), 4);
+  EXPECT_EQ(lookUp(kBbb), -1);
+}
+
+TEST_F(FileIndexLookupTest, LaterLookupsReadOnlyTheNewTailRecords) {
+  std::vector<IndexEntry> entries;
+  for (int i = 0; i < 500; ++i) {
+    entries.push_back({"N" + std::to_string(1000 + i) + "   .ZIP", static_cast<std::int16_t>(i % 9)});
+  }
+  writeIndex(indexBytes(1, entries));
+  SpyFileSystem spy(testHost.host().files);
+  Host& real = testHost.host();
+  Host host{spy, real.clock, real.environment, real.console, real.probes, real.spawner,
+            real.process};
+  Context spied{host, options, config};
+  EXPECT_EQ(lookUpFileIndex(spied, tail, kMissing), -1);
+  int firstReads = spy.count("read", "FILES.IDX");
+  EXPECT_LE(firstReads, 4) << "the tail is read in blocks, not record by record";
+  spy.calls.clear();
+  EXPECT_EQ(lookUpFileIndex(spied, tail, "N1499   .ZIP"), 499 % 9);
+  EXPECT_LE(spy.count("read", "FILES.IDX"), 2) << "only the header and nothing new";
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "support/file_move.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/fake_host.h"
+#include "host/fake_spy_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string patternBytes(std::size_t sizeBytes) {
+  std::string bytes(sizeBytes, '\0');
+  for (std::size_t i = 0; i < sizeBytes; ++i) bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return bytes;
+}
+
+class FileMoveTest : public ::testing::Test {
+ protected:
+  FileMoveTest() {
+    fs::create_directories(testHost.path("FILES"));
+    fs::create_directories(testHost.path("DUPES"));
+  }
+
+  std::string source(const std::string& bytes) { return testHost.writeFile("FILES/FOO.ZIP", bytes); }
+  std::string destination() const { return testHost.path("DUPES/FOO.ZIP"); }
+
+  // The spy's calls as a string: 'r' a read of the source, 'w' a write of the destination.
+  std::string traffic(const std::string& from, const std::string& to) const {
+    std::string out;
+    for (const SpyFileSystem::Call& call : spy.calls) {
+      if (call.operation == "read" && call.path == from) out += 'r';
+      if (call.operation == "write" && call.path == to) out += 'w';
+    }
+    return out;
+  }
+
+  TestHost testHost;
+  SpyFileSystem spy{testHost.host().files};
+  Host host{spy,
+            testHost.host().clock,
+            testHost.host().environment,
+            testHost.host().console,
+            testHost.host().probes,
+            testHost.host().spawner,
+            testHost.host().process};
+};
+
+TEST_F(FileMoveTest, EmptySourceGivesEmptyDestinationWithoutReading) {
+  std::string from = source("");
+  EXPECT_TRUE(moveFile(host, from, destination()));
+  ASSERT_TRUE(testHost.exists("DUPES/FOO.ZIP"));
+  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), "");
+  EXPECT_EQ(traffic(from, destination()), "");
+  EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), "") << "the source stays for the caller";
+}
+
+TEST_F(FileMoveTest, SourceThatFitsTheBudgetIsReadWholeThenWrittenWhole) {
+  std::string bytes = patternBytes(65536 + 100);
+  std::string from = source(bytes);
+  EXPECT_TRUE(moveFile(host, from, destination()));
+  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes);
+  std::string calls = traffic(from, destination());
+  EXPECT_EQ(calls.find('w'), calls.size() - 3) << calls << ": three buffers, one pass";
+  EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes);
+}
+
+TEST_F(FileMoveTest, LargerSourceAlternatesBatchesOfReadsAndWrites) {
+  std::string bytes = patternBytes(70000);
+  std::string from = source(bytes);
+  EXPECT_TRUE(moveFile(host, from, destination(), MoveBudget{8192, 2}));
+  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes);
+  // 70000 bytes in batches of 2 x 8192: four full passes and a fifth of one buffer.
+  std::string calls = traffic(from, destination());
+  std::vector<std::string> batches;
+  for (char c : calls) {
+    if (batches.empty() || batches.back().back() != c) batches.emplace_back();
+    batches.back() += c;
+  }
+  ASSERT_EQ(batches.size(), 10u) << calls;
+  for (std::size_t i = 1; i < batches.size(); i += 2) {
+    EXPECT_EQ(batches[i], i + 1 < batches.size() ? "ww" : "w") << calls;
+  }
+}
+
+TEST_F(FileMoveTest, ExistingDestinationIsReplaced) {
+  std::string from = source("new contents");
+  testHost.writeFile("DUPES/FOO.ZIP", std::string(5000, 'o'));
+  EXPECT_TRUE(moveFile(host, from, destination()));
+  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), "new contents");
+}
+
+TEST_F(FileMoveTest, DestinationNamingTheSourceIsRefusedInEverySpelling) {
+  testHost.setDrives("C=@/");
+  std::string bytes = patternBytes(3000);
+  std::string from = source(bytes);
+  // A duplicate directory that is a link to the area's directory, and a hard link.
+  std::filesystem::create_directory_symlink(testHost.path("FILES"), testHost.path("LINKED"));
+  std::filesystem::create_hard_link(from, testHost.path("HARD.ZIP"));
+  for (const std::string& same :
+       {from, testHost.path("FILES/foo.zip"), testHost.path("FILES/./FOO.ZIP"),
+        testHost.path("FILES//FOO.ZIP"), testHost.path("DUPES/../FILES/FOO.ZIP"),
+        std::string("C:\\FILES\\FOO.ZIP"), std::string("c:\\files\\Foo.Zip"),
+        testHost.path("LINKED/FOO.ZIP"), testHost.path("HARD.ZIP")}) {
+    EXPECT_FALSE(moveFile(host, from, same)) << same;
+    EXPECT_FALSE(moveFile(host, "C:\\FILES\\FOO.ZIP", same)) << same;
+    EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes) << same;
+  }
+  EXPECT_EQ(traffic(from, from), "");
+  EXPECT_TRUE(testHost.screen.text().empty());
+}
+
+TEST_F(FileMoveTest, ShortWriteReportsAFullDiskAndFails) {
+  std::string bytes = patternBytes(40000);
+  std::string from = source(bytes);
+  std::string to = destination();
+  spy.limitWrite = [&](const std::string& path, std::uint64_t offset,
+                       std::size_t sizeBytes) -> std::optional<std::size_t> {
+    if (path != to || offset + sizeBytes <= 10000) return std::nullopt;
+    return static_cast<std::size_t>(offset < 10000 ? 10000 - offset : 0);
+  };
+  EXPECT_FALSE(moveFile(host, from, to, MoveBudget{8192, 2}));
+  EXPECT_EQ(testHost.screen.text(), "Error while moving file... Disk may be full.\n");
+  EXPECT_EQ(testHost.screen.beeps(), 1);
+  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes.substr(0, 10000));
+  EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes);
+}
+
+TEST_F(FileMoveTest, NoSourceOrNoPathFailsSilentlyAndCreatesNothing) {
+  std::string readOnly = testHost.writeFile("FILES/RO.ZIP", "kept");
+  fs::permissions(readOnly, fs::perms(0444));
+  struct Case {
+    std::string from;
+    std::string to;
+  };
+  for (const Case& c : std::vector<Case>{{testHost.path("FILES/NONE.ZIP"), destination()},
+                                         {readOnly, destination()},
+                                         {"", destination()},
+                                         {readOnly, ""}}) {
+    EXPECT_FALSE(moveFile(host, c.from, c.to)) << c.from << " -> " << c.to;
+  }
+  EXPECT_FALSE(testHost.exists("DUPES/FOO.ZIP"));
+  EXPECT_EQ(testHost.readFile("FILES/RO.ZIP"), "kept");
+  EXPECT_TRUE(testHost.screen.text().empty());
+}
+
+TEST_F(FileMoveTest, DestinationThatCannotBeCreatedEndsTheRun) {
+  std::string from = source("abc");
+  int exit = testHost.runUntilExit(
+      [&] { (void)moveFile(host, from, testHost.path("NOWHERE/FOO.ZIP")); });
+  EXPECT_EQ(exit, DosError::kPathNotFound);
+  EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), "abc");
+}
+
+}  // namespace
