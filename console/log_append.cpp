@@ -38,5 +38,10 @@ LogAppend appendToLog(FileSystem& files, std::string_view path, std::string_view
   if (!files.create(path, CreateMode::kExclusive, &file).ok()) return LogAppend::kSkipped;
   std::string all(header);
   all.append(bytes);
-  return writeAll(*file, 0, all) ? LogAppend::kCreated : LogAppend::kSkipped;
+  if (writeAll(*file, 0, all)) return LogAppend::kCreated;
+  // A log this call made and could not fill (a full disk) goes again, so that the next
+  // call makes it afresh with its whole header instead of appending to a torn one.
+  file.reset();
+  (void)files.remove(path);
+  return LogAppend::kSkipped;
 }
