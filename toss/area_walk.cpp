@@ -1,6 +1,7 @@
 #include "toss/area_walk.h"
 
 #include <array>
+#include <optional>
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
@@ -41,13 +42,31 @@ void writeCdMediaLine(ConsoleDevice& console, const TossState& state) {
                               stripColourCodes(state.area.areaName) + ")");
 }
 
+// Hands out FAREAS.DAT's records in order, many per host read; the single area of -B is
+// read on its own.
+struct AreaReader {
+  RecordFile& file;
+  std::optional<RecordScanner> scanner = {};
+};
+
 // Reads record areaNo into area and counts it; a record beyond the end ends the run.
-void readArea(TossState& state, RecordFile& areaFile) {
+void readArea(TossState& state, AreaReader& reader) {
   const Host& host = state.context.host;
-  std::array<std::uint8_t, AreaRecord::kSize> record = {};
-  Status status = areaFile.read(state.areaNo, record);
-  if (!status.ok()) failRunTime(host, status);
-  state.area = decodeAreaRecord(record);
+  if (reader.scanner) {
+    std::span<const std::uint8_t> bytes;
+    std::int64_t at = -1;
+    if (!reader.scanner->next(&bytes, &at) || at != state.areaNo) {
+      Status failed = reader.scanner->status();
+      if (failed.ok()) failed = Status::failure(DosError::kDiskRead, "read", reader.file.path());
+      failRunTime(host, failed);
+    }
+    state.area = decodeAreaRecord(bytes);
+  } else {
+    std::array<std::uint8_t, AreaRecord::kSize> record = {};
+    Status status = reader.file.read(state.areaNo, record);
+    if (!status.ok()) failRunTime(host, status);
+    state.area = decodeAreaRecord(record);
+  }
   ++state.areaNo;
 }
 
@@ -159,15 +178,17 @@ void tossAreas(const Context& context) {
 
   const bool singleArea = context.options.singleArea != -1;
   state.areaNo = singleArea ? context.options.singleArea : 0;
+  AreaReader reader{areaFile};
+  if (!singleArea) reader.scanner.emplace(areaFile, 0);
   auto hasRecord = [&](std::int32_t index) {
     return index >= 0 && index < areaCount;
   };
   while (singleArea ? areaCount > 0 : hasRecord(state.areaNo)) {
-    readArea(state, areaFile);
+    readArea(state, reader);
     if (!singleArea) {
       while (skipsCdRom(state) && hasRecord(state.areaNo)) {
         writeSkipLine(host.console, state);
-        readArea(state, areaFile);
+        readArea(state, reader);
       }
     }
     writeAreaLine(host.console, state);
