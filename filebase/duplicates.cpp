@@ -6,6 +6,7 @@
 #include "console/console_writer.h"
 #include "filebase/duplicate_log.h"
 #include "filebase/file_index_lookup.h"
+#include "filebase/own_record_lookup.h"
 #include "filebase/store_file.h"
 #include "support/file_helpers.h"
 #include "support/file_move.h"
@@ -42,26 +43,6 @@ void handleOtherArea(TossState& state, std::int32_t found, std::int32_t current)
   }
 }
 
-// The index of the area's first .FB record named key or entryName, or -999. The records
-// pass through fileRec as the scan reads them.
-std::int32_t findOwnRecord(TossState& state, std::string_view key) {
-  const Context& context = state.context;
-  RecordFile records;
-  Status status = records.open(context.host.files, fileRecordsPath(state.area), OpenMode::kRead,
-                               FileRecord::kSize);
-  if (!status.ok()) failRunTime(context.host, status);
-  RecordScanner scanner(records, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
-  while (scanner.next(&bytes, &at)) {
-    state.fileRec = decodeFileRecord(bytes);
-    if (state.fileRec.name == key || state.fileRec.name == state.entryName) {
-      return static_cast<std::int32_t>(at);
-    }
-  }
-  return TargetRecord::kAppendRecord;
-}
-
 }  // namespace
 
 bool checkDuplicate(TossState& state, std::int32_t currentArea) {
@@ -89,7 +70,11 @@ bool checkDuplicate(TossState& state, std::int32_t currentArea) {
     ensureFileRecords(context, state.area);
     writePlainLine(context.host.console,
                    paddedEntryName(state) + " already in current area; record will be refreshed");
-    state.targetRecord = findOwnRecord(state, key);
+    // The record found is read into fileRec; of it only the tail bytes reach the record
+    // written back.
+    state.targetRecord = findOwnRecord(context, state.ownRecordNames, state.area, key,
+                                       state.entryName, &state.fileRec);
+    if (state.targetRecord >= 0) noteRefreshedRecord(state.ownRecordNames, key, state.targetRecord);
     return false;
   }
   state.targetRecord = TargetRecord::kAppendRecord;

@@ -9,6 +9,7 @@
 #include "driver/context.h"
 #include "filebase/file_index_lookup.h"
 #include "filebase/file_record.h"
+#include "filebase/own_record_lookup.h"
 #include "support/pstring.h"
 #include "support/unix_time.h"
 #include "toss/area_record.h"
@@ -28,6 +29,7 @@ struct TossState {
   const Context& context;
   TzCache tzCache = {};
   FileIndexTail fileIndexTail = {};
+  OwnRecordNames ownRecordNames = {};
 
   std::uint8_t swapKind = 0;
   std::int16_t listSuffix = 0;

@@ -1,0 +1,52 @@
+#include "filebase/own_record_lookup.h"
+
+#include <algorithm>
+#include <array>
+
+#include "filebase/store_file.h"
+#include "support/record_file.h"
+#include "support/run_end.h"
+
+namespace {
+
+std::int32_t firstOf(const OwnRecordNames& names, std::string_view name) {
+  auto hit = names.firstIndex.find(std::string(name));
+  return hit == names.firstIndex.end() ? -1 : hit->second;
+}
+
+}  // namespace
+
+std::int32_t findOwnRecord(const Context& context, OwnRecordNames& names,
+                           const AreaRecord& area, std::string_view key,
+                           std::string_view listedName, FileRecord* found) {
+  std::string path(fileRecordsPath(area).view());
+  RecordFile records;
+  Status status = records.open(context.host.files, path, OpenMode::kRead, FileRecord::kSize);
+  if (!status.ok()) failRunTime(context.host, status);
+  std::int64_t count = 0;
+  if (!records.count(&count).ok()) return -999;
+  if (names.path != path || count < names.scannedEnd) names = OwnRecordNames{path, 0, {}};
+
+  RecordScanner scanner(records, names.scannedEnd);
+  std::span<const std::uint8_t> bytes;
+  std::int64_t at = 0;
+  while (scanner.next(&bytes, &at)) {
+    FileRecord record = decodeFileRecord(bytes);
+    names.firstIndex.try_emplace(std::string(record.name.view()), static_cast<std::int32_t>(at));
+    names.scannedEnd = at + 1;
+  }
+
+  std::int32_t byKey = firstOf(names, key);
+  std::int32_t byListed = firstOf(names, listedName);
+  std::int32_t index = byKey < 0 ? byListed : byListed < 0 ? byKey : std::min(byKey, byListed);
+  if (index < 0) return -999;
+  std::array<std::uint8_t, FileRecord::kSize> record = {};
+  if (!records.read(index, record).ok()) return -999;
+  *found = decodeFileRecord(record);
+  return index;
+}
+
+void noteRefreshedRecord(OwnRecordNames& names, std::string_view key, std::int32_t index) {
+  auto [entry, added] = names.firstIndex.try_emplace(std::string(key), index);
+  if (!added) entry->second = std::min(entry->second, index);
+}
