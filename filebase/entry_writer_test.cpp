@@ -19,22 +19,12 @@
 #include "filebase/file_record.h"
 #include "filebase/store_file.h"
 #include "host/fake_host.h"
+#include "tests/record_bytes.h"
 #include "host/fake_spy_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-template <std::size_t Size, typename Record, typename Encode>
-std::string bytesOf(const Record& record, Encode encode) {
-  std::array<std::uint8_t, Size> bytes = {};
-  encode(record, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-
-std::string fileRecordBytes(const FileRecord& record) {
-  return bytesOf<FileRecord::kSize>(record, encodeFileRecord);
-}
 
 FileRecord oldRecord(const std::string& name, std::int32_t extDescIndex, std::uint8_t tail) {
   FileRecord record;
@@ -46,16 +36,6 @@ FileRecord oldRecord(const std::string& name, std::int32_t extDescIndex, std::ui
   record.uploader = "Someone Else";
   record.reservedTail.fill(tail);
   return record;
-}
-
-template <typename Record, typename Decode>
-std::vector<Record> decodeAll(const std::string& bytes, std::size_t size, Decode decode) {
-  std::vector<Record> records;
-  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
-    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
-    records.push_back(decode(std::span<const std::uint8_t>(first, size)));
-  }
-  return records;
 }
 
 class EntryWriterTest : public ::testing::Test {
@@ -80,7 +60,7 @@ class EntryWriterTest : public ::testing::Test {
       record.name = i == 0 ? "GONE    .ZIP" : "TWO     .ZIP";
       record.lines[0] = "old line";
       record.next = i == 1 ? 2 : -1;
-      ext += bytesOf<ExtDescRecord::kSize>(record, encodeExtDescRecord);
+      ext += encodedRecord<ExtDescRecord::kSize>(record, encodeExtDescRecord);
     }
     testHost.writeFile("DATA/UTIL.FBE", ext);
     std::string index;
@@ -89,7 +69,7 @@ class EntryWriterTest : public ::testing::Test {
       FileIndexRecord record;
       record.name = name;
       record.areaIndex = area;
-      index += bytesOf<FileIndexRecord::kSize>(record, encodeFileIndexRecord);
+      index += encodedRecord<FileIndexRecord::kSize>(record, encodeFileIndexRecord);
     }
     testHost.writeFile("DATA/FILES.IDX", index);
   }
@@ -133,8 +113,8 @@ class EntryWriterTest : public ::testing::Test {
     EXPECT_EQ(fb.size() % FileRecord::kSize, 0u) << where;
     EXPECT_EQ(fbe.size() % ExtDescRecord::kSize, 0u) << where;
     EXPECT_EQ(idx.size() % FileIndexRecord::kSize, 0u) << where;
-    auto ext = decodeAll<ExtDescRecord>(fbe, ExtDescRecord::kSize, decodeExtDescRecord);
-    for (const FileRecord& record : decodeAll<FileRecord>(fb, FileRecord::kSize, decodeFileRecord)) {
+    auto ext = decodedRecords<ExtDescRecord>(fbe, ExtDescRecord::kSize, decodeExtDescRecord);
+    for (const FileRecord& record : decodedRecords<FileRecord>(fb, FileRecord::kSize, decodeFileRecord)) {
       std::int32_t at = record.extDescIndex;
       for (std::size_t steps = 0; at != -1 && steps <= ext.size(); ++steps) {
         ASSERT_TRUE(at >= 0 && static_cast<std::size_t>(at) < ext.size())
@@ -147,13 +127,7 @@ class EntryWriterTest : public ::testing::Test {
 
   TestHost testHost;
   SpyFileSystem spy{testHost.host().files};
-  Host host{spy,
-            testHost.host().clock,
-            testHost.host().environment,
-            testHost.host().console,
-            testHost.host().probes,
-            testHost.host().spawner,
-            testHost.host().process};
+  Host host = testHost.hostWith(spy);
   RunOptions options;
   HostConfig config;
   Context context{host, options, config};
@@ -264,8 +238,8 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     if (exit != -1) continue;
 
     // Written whole: the record, its chain of two with every line in order, the index.
-    auto records = decodeAll<FileRecord>(fb, FileRecord::kSize, decodeFileRecord);
-    auto ext = decodeAll<ExtDescRecord>(fbe, ExtDescRecord::kSize, decodeExtDescRecord);
+    auto records = decodedRecords<FileRecord>(fb, FileRecord::kSize, decodeFileRecord);
+    auto ext = decodedRecords<ExtDescRecord>(fbe, ExtDescRecord::kSize, decodeExtDescRecord);
     std::size_t oldExt = oldFbe.size() / ExtDescRecord::kSize;
     std::size_t where = c.targetRecord >= 0 ? static_cast<std::size_t>(c.targetRecord)
                                             : oldFb.size() / FileRecord::kSize;
@@ -283,7 +257,7 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
       const ExtDescRecord& holder = ext[oldExt + (line - 2) / 5];
       EXPECT_EQ(holder.lines[(line - 2) % 5], state.descLines[line]) << at << ", line " << line;
     }
-    auto index = decodeAll<FileIndexRecord>(store("FILES.IDX"), FileIndexRecord::kSize,
+    auto index = decodedRecords<FileIndexRecord>(store("FILES.IDX"), FileIndexRecord::kSize,
                                             decodeFileIndexRecord);
     ASSERT_FALSE(index.empty()) << at;
     EXPECT_EQ(index.front().areaIndex, 1) << at << ": the header's sortedCount";

@@ -175,9 +175,7 @@ TEST_F(FileIndexLookupTest, LaterLookupsReadOnlyTheNewTailRecords) {
   }
   writeIndex(indexBytes(1, entries));
   SpyFileSystem spy(testHost.host().files);
-  Host& real = testHost.host();
-  Host host{spy, real.clock, real.environment, real.console, real.probes, real.spawner,
-            real.process};
+  Host host = testHost.hostWith(spy);
   Context spied{host, options, config};
   EXPECT_EQ(lookUpFileIndex(spied, tail, kMissing), -1);
   int firstReads = spy.count("read", "FILES.IDX");

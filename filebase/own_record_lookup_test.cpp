@@ -43,13 +43,7 @@ class OwnRecordLookupTest : public ::testing::Test {
 
   TestHost testHost;
   SpyFileSystem spy{testHost.host().files};
-  Host host{spy,
-            testHost.clock,
-            testHost.environment,
-            testHost.screen,
-            testHost.probes,
-            testHost.spawner,
-            testHost.process};
+  Host host = testHost.hostWith(spy);
   RunOptions options;
   HostConfig config;
   Context context{host, options, config};

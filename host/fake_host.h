@@ -84,6 +84,10 @@ class TestHost {
   TestHost& operator=(const TestHost&) = delete;
 
   Host& host() { return host_; }
+  // The same fakes over another file system (a spy over host().files, say).
+  Host hostWith(FileSystem& files) {
+    return Host{files, clock, environment, screen, probes, spawner, process};
+  }
   const std::filesystem::path& root() const { return root_; }
   // Maps drive letters (MLDDRIVES form, host dirs relative to root() allowed as "@/x").
   void setDrives(const std::string& mlddrives);

@@ -41,13 +41,7 @@ class FileMoveTest : public ::testing::Test {
 
   TestHost testHost;
   SpyFileSystem spy{testHost.host().files};
-  Host host{spy,
-            testHost.host().clock,
-            testHost.host().environment,
-            testHost.host().console,
-            testHost.host().probes,
-            testHost.host().spawner,
-            testHost.host().process};
+  Host host = testHost.hostWith(spy);
 };
 
 TEST_F(FileMoveTest, EmptySourceGivesEmptyDestinationWithoutReading) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/installation_fixture.h"
+#include "tests/record_bytes.h"
 #include "toss/area_record.h"
 
 namespace {
@@ -26,18 +27,6 @@ area DOCS "Documents" dir=FILES/DOCS/ base=DOCS
 area MISC "Miscellany" dir=FILES/MISC/ base=MISC
 )";
 
-std::string indexBytes(const std::vector<std::pair<std::string, std::int16_t>>& entries) {
-  std::string out;
-  for (const auto& [name, area] : entries) {
-    FileIndexRecord record;
-    record.name = name;
-    record.areaIndex = area;
-    std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
-    encodeFileIndexRecord(record, bytes);
-    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  return out;
-}
 
 bool hasRow(const std::vector<std::string>& shown, const std::string& row) {
   return std::find(shown.begin(), shown.end(), row) != shown.end();
@@ -98,7 +87,7 @@ TEST_P(DamagedFileIndex, StillFindsTheDuplicateAndAppendsWholeRecords) {
   const IndexCase& c = GetParam();
   build(kInstallation);
   std::string whole =
-      indexBytes({{"", c.sortedCount}, {"AAA     .ZIP", 1}, {"FOO     .ZIP", 3}});
+      indexFileBytes({{"", c.sortedCount}, {"AAA     .ZIP", 1}, {"FOO     .ZIP", 3}});
   writeFile("DATA/FILES.IDX", whole + c.trailing);
   // Trailing bytes that make up a whole record are a record, however odd.
   whole += c.trailing.substr(0, c.trailing.size() / FileIndexRecord::kSize * FileIndexRecord::kSize);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/installation_fixture.h"
+#include "tests/record_bytes.h"
 
 namespace {
 
@@ -52,24 +53,7 @@ const std::string kFooBlock =
 
 const std::string kOtherAreaRow = "FOO.ZIP       already exists in file area# 3";
 
-std::string recordBytes(const FileRecord& record) {
-  std::array<std::uint8_t, FileRecord::kSize> bytes = {};
-  encodeFileRecord(record, bytes);
-  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
 
-std::string indexBytes(const std::vector<std::pair<std::string, std::int16_t>>& entries) {
-  std::string out;
-  for (const auto& [name, area] : entries) {
-    FileIndexRecord record;
-    record.name = name;
-    record.areaIndex = area;
-    std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
-    encodeFileIndexRecord(record, bytes);
-    out.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  }
-  return out;
-}
 
 FileRecord storedRecord(const std::string& name, std::uint8_t tail) {
   FileRecord record;
@@ -91,7 +75,7 @@ class Duplicates : public InstallationTest {
  protected:
   // FILES.IDX: its header (sortedCount 1) and FOO.ZIP in the given area.
   void indexFooIn(std::int16_t area) {
-    writeFile("DATA/FILES.IDX", indexBytes({{"", 1}, {"FOO     .ZIP", area}}));
+    writeFile("DATA/FILES.IDX", indexFileBytes({{"", 1}, {"FOO     .ZIP", area}}));
   }
   std::string duplicateLog() const { return maskTimes(readFile("LOGS/MLDDUPE.LOG")); }
   std::string activityLog() const { return maskTimes(readFile("LOGS/MELDITOR.LOG")); }
@@ -115,7 +99,7 @@ TEST_F(Duplicates, FileOfAnotherAreaIsMovedAndLoggedOnceWithItsHeader) {
       << log;
 
   // A later run meets BAR.ZIP, which area 2 holds: only its block is added.
-  writeFile("DATA/FILES.IDX", indexBytes({{"", 1}, {"FOO     .ZIP", 3}, {"BAR     .ZIP", 2}}));
+  writeFile("DATA/FILES.IDX", indexFileBytes({{"", 1}, {"FOO     .ZIP", 3}, {"BAR     .ZIP", 2}}));
   writeFile("FILES/UTIL/BAR.ZIP", "bar");
   writeFile("FILES/UTIL/FILES.BBS", "BAR.ZIP      Bar\r\n");
   ChildRunResult second = run({"-T"});
@@ -172,7 +156,7 @@ area MISC "Miscellany" dir=FILES/MISC/ base=MISC
 TEST_F(Duplicates, FileOfTheSameAreaIsSkippedWithoutRefresh) {
   build(kInstallation);
   indexFooIn(0);
-  std::string stored = recordBytes(storedRecord("FOO     .ZIP", 0x22));
+  std::string stored = fileRecordBytes(storedRecord("FOO     .ZIP", 0x22));
   writeFile("DATA/UTIL.FB", stored);
   ChildRunResult result = run({"-T"});
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
@@ -190,9 +174,9 @@ TEST_F(Duplicates, FileOfTheSameAreaIsSkippedWithoutRefresh) {
 TEST_F(Duplicates, RefreshRewritesTheRecordInPlaceKeepingItsTail) {
   build(kInstallation);
   indexFooIn(0);
-  std::string first = recordBytes(storedRecord("ONE     .ZIP", 0x11));
-  std::string third = recordBytes(storedRecord("TWO     .ZIP", 0x33));
-  writeFile("DATA/UTIL.FB", first + recordBytes(storedRecord("FOO     .ZIP", 0x22)) + third);
+  std::string first = fileRecordBytes(storedRecord("ONE     .ZIP", 0x11));
+  std::string third = fileRecordBytes(storedRecord("TWO     .ZIP", 0x33));
+  writeFile("DATA/UTIL.FB", first + fileRecordBytes(storedRecord("FOO     .ZIP", 0x22)) + third);
   std::string oldChain(ExtDescRecord::kSize, '\0');
   writeFile("DATA/UTIL.FBE", oldChain);
   ChildRunResult result = run({"-O"});
@@ -231,7 +215,7 @@ TEST_F(Duplicates, RefreshRewritesTheRecordInPlaceKeepingItsTail) {
 TEST_F(Duplicates, RefreshFindsARecordWhoseNameIsStoredUnpadded) {
   build(kInstallation);
   indexFooIn(0);
-  writeFile("DATA/UTIL.FB", recordBytes(storedRecord("FOO.ZIP", 0x44)));
+  writeFile("DATA/UTIL.FB", fileRecordBytes(storedRecord("FOO.ZIP", 0x44)));
   ChildRunResult result = run({"-O"});
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
   std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
@@ -246,7 +230,7 @@ TEST_F(Duplicates, RefreshOfANameTheFileRecordsLackAppendsWithZeroTail) {
   build(kInstallation);
   indexFooIn(0);
   std::string stored =
-      recordBytes(storedRecord("ONE     .ZIP", 0x11)) + recordBytes(storedRecord("TWO     .ZIP", 0x33));
+      fileRecordBytes(storedRecord("ONE     .ZIP", 0x11)) + fileRecordBytes(storedRecord("TWO     .ZIP", 0x33));
   writeFile("DATA/UTIL.FB", stored);
   ChildRunResult result = run({"-O"});
   ASSERT_EQ(result.exitCode, 0) << result.standardError;

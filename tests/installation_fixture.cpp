@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "filebase/ext_desc_record.h"
+#include "tests/record_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -20,15 +21,6 @@ fs::path freshFolder() {
   }
 }
 
-template <typename Record, typename Decode>
-std::vector<Record> decodeAll(const std::string& bytes, std::size_t size, Decode decode) {
-  std::vector<Record> records;
-  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
-    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data()) + at;
-    records.push_back(decode(std::span<const std::uint8_t>(first, size)));
-  }
-  return records;
-}
 
 }  // namespace
 
@@ -107,15 +99,15 @@ void InstallationTest::writeFile(const std::string& relative, const std::string&
 }
 
 std::vector<FileRecord> InstallationTest::fileRecords(const std::string& relative) const {
-  return decodeAll<FileRecord>(readFile(relative), FileRecord::kSize, decodeFileRecord);
+  return decodedRecords<FileRecord>(readFile(relative), FileRecord::kSize, decodeFileRecord);
 }
 
 std::vector<ExtDescRecord> InstallationTest::extDescRecords(const std::string& relative) const {
-  return decodeAll<ExtDescRecord>(readFile(relative), ExtDescRecord::kSize, decodeExtDescRecord);
+  return decodedRecords<ExtDescRecord>(readFile(relative), ExtDescRecord::kSize, decodeExtDescRecord);
 }
 
 std::vector<FileIndexRecord> InstallationTest::indexRecords(const std::string& relative) const {
-  return decodeAll<FileIndexRecord>(readFile(relative), FileIndexRecord::kSize,
+  return decodedRecords<FileIndexRecord>(readFile(relative), FileIndexRecord::kSize,
                                     decodeFileIndexRecord);
 }
 
