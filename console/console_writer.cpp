@@ -108,9 +108,9 @@ void writeColouredLine(ConsoleDevice& console, std::string_view text) {
 }
 
 void writePlainLine(ConsoleDevice& console, std::string_view text) {
-  Text line(text);
-  line += "\r\n";
-  console.write(line);
+  // The line end is written on its own, so even a full 255-character text keeps it.
+  console.write(Text(text));
+  console.write("\r\n");
 }
 
 void writeAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t column,

@@ -13,7 +13,7 @@
 void writeColoured(ConsoleDevice& console, std::string_view text);
 // The text plus CR LF, kept to 255 characters in all.
 void writeColouredLine(ConsoleDevice& console, std::string_view text);
-// Plain console text followed by CR LF: codes are not interpreted.
+// Plain console text (cut to 255) and then CR LF, always: codes are not interpreted.
 void writePlainLine(ConsoleDevice& console, std::string_view text);
 void writeAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t column,
              std::uint8_t foreground, std::uint8_t background, std::string_view text);

@@ -93,6 +93,17 @@ TEST(WritePlainLine, CodesAreShownAsTheyAre) {
   EXPECT_EQ(screen.cell(0, 2).attribute, 0x07);
 }
 
+TEST(WritePlainLine, EvenAFullTextIsFollowedByItsLineEnd) {
+  // Unlike writeColouredLine, the line end is not part of the 255-character text.
+  for (std::size_t length : {255u, 300u}) {
+    FakeScreen screen;
+    writePlainLine(screen, std::string(length, 'x'));
+    EXPECT_EQ(screen.cursorRow(), 5) << length;
+    EXPECT_EQ(screen.cursorColumn(), 1) << length;
+    EXPECT_EQ(screen.lines().at(3), std::string(15, 'x')) << length;
+  }
+}
+
 TEST(WriteAt, WritesLiterallyAtTheSpotInItsColoursAndRestores) {
   FakeScreen screen;
   screen.setAttribute(0x1F);

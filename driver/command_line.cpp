@@ -120,10 +120,10 @@ PString<84> extractOptionValue(Host& host, std::string_view parameter) {
 }
 
 bool directoryExists(Host& host, std::string_view path) {
-  // DOS's change of directory refuses an empty path.
-  if (path.empty()) return false;
   std::string_view dir = path;
-  if (dir.size() > 1 && isPathSeparator(dir.back())) dir.remove_suffix(1);
+  if (!dir.empty() && isPathSeparator(dir.back())) dir.remove_suffix(1);
+  // DOS's change of directory refuses an empty path, so a lone "\" is no directory.
+  if (dir.empty()) return false;
   return host.files.isDirectory(dir);
 }
 

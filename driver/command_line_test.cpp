@@ -94,6 +94,11 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{{"-M\"NOWHERE\""}, 2,
                 {"The directory you specified (NOWHERE) does not", "exist, or is not available."}},
         Refusal{{"-M\"\""}, 2, {"The directory you specified () does not", "exist, or is not available."}},
+        // The one trailing separator goes before the directory test, so a lone one
+        // leaves an empty path, which no change of directory accepts.
+        Refusal{{"-M\"\\\""}, 2,
+                {"The directory you specified (\\) does not", "exist, or is not available."}},
+        Refusal{{"-M\"/\""}, 2, {"The directory you specified (/) does not", "exist, or is not available."}},
         Refusal{{"-A\"@DATA/\""}, 1,
                 {"Proper usage example: MELDITOR.EXE -A\"C:\\TEMP!\"", "You input: -A\"@DATA/\""}},
         Refusal{{"-A\"C:\\TEMP\\\""}, 1,
@@ -159,6 +164,15 @@ TEST_F(CommandLineTest, ValueOptionsAreTakenFromBetweenTheQuotes) {
   EXPECT_EQ(options.defaultFlagF + options.defaultFlagN + options.defaultFlagV, 3);
   ASSERT_EQ(parse({"-M\"" + t.path("DATA") + "\""}), -1);
   EXPECT_EQ(options.dupeDir, t.path("DATA") + "/");
+}
+
+TEST_F(CommandLineTest, DriveRootsAreDirectories) {
+  t.setDrives("C=@/DATA");
+  ASSERT_EQ(parse({"-M\"C:\\\""}), -1);
+  EXPECT_EQ(options.dupeDir, "C:\\");
+  ASSERT_EQ(parse({"-M\"C:\""}), -1);
+  EXPECT_EQ(options.dupeDir, "C:\\");
+  EXPECT_EQ(parse({"-M\"D:\\\""}), 2);
 }
 
 TEST_F(CommandLineTest, AreaNamesAreFoundIgnoringCaseByTheirFirstEightLetters) {
