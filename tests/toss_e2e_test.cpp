@@ -806,6 +806,36 @@ TEST_F(TossTest, NeverDeletesTheListsOfCdRomAreas) {
 // ---------------------------------------------------------------------------------------
 // Lists of any content.
 
+TEST_F(TossTest, ListsWithoutEntriesAreStillDeletedAndTheTotalsAreZero) {
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+list FILES.BBS
+endlist
+list FILES.BB4
+; only a comment
+   an indented line
++ and a plus line
+endlist
+)");
+  ChildRunResult result = toss({});
+  EXPECT_EQ(walkRows(result), concat(Rows{
+                                         areaLine(1, "Utilities"),
+                                         "Found: C:\\FILES\\UTIL\\FILES.BBS",
+                                         "",
+                                         "Removing: C:\\FILES\\UTIL\\FILES.BBS",
+                                         "",
+                                         "Found: C:\\FILES\\UTIL\\FILES.BB4",
+                                         "",
+                                         "Removing: C:\\FILES\\UTIL\\FILES.BB4",
+                                         "",
+                                     },
+                                     totals(0, 0)));
+  EXPECT_FALSE(exists("FILES/UTIL/FILES.BBS"));
+  EXPECT_FALSE(exists("FILES/UTIL/FILES.BB4"));
+  EXPECT_FALSE(exists("DATA/UTIL.FB")) << "no entry, so no store file is made";
+}
+
 TEST_F(TossTest, PassesOverEntryLinesWithoutANameAndReadsOn) {
   build(R"(config data=DATA/ logs=LOGS/
 drive C

@@ -46,7 +46,9 @@ std::uint16_t pointsFor(std::uint64_t sizeBytes, const HostConfig& config) {
   if (config.pointMode != 2 || config.kbPerPointBlock == 0) return 0;
   std::uint32_t blockBytes = static_cast<std::uint32_t>(config.kbPerPointBlock) * 1024u;
   std::uint16_t blocks = static_cast<std::uint16_t>(sizeBytes / blockBytes);
-  return static_cast<std::uint16_t>(blocks * config.pointsPerBlock);
+  // The product is taken in 32 unsigned bits: two 16-bit values would multiply as int,
+  // which 65535 x 65535 overflows.
+  return static_cast<std::uint16_t>(static_cast<std::uint32_t>(blocks) * config.pointsPerBlock);
 }
 
 }  // namespace
