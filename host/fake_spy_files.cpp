@@ -68,3 +68,11 @@ Status SpyFileSystem::create(std::string_view path, CreateMode mode, std::unique
   }
   return wrap(inner_.create(path, mode, file), file);
 }
+
+Status SpyFileSystem::remove(std::string_view path) {
+  if (failOpen) {
+    Status failed = failOpen("remove", path);
+    if (!failed.ok()) return failed;
+  }
+  return inner_.remove(path);
+}

@@ -32,7 +32,8 @@ class SpyFileSystem : public FileSystem {
   std::function<std::optional<std::size_t>(const std::string& path, std::uint64_t offset,
                                            std::size_t sizeBytes)>
       limitWrite = {};
-  // When set and it returns a failure, open and create give that failure.
+  // When set and it returns a failure, open, create and remove ("open", "create",
+  // "remove") give that failure.
   std::function<Status(const std::string& operation, std::string_view path)> failOpen = {};
 
   // How many calls of the operation touched a path ending in suffix.
@@ -40,7 +41,7 @@ class SpyFileSystem : public FileSystem {
 
   Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override;
   Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) override;
-  Status remove(std::string_view path) override { return inner_.remove(path); }
+  Status remove(std::string_view path) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override {
     return inner_.findFiles(pattern, found);
   }
