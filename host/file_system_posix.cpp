@@ -94,7 +94,11 @@ std::string dosNameForm(std::string_view component) {
 
 // Looks each component of a host path up in its directory. Once a component matches
 // nothing, the rest keep the program's spelling: those names are yet to be created.
-std::string resolveLetterCase(const std::string& mapped) {
+// Directories already looked up are taken from the cache (mapped prefix to its host
+// spelling): a run opens the same few directories for every entry, and the program
+// never creates, renames or removes a directory.
+std::string resolveLetterCase(const std::string& mapped,
+                              std::unordered_map<std::string, std::string>& directories) {
   std::string resolved;
   bool lookingUp = true;
   std::size_t start = 0;
@@ -103,21 +107,35 @@ std::string resolveLetterCase(const std::string& mapped) {
     std::size_t end = mapped.find('/', start);
     if (end == std::string::npos) end = mapped.size();
     std::string component = mapped.substr(start, end - start);
+    const bool last = end >= mapped.size();
     start = end + 1;
     if (component.empty()) continue;
 
+    std::string prefix = mapped.substr(0, end);
+    if (lookingUp && !last) {
+      if (auto known = directories.find(prefix); known != directories.end()) {
+        resolved = known->second;
+        continue;
+      }
+    }
     std::string dir = resolved.empty() ? std::string("/") : resolved;
     std::string spelled = component;
     if (lookingUp && component != "." && component != "..") {
       struct stat st = {};
       std::string exact = resolved + "/" + component;
-      if (::lstat(exact.c_str(), &st) != 0) {
+      if (::lstat(exact.c_str(), &st) == 0) {
+        if (!last && S_ISDIR(st.st_mode)) directories.emplace(prefix, exact);
+      } else {
         bool missing = errno == ENOENT;
         std::string dosName = dosNameForm(component);
         const std::string* found = nullptr;
         if (missing && listDirectory(dir, &names)) found = pickSpelling(names, dosName);
         if (found != nullptr) {
           spelled = *found;
+          std::string foundPath = resolved + "/" + spelled;
+          if (!last && ::lstat(foundPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            directories.emplace(prefix, foundPath);
+          }
         } else {
           spelled = dosName;  // a file created under this name gets the DOS form
           lookingUp = false;
@@ -273,11 +291,12 @@ bool matchesPart(std::string_view pattern, std::string_view name) {
 
 // The host path of a program path with each component's letter case looked up; false
 // when the path names a drive that is not there.
-bool resolvePath(const DriveMap& drives, const std::string& currentDir, std::string_view path,
+bool resolvePath(const DriveMap& drives, const std::string& currentDir,
+                 std::unordered_map<std::string, std::string>& directories, std::string_view path,
                  std::string* host) {
   std::optional<std::string> mapped = toHostPath(drives, path, currentDir);
   if (!mapped) return false;
-  *host = resolveLetterCase(*mapped);
+  *host = resolveLetterCase(*mapped, directories);
   return true;
 }
 
@@ -306,7 +325,7 @@ void PosixFileSystem::setCurrentDirectory(std::string hostDir) {
 Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) {
   file->reset();
   std::string host;
-  if (!resolvePath(drives_, currentDir_, path, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
     return Status::failure(DosError::kPathNotFound, "open", std::string(path));
   }
   bool writing = mode == OpenMode::kReadWrite;
@@ -331,7 +350,7 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
                                std::unique_ptr<File>* file) {
   file->reset();
   std::string host;
-  if (!resolvePath(drives_, currentDir_, path, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
     return Status::failure(DosError::kPathNotFound, "create", std::string(path));
   }
   int fd = openRetrying(host, O_RDWR | O_CREAT | O_EXCL, 0666);
@@ -363,7 +382,7 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
 
 Status PosixFileSystem::remove(std::string_view path) {
   std::string host;
-  if (!resolvePath(drives_, currentDir_, path, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
     return Status::failure(DosError::kPathNotFound, "delete", std::string(path));
   }
   struct stat entry = {};
@@ -383,7 +402,7 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   std::string_view dirText, name;
   splitPattern(pattern, &dirText, &name);
   std::string hostDir;
-  if (!resolvePath(drives_, currentDir_, dirText, &hostDir)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, dirText, &hostDir)) {
     return Status::failure(DosError::kPathNotFound, "search", std::string(pattern));
   }
   auto inDir = [&](const std::string& entry) {
@@ -431,14 +450,14 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
 
 bool PosixFileSystem::isDirectory(std::string_view path) {
   std::string host;
-  if (!resolvePath(drives_, currentDir_, path, &host)) return false;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) return false;
   return isDirectoryAt(host) && ::access(host.c_str(), X_OK) == 0;
 }
 
 bool PosixFileSystem::sameFile(std::string_view first, std::string_view second) {
   std::string a, b;
-  if (!resolvePath(drives_, currentDir_, first, &a) ||
-      !resolvePath(drives_, currentDir_, second, &b)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, first, &a) ||
+      !resolvePath(drives_, currentDir_, resolvedDirs_, second, &b)) {
     return false;
   }
   struct stat sa = {};
@@ -452,7 +471,7 @@ std::optional<std::string> PosixFileSystem::volumeLabel(std::string_view directo
     return dosLabelForm(*drive->label);
   }
   std::string host;
-  if (!resolvePath(drives_, currentDir_, directory, &host)) return std::nullopt;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, directory, &host)) return std::nullopt;
   std::optional<std::string> label = filesystemLabel(host);
   if (!label || label->empty()) return std::nullopt;
   return dosLabelForm(*label);
@@ -461,7 +480,7 @@ std::optional<std::string> PosixFileSystem::volumeLabel(std::string_view directo
 std::string PosixFileSystem::currentDirectory() { return currentDir_; }
 
 Status PosixFileSystem::hostPath(std::string_view path, std::string* hostPathOut) {
-  if (!resolvePath(drives_, currentDir_, path, hostPathOut)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, hostPathOut)) {
     return Status::failure(DosError::kPathNotFound, "path", std::string(path));
   }
   return Status::success();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 
 #include "host/drive_map.h"
 #include "host/file_system.h"
@@ -29,6 +30,8 @@ class PosixFileSystem : public FileSystem {
  private:
   DriveMap drives_ = {};
   std::string currentDir_ = {};
+  // Host spelling of every directory looked up so far, by its mapped path.
+  std::unordered_map<std::string, std::string> resolvedDirs_ = {};
 };
 
 // True when a name matches a DOS wildcard pattern as DOS matches 8.3 names.
