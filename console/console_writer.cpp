@@ -45,29 +45,22 @@ Text topBorder() {
   return boxLine(content);
 }
 
-Text titleLine() {
+// A line of the frame's inside: the light-red left edge, the inside, the black right edge.
+Text framedLine(std::string_view inside) {
   Text content("`4C\xB3");
-  content += repeatText(" ", 12);
-  content += "`4FFile Access Error!";
-  content += repeatText(" ", 13);
+  content += inside;
   content += "`40\xB3`08";
   return boxLine(content);
 }
 
-Text blankLine() {
-  Text content("`4C\xB3");
-  content += repeatText(" ", 43);
-  content += "`40\xB3`08";
-  return boxLine(content);
+Text titleLine() {
+  return framedLine(repeatText(" ", 12) + "`4FFile Access Error!" + repeatText(" ", 13));
 }
+
+Text blankLine() { return framedLine(repeatText(" ", 43)); }
 
 Text captionLine() {
-  Text content("`4C\xB3");
-  content += repeatText(" ", 11);
-  content += "`4EUnable to Read From:";
-  content += repeatText(" ", 12);
-  content += "`40\xB3`08";
-  return boxLine(content);
+  return framedLine(repeatText(" ", 11) + "`4EUnable to Read From:" + repeatText(" ", 12));
 }
 
 Text bottomBorder() {
