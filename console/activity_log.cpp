@@ -106,3 +106,8 @@ int runSwapLocation(const Context& context) {
   if (context.options.swapType >= 0) return context.options.swapType;
   return context.config.swapLocation;
 }
+
+void logEvent(const Context& context, LogStatus status, std::string_view text) {
+  if (context.options.loggingOn == 0) return;
+  writeActivityLog(context, logLine(context, status, text));
+}

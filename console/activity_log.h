@@ -21,5 +21,7 @@ enum class LogStatus : char {
 void writeActivityLog(const Context& context, std::string_view message);
 // An event line: the status prefix, the time, two blanks and the text.
 Text logLine(const Context& context, LogStatus status, std::string_view text);
+// Writes the event line of the text; nothing when logging is off.
+void logEvent(const Context& context, LogStatus status, std::string_view text);
 // The swap text of the log header and of the runner's line, by swap location.
 int runSwapLocation(const Context& context);

@@ -5,22 +5,15 @@
 #include <span>
 #include <string>
 
+#include "support/file_io.h"
+
 namespace {
 
-// Writes all the bytes at offset, going on where a short write stopped; false when the
-// host takes nothing more.
 bool writeAll(File& file, std::uint64_t offset, std::string_view bytes) {
-  std::span<const std::uint8_t> rest(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                     bytes.size());
-  while (!rest.empty()) {
-    std::size_t put = 0;
-    Status status = file.writeAt(offset, rest, &put);
-    if (!status.ok() || put == 0) return false;
-    put = std::min(put, rest.size());
-    offset += put;
-    rest = rest.subspan(put);
-  }
-  return true;
+  return writeFully(file, offset,
+                    std::span<const std::uint8_t>(
+                        reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+      .ok();
 }
 
 }  // namespace

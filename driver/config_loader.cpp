@@ -6,6 +6,7 @@
 
 #include "console/console_writer.h"
 #include "support/file_helpers.h"
+#include "support/file_io.h"
 #include "support/run_end.h"
 #include "support/text_helpers.h"
 
@@ -64,7 +65,7 @@ HostConfig loadHostConfig(Host& host) {
   if (!status.ok()) failRunTime(host, status);
   std::array<std::uint8_t, HostConfig::kRecordSize> record = {};
   std::size_t got = 0;
-  status = file->readAt(0, record, &got);
+  status = readFully(*file, 0, record, &got);
   if (!status.ok()) failRunTime(host, status);
   if (got < record.size()) {
     failRunTime(host, Status::failure(DosError::kDiskRead,

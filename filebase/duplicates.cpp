@@ -19,9 +19,6 @@ namespace {
 
 Text paddedEntryName(const TossState& state) { return padText(state.entryName, 14, 'R', 0); }
 
-void log(const Context& context, LogStatus status, std::string_view text) {
-  writeActivityLog(context, logLine(context, status, text));
-}
 
 void handleOtherArea(TossState& state, std::int32_t found, std::int32_t current) {
   const Context& context = state.context;
@@ -29,16 +26,16 @@ void handleOtherArea(TossState& state, std::int32_t found, std::int32_t current)
   Text source = state.area.fileDir + state.entryName;
   writePlainLine(context.host.console,
                  paddedEntryName(state) + "already exists in file area# " + intToText(found));
-  log(context, LogStatus::kDuplicate, "Duplicate file: " + source);
+  logEvent(context, LogStatus::kDuplicate, "Duplicate file: " + source);
   if (state.area.isCdRom()) return;  // a disc's file stays where it is
   if (options.moveDupes != 0) {
-    log(context, LogStatus::kFileAction, "Moving duplicate file to: " + options.dupeDir);
+    logEvent(context, LogStatus::kFileAction, "Moving duplicate file to: " + options.dupeDir);
     if (moveFile(context.host, source, options.dupeDir + state.entryName)) {
       (void)deleteFile(context.host.files, source);
     }
     logDuplicate(state, static_cast<std::uint16_t>(found), static_cast<std::uint16_t>(current));
   } else {
-    log(context, LogStatus::kFileAction, "Purged duplicate file: " + source);
+    logEvent(context, LogStatus::kFileAction, "Purged duplicate file: " + source);
     (void)deleteFile(context.host.files, source);
   }
 }
@@ -59,9 +56,9 @@ bool checkDuplicate(TossState& state, std::int32_t currentArea) {
   if (found >= 0 && context.options.refreshExisting == 0) {
     writePlainLine(context.host.console,
                    paddedEntryName(state) + " already in current area; refresh not active");
-    log(context, LogStatus::kDuplicate,
+    logEvent(context, LogStatus::kDuplicate,
         "File exists in current area (#" + intToText(found) + "): " + state.entryName);
-    log(context, LogStatus::kFileAction,
+    logEvent(context, LogStatus::kFileAction,
         "Refresh-file-record is inactive; " + state.entryName + " not updated.");
     state.targetRecord = TargetRecord::kSkipSameArea;
     return true;

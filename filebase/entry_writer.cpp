@@ -143,7 +143,7 @@ void writeEntry(TossState& state) {
   note.append(" bytes, ");
   note.append(intToText(state.fileRec.points));
   note.append(" pts.,");
-  writeActivityLog(context, logLine(context, LogStatus::kWritten, note));
+  logEvent(context, LogStatus::kWritten, note);
   ++state.entriesWritten;
 }
 

@@ -34,7 +34,7 @@ void ensureStoreFile(const Context& context, std::string_view path, std::string_
     }
   }
   created.reset();
-  writeActivityLog(context, logLine(context, LogStatus::kProblem, note));
+  logEvent(context, LogStatus::kProblem, note);
 }
 
 void ensureFileRecords(const Context& context, const AreaRecord& area) {

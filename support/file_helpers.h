@@ -1,5 +1,5 @@
-// The helpers that ask the host: deleting a file, the presence test every Part uses
-// (the file opens for reading and writing), and the clock as text.
+// The helpers that ask the host: deleting a file, the presence test the whole program
+// uses (the file opens for reading and writing), and the clock as text.
 #pragma once
 
 #include <cstdint>

@@ -8,6 +8,7 @@
 
 #include "console/console_writer.h"
 #include "support/file_helpers.h"
+#include "support/file_io.h"
 #include "support/run_end.h"
 
 namespace {
@@ -22,28 +23,14 @@ struct Buffer {
 // Reads up to buffer.sizeBytes at offset, going on after short reads; stops at the end
 // of the file.
 void fillBuffer(const Host& host, File& file, std::uint64_t offset, Buffer& buffer) {
-  buffer.filled = 0;
-  while (buffer.filled < buffer.sizeBytes) {
-    std::size_t got = 0;
-    std::span<std::uint8_t> room(buffer.bytes + buffer.filled, buffer.sizeBytes - buffer.filled);
-    Status status = file.readAt(offset + buffer.filled, room, &got);
-    if (!status.ok()) failRunTime(host, status);
-    if (got == 0) return;
-    buffer.filled += std::min(got, room.size());
-  }
+  Status status = readFully(file, offset, std::span<std::uint8_t>(buffer.bytes, buffer.sizeBytes),
+                            &buffer.filled);
+  if (!status.ok()) failRunTime(host, status);
 }
 
-// Writes the buffer's bytes at offset, finishing short writes; false when the
-// destination takes no more.
+// Writes the buffer's bytes at offset; false when the destination takes no more.
 bool drainBuffer(File& file, std::uint64_t offset, const Buffer& buffer) {
-  std::size_t done = 0;
-  while (done < buffer.filled) {
-    std::size_t put = 0;
-    std::span<const std::uint8_t> rest(buffer.bytes + done, buffer.filled - done);
-    if (!file.writeAt(offset + done, rest, &put).ok() || put == 0) return false;
-    done += std::min(put, rest.size());
-  }
-  return true;
+  return writeFully(file, offset, std::span<const std::uint8_t>(buffer.bytes, buffer.filled)).ok();
 }
 
 }  // namespace

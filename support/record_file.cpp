@@ -1,5 +1,7 @@
 #include "support/record_file.h"
 
+#include "support/file_io.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -35,25 +37,12 @@ Status RecordFile::count(std::int64_t* records) {
   return Status::success();
 }
 
-Status RecordFile::readFully(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                             std::size_t* got) {
-  *got = 0;
-  while (*got < buffer.size()) {
-    std::size_t chunk = 0;
-    Status status = file_->readAt(offset + *got, buffer.subspan(*got), &chunk);
-    if (!status.ok()) return status;
-    if (chunk == 0) break;  // the end of the file
-    *got += chunk;
-  }
-  return Status::success();
-}
-
 Status RecordFile::read(std::int64_t index, std::span<std::uint8_t> record) {
   if (!file_ || index < 0 || record.size() < recordSize_) {
     return failure(DosError::kDiskRead, "read", path());
   }
   std::size_t got = 0;
-  Status status = readFully(static_cast<std::uint64_t>(index) * recordSize_,
+  Status status = readFully(*file_, static_cast<std::uint64_t>(index) * recordSize_,
                             record.first(recordSize_), &got);
   if (!status.ok()) return status;
   if (got < recordSize_) return failure(DosError::kDiskRead, "read", path());
@@ -66,24 +55,10 @@ Status RecordFile::readMany(std::int64_t first, std::size_t wanted,
   if (!file_ || first < 0) return failure(DosError::kDiskRead, "read", path());
   wanted = std::min(wanted, buffer.size() / recordSize_);
   std::size_t gotBytes = 0;
-  Status status = readFully(static_cast<std::uint64_t>(first) * recordSize_,
+  Status status = readFully(*file_, static_cast<std::uint64_t>(first) * recordSize_,
                             buffer.first(wanted * recordSize_), &gotBytes);
   *got = gotBytes / recordSize_;  // a partial trailing record is not a record
   return status;
-}
-
-Status RecordFile::writeFully(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    std::size_t put = 0;
-    Status status = file_->writeAt(offset + done, bytes.subspan(done), &put);
-    if (!status.ok()) return status;
-    // A host that takes nothing without an error has no room left: DOS reports a full
-    // disk the same way.
-    if (put == 0) return failure(DosError::kDiskWrite, "write", path());
-    done += std::min(put, bytes.size() - done);
-  }
-  return Status::success();
 }
 
 Status RecordFile::writeAt(std::int64_t index, std::int64_t records,
@@ -100,10 +75,10 @@ Status RecordFile::writeAt(std::int64_t index, std::int64_t records,
     Status status = read(index, old);
     if (!status.ok()) return status;
   }
-  Status status = writeFully(offset, record);
+  Status status = writeFully(*file_, offset, record);
   if (status.ok()) return status;
   if (overwrite) {
-    (void)writeFully(offset, old);
+    (void)writeFully(*file_, offset, old);
   } else {
     (void)file_->truncate(offset);
   }

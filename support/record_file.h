@@ -51,8 +51,6 @@ class RecordFile {
 
  private:
   Status writeAt(std::int64_t index, std::int64_t records, std::span<const std::uint8_t> record);
-  Status readFully(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got);
-  Status writeFully(std::uint64_t offset, std::span<const std::uint8_t> bytes);
 
   std::unique_ptr<File> file_ = {};
   std::size_t recordSize_ = 1;

@@ -1,6 +1,7 @@
 #include "tools/sample_tree.h"
 
 #include <array>
+#include <charconv>
 #include <cctype>
 #include <cstdio>
 #include <chrono>
@@ -119,6 +120,14 @@ std::string directoryText(const Builder& b, const std::string& rel) {
   return text;
 }
 
+// A whole decimal number (an optional '-' first); false for anything else.
+template <typename Number>
+bool parseNumber(const std::string& text, Number* value) {
+  const char* end = text.data() + text.size();
+  auto [at, error] = std::from_chars(text.data(), end, *value);
+  return error == std::errc() && at == end && !text.empty();
+}
+
 bool writeBytes(const fs::path& path, const std::string& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -195,10 +204,11 @@ bool writeInstallation(const Builder& b, std::string* error) {
     fs::create_directories(b.root / area.dirRel);
     fs::create_directories(b.root / area.baseDirRel);
   }
-  writeBytes(data / "FAREAS.DAT",
-             encodeAll<AreaRecord, AreaRecord::kSize>(areaRecords, encodeAreaRecord));
-  writeBytes(data / "FAREAS.IDX", encodeAll<AreaIndexRecord, AreaIndexRecord::kSize>(
-                                      indexRecords, encodeAreaIndexRecord));
+  bool written =
+      writeBytes(data / "FAREAS.DAT",
+                 encodeAll<AreaRecord, AreaRecord::kSize>(areaRecords, encodeAreaRecord)) &&
+      writeBytes(data / "FAREAS.IDX", encodeAll<AreaIndexRecord, AreaIndexRecord::kSize>(
+                                          indexRecords, encodeAreaIndexRecord));
 
   if (b.wantIndex) {
     std::vector<FileIndexRecord> records;
@@ -211,11 +221,13 @@ bool writeInstallation(const Builder& b, std::string* error) {
       record.areaIndex = entry.area;
       records.push_back(record);
     }
-    writeBytes(data / "FILES.IDX", encodeAll<FileIndexRecord, FileIndexRecord::kSize>(
-                                       records, encodeFileIndexRecord));
+    written = written && writeBytes(data / "FILES.IDX",
+                                    encodeAll<FileIndexRecord, FileIndexRecord::kSize>(
+                                        records, encodeFileIndexRecord));
   }
-  if (b.shortMsg) writeBytes(data / "SHORTMSG.DAT", "");
-  return true;
+  if (b.shortMsg) written = written && writeBytes(data / "SHORTMSG.DAT", "");
+  if (!written) *error = "cannot write the data files in " + data.string();
+  return written;
 }
 
 }  // namespace
@@ -242,7 +254,9 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
     if (word == "config") {
       if (auto v = option(tokens, "data")) b.dataRel = *v;
       if (auto v = option(tokens, "logs")) b.logsRel = *v;
-      if (auto v = option(tokens, "swap")) b.swap = static_cast<std::uint8_t>(std::stoi(*v));
+      if (auto v = option(tokens, "swap")) {
+        if (!parseNumber(*v, &b.swap)) return fail("swap=NUMBER");
+      }
       if (auto v = option(tokens, "points")) {
         unsigned mode = 0, kb = 0, per = 0;
         if (std::sscanf(v->c_str(), "%u,%u,%u", &mode, &kb, &per) != 3) return fail("points=MODE,KB,PTS");
@@ -276,10 +290,12 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         if (quoted) {
           content = unescape(tokens[2]);
         } else {
-          content.assign(std::stoull(tokens[2]), 'x');
+          std::size_t sizeBytes = 0;
+          if (!parseNumber(tokens[2], &sizeBytes)) return fail("file NAME SIZE|\"text\"");
+          content.assign(sizeBytes, 'x');
         }
         fs::path path = dir / tokens[1];
-        writeBytes(path, content);
+        if (!writeBytes(path, content)) return fail("cannot write " + path.string());
         if (auto date = option(tokens, "date")) {
           if (!setDate(path, *date)) return fail("date=YYYY-MM-DDTHH:MM:SS");
         }
@@ -288,7 +304,8 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         }
       } else if (word == "genlist") {
         if (tokens.size() < 4) return fail("genlist LISTNAME COUNT PREFIX");
-        std::size_t count = std::stoul(tokens[2]);
+        std::size_t count = 0;
+        if (!parseNumber(tokens[2], &count)) return fail("genlist LISTNAME COUNT PREFIX");
         std::string prefix = tokens[3].substr(0, 3);
         std::string list;
         for (std::size_t i = 1; i <= count; ++i) {
@@ -296,9 +313,11 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
           std::snprintf(name, sizeof name, "%s%05zu.ZIP", prefix.c_str(), i % 100000);
           list += std::string(name) + "  Generated file number " + std::to_string(i) + "\r\n";
           list += "  | second line of file " + std::to_string(i) + "\r\n";
-          writeBytes(dir / name, std::string(100 + i % 50, 'g'));
+          if (!writeBytes(dir / name, std::string(100 + i % 50, 'g'))) {
+            return fail("cannot write " + (dir / name).string());
+          }
         }
-        writeBytes(dir / tokens[1], list);
+        if (!writeBytes(dir / tokens[1], list)) return fail("cannot write " + tokens[1]);
       } else {
         if (tokens.size() < 2) return fail("list LISTNAME");
         std::string list;
@@ -313,21 +332,25 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
           list += unescape(line) + "\r\n";
         }
         if (!closed) return fail("list without endlist");
-        writeBytes(dir / tokens[1], list);
+        if (!writeBytes(dir / tokens[1], list)) return fail("cannot write " + tokens[1]);
       }
     } else if (word == "index") {
       if (tokens.size() < 3) return fail("index NAME AREA");
       b.wantIndex = true;
-      b.index.push_back(SampleIndexEntry{paddedName(tokens[1]),
-                                         static_cast<std::int16_t>(std::stoi(tokens[2]))});
+      std::int16_t area = 0;
+      if (!parseNumber(tokens[2], &area)) return fail("index NAME AREA");
+      b.index.push_back(SampleIndexEntry{paddedName(tokens[1]), area});
     } else if (word == "indexsorted") {
       if (tokens.size() < 2) return fail("indexsorted N");
       b.wantIndex = true;
-      b.sortedCount = static_cast<std::int16_t>(std::stoi(tokens[1]));
+      std::int16_t sortedCount = 0;
+      if (!parseNumber(tokens[1], &sortedCount)) return fail("indexsorted N");
+      b.sortedCount = sortedCount;
     } else if (word == "genindex") {
       if (tokens.size() < 2) return fail("genindex COUNT");
       b.wantIndex = true;
-      std::size_t count = std::stoul(tokens[1]);
+      std::size_t count = 0;
+      if (!parseNumber(tokens[1], &count)) return fail("genindex COUNT");
       std::size_t first = b.index.size();
       for (std::size_t i = 1; i <= count; ++i) {
         char name[16];

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr std::string_view kIndent = "                 ";  // 17 blanks
-constexpr std::string_view kSkipMarker = "zZz";
 
 Text areaNumberText(std::int32_t areaNo) { return padText(intToText(areaNo), 5, 'L', 1); }
 
@@ -115,9 +114,9 @@ void purgeList(TossState& state, const Text& path) {
   writePlainLine(context.host.console, "Removing: " + path);
   writePlainLine(context.host.console, "");
   if (deleteFile(context.host.files, path) == 0) {
-    writeActivityLog(context, logLine(context, LogStatus::kFileAction, "Purged: " + path));
+    logEvent(context, LogStatus::kFileAction, "Purged: " + path);
   } else {
-    writeActivityLog(context, logLine(context, LogStatus::kProblem, "Error purging: " + path));
+    logEvent(context, LogStatus::kProblem, "Error purging: " + path);
   }
 }
 
@@ -141,7 +140,7 @@ void tossList(TossState& state) {
   std::unique_ptr<File> listFile;
   Status status = host.files.open(path, OpenMode::kRead, &listFile);
   if (!status.ok()) failRunTime(host, status);
-  writeActivityLog(context, logLine(context, LogStatus::kProgress, "Found FILES.BB?: " + path));
+  logEvent(context, LogStatus::kProgress, "Found FILES.BB?: " + path);
 
   TextFileReader reader(*listFile);
   state.listDone = 0;

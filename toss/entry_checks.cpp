@@ -23,9 +23,6 @@ std::uint8_t optionFlags(const RunOptions& options) {
   return flags;
 }
 
-void logEvent(const TossState& state, LogStatus status, std::string_view text) {
-  writeActivityLog(state.context, logLine(state.context, status, text).view());
-}
 
 // Name, description and uploader of a record built from the list entry.
 void fillFromEntry(TossState& state, std::uint8_t flags) {
@@ -58,8 +55,8 @@ bool checkMissingFile(TossState& state) {
   if (fileExists(state.context.host.files, path.view())) return false;
 
   if (state.context.options.importMissing == 0) {
-    logEvent(state, LogStatus::kProblem, ("file does not exist: " + path).view());
-    logEvent(state, LogStatus::kProgress, ("Skipping entry: " + state.entryName).view());
+    logEvent(state.context, LogStatus::kProblem, ("file does not exist: " + path).view());
+    logEvent(state.context, LogStatus::kProgress, ("Skipping entry: " + state.entryName).view());
     state.fileRec.name = kSkipMarker;
     return true;
   }
@@ -74,8 +71,8 @@ bool checkMissingFile(TossState& state) {
   record.reservedB = 0;
   record.reservedC = 0;
   padFileName(record.name);
-  logEvent(state, LogStatus::kProblem, ("file does not exist: " + path).view());
-  logEvent(state, LogStatus::kProgress, ("Making offline entry for: " + state.entryName).view());
+  logEvent(state.context, LogStatus::kProblem, ("file does not exist: " + path).view());
+  logEvent(state.context, LogStatus::kProgress, ("Making offline entry for: " + state.entryName).view());
   return true;
 }
 

@@ -1,0 +1,58 @@
+#include "tools/sample_tree.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SampleTreeTest : public ::testing::Test {
+ protected:
+  SampleTreeTest()
+      : root_(fs::temp_directory_path() / ("mldsample-" + std::to_string(std::random_device{}()))) {}
+  ~SampleTreeTest() override {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+  }
+  fs::path root_;
+};
+
+TEST_F(SampleTreeTest, MalformedLinesAreNamedNotThrown) {
+  struct Case {
+    const char* description;
+    const char* error;
+  };
+  for (const Case& c : {Case{"area A \"a\"\nfile X.ZIP abc\n", "line 2: file NAME SIZE|\"text\""},
+                        Case{"config swap=x\n", "line 1: swap=NUMBER"},
+                        Case{"area A \"a\"\ngenlist FILES.BBS -3 P\n",
+                             "line 2: genlist LISTNAME COUNT PREFIX"},
+                        Case{"index FOO.ZIP 99999\n", "line 1: index NAME AREA"},
+                        Case{"indexsorted one\n", "line 1: indexsorted N"},
+                        Case{"file X.ZIP 1\n", "line 1: 'file' before any area"},
+                        Case{"list FILES.BBS\n", "line 1: 'list' before any area"},
+                        Case{"area A \"a\"\nlist FILES.BBS\nX.ZIP x\n", "line 3: list without endlist"},
+                        Case{"bogus\n", "line 1: unknown word 'bogus'"}}) {
+    SampleTreeResult result = buildSampleTree(c.description, root_);
+    EXPECT_FALSE(result.ok) << c.description;
+    EXPECT_EQ(result.error, c.error) << c.description;
+  }
+}
+
+TEST_F(SampleTreeTest, DriveFormAndHostFormDirectories) {
+  SampleTreeResult onDrive = buildSampleTree("drive c\narea A \"a\"\n", root_ / "dos");
+  ASSERT_TRUE(onDrive.ok) << onDrive.error;
+  EXPECT_EQ(onDrive.mlddrives, "C=" + fs::absolute(root_ / "dos").string());
+  EXPECT_TRUE(fs::exists(root_ / "dos" / "DATA" / "CONFIG.QV"));
+  EXPECT_TRUE(fs::is_directory(root_ / "dos" / "FILES" / "A"));
+
+  SampleTreeResult onHost = buildSampleTree("area A \"a\"\n", root_ / "host");
+  ASSERT_TRUE(onHost.ok) << onHost.error;
+  EXPECT_TRUE(onHost.mlddrives.empty());
+  EXPECT_EQ(onHost.quorvane, fs::absolute(root_ / "host" / "DATA").string() + "/");
+}
+
+}  // namespace
