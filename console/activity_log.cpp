@@ -38,10 +38,7 @@ std::string headerBlock(const Context& context) {
   block += std::string(11, '-') + "  ";
   block += dateText(context.host.clock, 1).view();
   block += ",  MELDITOR.EXE ";
-  block += intToText(Identity::kMajor).view();
-  block += ".";
-  block += intToText(Identity::kMinor).view();
-  block += Identity::kVersionSuffix;
+  block += versionText().view();
   block += kLineEnd;
 
   addSetting(block, context,

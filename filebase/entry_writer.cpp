@@ -77,10 +77,10 @@ void appendIndexRecord(const TossState& state) {
   indexRecord.areaIndex = static_cast<std::int16_t>(static_cast<std::int64_t>(state.areaNo) - 1);
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(indexRecord, bytes);
-  std::int64_t records = 0;
-  RecordFile index = openStore(context, fileIndexPath(context.config), FileIndexRecord::kSize,
-                               &records);
-  ensureOk(context, index.write(records, bytes));
+  RecordFile index;
+  ensureOk(context, index.open(context.host.files, fileIndexPath(context.config),
+                               OpenMode::kReadWrite, FileIndexRecord::kSize));
+  ensureOk(context, index.append(bytes));
 }
 
 }  // namespace
