@@ -42,7 +42,19 @@ SpawnResult RecordingSpawner::run(const std::string& program,
   return result;
 }
 
-void FakeProcess::exit(int code) { throw FakeExit{code}; }
+SpawnResult RecordingSpawner::runCommandProcessor(const std::string& program,
+                                                  const std::string& tail) {
+  calls.push_back(Call{program, {}, tail});
+  if (onRun) onRun(calls.back());
+  return result;
+}
+
+void FakeProcess::exit(int code) {
+  std::vector<std::function<void()>> pending;
+  pending.swap(cleanups);
+  runCleanups(pending);
+  throw FakeExit{code};
+}
 
 namespace {
 

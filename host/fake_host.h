@@ -58,11 +58,26 @@ class RecordingSpawner : public Spawner {
   struct Call {
     std::string program = {};
     std::vector<std::string> arguments = {};
+    std::string tail = {};  // the command tail of a command-processor run
+  };
+  struct Init {
+    std::string swapDir = {};
+    std::uint16_t swapKind = 0;
+    int third = 0;
+    int fourth = 0;
   };
   std::vector<Call> calls = {};
+  std::vector<Init> inits = {};
+  std::string commandProcessor = "/bin/sh";
   SpawnResult result = {0, 0, true};
   std::function<void(const Call&)> onRun = {};  // e.g. to drop extracted files
   SpawnResult run(const std::string& program, const std::vector<std::string>& arguments) override;
+  void initialise(const std::string& swapDir, std::uint16_t swapKind, int third,
+                  int fourth) override {
+    inits.push_back(Init{swapDir, swapKind, third, fourth});
+  }
+  std::string defaultCommandProcessor() override { return commandProcessor; }
+  SpawnResult runCommandProcessor(const std::string& program, const std::string& tail) override;
 };
 
 // What the fake exit throws. Only tests catch it.
@@ -70,9 +85,12 @@ struct FakeExit {
   int code = 0;
 };
 
+// Runs the cleanups (once) before it throws, as the real exit runs them.
 class FakeProcess : public ProcessControl {
  public:
   [[noreturn]] void exit(int code) override;
+  void atExit(std::function<void()> cleanup) override { cleanups.push_back(std::move(cleanup)); }
+  std::vector<std::function<void()>> cleanups = {};
 };
 
 // The fakes and a real file system over a fresh temporary folder, removed afterwards.

@@ -76,3 +76,11 @@ Status SpyFileSystem::remove(std::string_view path) {
   }
   return inner_.remove(path);
 }
+
+Status SpyFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {
+  if (failOpen) {
+    Status failed = failOpen("mkdir", parentDir);
+    if (!failed.ok()) return failed;
+  }
+  return inner_.createPrivateDirectory(parentDir, name);
+}

@@ -32,8 +32,8 @@ class SpyFileSystem : public FileSystem {
   std::function<std::optional<std::size_t>(const std::string& path, std::uint64_t offset,
                                            std::size_t sizeBytes)>
       limitWrite = {};
-  // When set and it returns a failure, open, create and remove ("open", "create",
-  // "remove") give that failure.
+  // When set and it returns a failure, open, create, remove and createPrivateDirectory
+  // ("open", "create", "remove", "mkdir") give that failure.
   std::function<Status(const std::string& operation, std::string_view path)> failOpen = {};
 
   // How many calls of the operation touched a path ending in suffix.
@@ -56,6 +56,11 @@ class SpyFileSystem : public FileSystem {
   Status hostPath(std::string_view path, std::string* hostPathOut) override {
     return inner_.hostPath(path, hostPathOut);
   }
+  Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
+  Status removeDirectoryTree(std::string_view path) override {
+    return inner_.removeDirectoryTree(path);
+  }
+  Status emptyDirectory(std::string_view path) override { return inner_.emptyDirectory(path); }
 
  private:
   Status wrap(Status status, std::unique_ptr<File>* file);

@@ -36,6 +36,11 @@ struct DirEntry {
 enum class OpenMode {
   kRead,       // reading only
   kReadWrite,  // the DOS default mode: fails with 5 for a read-only file
+  // As kRead and kReadWrite, for a file that some outside program has just made (an
+  // archiver's output): the name must be the regular file itself, never a link, so the
+  // program cannot be led to read or open a file elsewhere.
+  kReadNoLink,
+  kReadWriteNoLink,
 };
 
 enum class CreateMode {
@@ -81,4 +86,11 @@ class FileSystem {
   virtual std::string currentDirectory() = 0;
   // The host path a program path names (for commands handed to a shell).
   virtual Status hostPath(std::string_view path, std::string* hostPathOut) = 0;
+  // Makes a new directory inside parentDir that only this user can enter, under a name
+  // nobody can know beforehand or take first; *name is its name (the last component).
+  virtual Status createPrivateDirectory(std::string_view parentDir, std::string* name) = 0;
+  // Removes a directory and everything in it; links inside are removed, not followed.
+  virtual Status removeDirectoryTree(std::string_view path) = 0;
+  // Removes everything inside a directory, as removeDirectoryTree does, and keeps it.
+  virtual Status emptyDirectory(std::string_view path) = 0;
 };

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "host/volume_label_posix.h"
 
@@ -328,8 +330,13 @@ Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_p
   if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
     return Status::failure(DosError::kPathNotFound, "open", std::string(path));
   }
-  bool writing = mode == OpenMode::kReadWrite;
-  int fd = openRetrying(host, writing ? O_RDWR : O_RDONLY, 0);
+  bool writing = mode == OpenMode::kReadWrite || mode == OpenMode::kReadWriteNoLink;
+  bool noLink = mode == OpenMode::kReadNoLink || mode == OpenMode::kReadWriteNoLink;
+  int flags = (writing ? O_RDWR : O_RDONLY) | (noLink ? O_NOFOLLOW | O_NONBLOCK : 0);
+  int fd = openRetrying(host, flags, 0);
+  if (fd < 0 && noLink && errno == ELOOP) {
+    return Status::failure(DosError::kAccessDenied, "open", std::string(path));
+  }
   if (fd < 0) return hostFailure(errno, host, writing, "open", path);
   struct stat st = {};
   if (::fstat(fd, &st) != 0) {
@@ -338,7 +345,9 @@ Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_p
     return hostFailure(statError, host, writing, "open", path);
   }
   // A directory is no file; a read-only file does not open for writing, even for root.
-  if (S_ISDIR(st.st_mode) || (writing && isReadOnly(st.st_mode))) {
+  // A file that must be the program's own is a regular file (no pipe or device).
+  if (S_ISDIR(st.st_mode) || (writing && isReadOnly(st.st_mode)) ||
+      (noLink && !S_ISREG(st.st_mode))) {
     ::close(fd);
     return Status::failure(DosError::kAccessDenied, "open", std::string(path));
   }
@@ -482,6 +491,82 @@ std::string PosixFileSystem::currentDirectory() { return currentDir_; }
 Status PosixFileSystem::hostPath(std::string_view path, std::string* hostPathOut) {
   if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, hostPathOut)) {
     return Status::failure(DosError::kPathNotFound, "path", std::string(path));
+  }
+  return Status::success();
+}
+
+Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {
+  name->clear();
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, parentDir, &host)) {
+    return Status::failure(DosError::kPathNotFound, "mkdir", std::string(parentDir));
+  }
+  std::string templ = (host == "/" ? std::string() : host) + "/MLDXXXXXX";
+  // mkdtemp picks an unguessable name, makes it owner-only and never takes one that
+  // exists already.
+  if (::mkdtemp(templ.data()) == nullptr) {
+    int error = errno;
+    bool parentExists = isDirectoryAt(host);
+    return Status::failure(dosErrorFromErrno(error, parentExists, true), "mkdir",
+                           std::string(parentDir));
+  }
+  resolvedDirs_.clear();
+  *name = templ.substr(templ.find_last_of('/') + 1);
+  return Status::success();
+}
+
+void PosixFileSystem::forgetDirectoriesIn(const std::string& hostDir, bool itselfToo) {
+  std::string inside = hostDir + "/";
+  for (auto it = resolvedDirs_.begin(); it != resolvedDirs_.end();) {
+    const std::string& host = it->second;
+    bool under = host.compare(0, inside.size(), inside) == 0 || (itselfToo && host == hostDir);
+    it = under ? resolvedDirs_.erase(it) : std::next(it);
+  }
+}
+
+Status PosixFileSystem::removeDirectoryTree(std::string_view path) { return removeTree(path, false); }
+
+Status PosixFileSystem::emptyDirectory(std::string_view path) { return removeTree(path, true); }
+
+Status PosixFileSystem::removeTree(std::string_view path, bool keepTop) {
+  namespace fs = std::filesystem;
+  const char* operation = keepTop ? "empty" : "rmdir";
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
+    return Status::failure(DosError::kPathNotFound, operation, std::string(path));
+  }
+  forgetDirectoriesIn(host, !keepTop);
+  std::error_code error;
+  if (!fs::is_directory(fs::symlink_status(host, error))) {
+    return Status::failure(DosError::kPathNotFound, operation, std::string(path));
+  }
+  // A directory without write permission (an archive can carry one) would keep its
+  // entries, so each gets it before it is entered; links are never followed, so nothing
+  // outside the tree is touched.
+  for (auto it = fs::recursive_directory_iterator(host, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (!it->is_symlink(error) && it->is_directory(error)) {
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    }
+  }
+  error.clear();
+  if (keepTop) {
+    std::vector<fs::path> entries;
+    for (auto it = fs::directory_iterator(host, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+      entries.push_back(it->path());
+    }
+    for (const fs::path& entry : entries) {
+      std::error_code removeError;
+      fs::remove_all(entry, removeError);
+      if (removeError && !error) error = removeError;
+    }
+  } else {
+    fs::remove_all(host, error);
+  }
+  if (error) {
+    return Status::failure(dosErrorFromErrno(error.value(), true, true), operation,
+                           std::string(path));
   }
   return Status::success();
 }

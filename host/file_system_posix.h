@@ -26,11 +26,19 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> volumeLabel(std::string_view directory) override;
   std::string currentDirectory() override;
   Status hostPath(std::string_view path, std::string* hostPathOut) override;
+  Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
+  Status removeDirectoryTree(std::string_view path) override;
+  Status emptyDirectory(std::string_view path) override;
 
  private:
+  Status removeTree(std::string_view path, bool keepTop);
+  // Drops the looked-up spellings of hostDir's subdirectories (and of hostDir itself).
+  void forgetDirectoriesIn(const std::string& hostDir, bool itselfToo);
+
   DriveMap drives_ = {};
   std::string currentDir_ = {};
-  // Host spelling of every directory looked up so far, by its mapped path.
+  // Host spelling of every directory looked up so far, by its mapped path. Dropped
+  // whenever the program makes or removes a directory itself.
   std::unordered_map<std::string, std::string> resolvedDirs_ = {};
 };
 

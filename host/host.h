@@ -2,6 +2,9 @@
 // program-wide records hold a reference to it; tests hand in fakes.
 #pragma once
 
+#include <functional>
+#include <vector>
+
 #include "host/clock.h"
 #include "host/console_device.h"
 #include "host/environment.h"
@@ -12,9 +15,21 @@
 class ProcessControl {
  public:
   virtual ~ProcessControl() = default;
-  // Ends the process with the exit code, after the console has been flushed.
+  // Ends the process with the exit code, after the console has been flushed and the
+  // cleanups have run, the one registered last first.
   [[noreturn]] virtual void exit(int code) = 0;
+  // Something to undo however the run ends (a directory the run made for itself).
+  virtual void atExit(std::function<void()> cleanup) = 0;
 };
+
+// Runs the cleanups, the one registered last first, and forgets them.
+inline void runCleanups(std::vector<std::function<void()>>& cleanups) {
+  while (!cleanups.empty()) {
+    std::function<void()> cleanup = std::move(cleanups.back());
+    cleanups.pop_back();
+    if (cleanup) cleanup();
+  }
+}
 
 struct Host {
   FileSystem& files;

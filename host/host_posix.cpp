@@ -29,11 +29,14 @@ class PosixProcess : public ProcessControl {
   explicit PosixProcess(ConsoleDevice& console) : console_(console) {}
   [[noreturn]] void exit(int code) override {
     console_.flush();
+    runCleanups(cleanups_);
     std::exit(code);
   }
+  void atExit(std::function<void()> cleanup) override { cleanups_.push_back(std::move(cleanup)); }
 
  private:
   ConsoleDevice& console_;
+  std::vector<std::function<void()>> cleanups_ = {};
 };
 
 }  // namespace

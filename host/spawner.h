@@ -1,4 +1,6 @@
-// Starts a child program and waits for it: the stand-in for the swapping spawn kit.
+// Starting child programs and waiting for them: the stand-in for the swapping spawn kit.
+// A command line goes through a command processor, as DOS runs "COMMAND.COM /C ..."; a
+// program can also be started from an argument list.
 #pragma once
 
 #include <cstdint>
@@ -17,4 +19,13 @@ class Spawner {
   // Runs program with the arguments (argv[1..]); the child's standard output and error
   // stay the console's unless the arguments redirect them.
   virtual SpawnResult run(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  // The kit's set-up for the run: where it may swap to, and how. Nothing is swapped on a
+  // host with virtual memory, so the values only need to be taken.
+  virtual void initialise(const std::string& swapDir, std::uint16_t swapKind, int third,
+                          int fourth) = 0;
+  // The command processor to use when COMSPEC names none.
+  virtual std::string defaultCommandProcessor() = 0;
+  // Runs the command processor with a DOS command tail (" /c COMMAND> nul"), which the
+  // host turns into its own processor's arguments.
+  virtual SpawnResult runCommandProcessor(const std::string& program, const std::string& tail) = 0;
 };

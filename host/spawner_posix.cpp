@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "host/command_tail.h"
 #include "host/dos_error.h"
 
 extern char** environ;
@@ -53,4 +54,13 @@ SpawnResult PosixSpawner::run(const std::string& program,
     result.exitStatus = 255;
   }
   return result;
+}
+
+SpawnResult PosixSpawner::runCommandProcessor(const std::string& program,
+                                              const std::string& tail) {
+  if (program.empty()) {
+    // DOS finds no program of an empty name.
+    return SpawnResult{DosError::kFileNotFound, DosError::kFileNotFound, false};
+  }
+  return run(program, shellArgumentsForTail(tail));
 }

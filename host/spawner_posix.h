@@ -1,6 +1,7 @@
 // Starting child programs on a POSIX host: the program (searched in PATH when its name
 // holds no '/') runs with the arguments and the process's environment, standard input,
-// output and error, and the parent waits for it. There is no swapping.
+// output and error, and the parent waits for it. There is no swapping. The command
+// processor is a POSIX shell, /bin/sh unless COMSPEC names another.
 #pragma once
 
 #include "host/spawner.h"
@@ -8,4 +9,7 @@
 class PosixSpawner : public Spawner {
  public:
   SpawnResult run(const std::string& program, const std::vector<std::string>& arguments) override;
+  void initialise(const std::string&, std::uint16_t, int, int) override {}
+  std::string defaultCommandProcessor() override { return "/bin/sh"; }
+  SpawnResult runCommandProcessor(const std::string& program, const std::string& tail) override;
 };

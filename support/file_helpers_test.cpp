@@ -65,6 +65,11 @@ class CountingFileSystem : public FileSystem {
     *out = std::string(path);
     return Status::success();
   }
+  Status createPrivateDirectory(std::string_view, std::string*) override {
+    return Status::failure(DosError::kAccessDenied, "mkdir", "");
+  }
+  Status removeDirectoryTree(std::string_view) override { return Status::success(); }
+  Status emptyDirectory(std::string_view) override { return Status::success(); }
 };
 
 TEST(FileExists, OpensForReadingAndWritingAndClosesAtOnce) {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
-TextFileReader::TextFileReader(File& file) : file_(file), block_(kBlockBytes) {}
+TextFileReader::TextFileReader(File& file, std::uint64_t maxBytes)
+    : file_(file),
+      block_(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, maxBytes))),
+      maxBytes_(maxBytes) {}
 
 bool TextFileReader::haveByte() {
   if (!readError_.ok() || textEnded_) return false;
@@ -12,12 +15,18 @@ bool TextFileReader::haveByte() {
     return false;
   }
   std::size_t got = 0;
-  Status status = file_.readAt(fileOffset_, block_, &got);
+  std::size_t wanted = static_cast<std::size_t>(
+      std::min<std::uint64_t>(block_.size(), maxBytes_ - std::min(maxBytes_, fileOffset_)));
+  if (wanted == 0) {
+    textEnded_ = true;
+    return false;
+  }
+  Status status = file_.readAt(fileOffset_, std::span(block_).first(wanted), &got);
   if (!status.ok()) {
     readError_ = std::move(status);
     return false;
   }
-  got = std::min(got, block_.size());
+  got = std::min(got, wanted);
   fileOffset_ += got;
   blockUsed_ = got;
   blockPos_ = 0;

@@ -1,7 +1,8 @@
 // TextFileReader reads a DOS text file line by line over an open host File, in large
 // blocks: a line ends at CR (an LF right after it belongs to the line end), an LF alone is
 // an ordinary character, and a Ctrl-Z ends the text as the physical end does. It owns the
-// block buffer and the read position; the File stays the caller's.
+// block buffer and the read position; the File stays the caller's. A reader can be held
+// to the first maxBytes of the file: the rest is never read, as if the file ended there.
 #pragma once
 
 #include <cstddef>
@@ -14,8 +15,9 @@
 class TextFileReader {
  public:
   static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::uint64_t kWholeFile = ~std::uint64_t{0};
 
-  explicit TextFileReader(File& file);
+  explicit TextFileReader(File& file, std::uint64_t maxBytes = kWholeFile);
 
   // True when the file has no further line, as the DOS run time's end-of-file test: a
   // file "A\r\n" has one line, "A\r\n\r\n" two, "A" one, an empty file none. A failed
@@ -41,6 +43,7 @@ class TextFileReader {
   std::size_t blockUsed_ = 0;   // bytes of block_ filled by the last read
   std::size_t blockPos_ = 0;    // next byte of block_ to take
   std::uint64_t fileOffset_ = 0;  // where the next block read starts
+  std::uint64_t maxBytes_ = kWholeFile;
   bool textEnded_ = false;        // physical end or Ctrl-Z reached
   Status readError_ = {};
 };

@@ -14,6 +14,7 @@ class MemoryFile : public File {
 
   Status readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) override {
     ++reads;
+    bytesAsked += buffer.size();
     if (failFromRead != 0 && reads >= failFromRead) {
       *got = 0;
       return Status::failure(DosError::kDiskRead, "read", path_);
@@ -36,6 +37,7 @@ class MemoryFile : public File {
   const std::string& path() const override { return path_; }
 
   int reads = 0;
+  std::size_t bytesAsked = 0;
   int failFromRead = 0;  // 0: never fail
 
  private:
@@ -120,6 +122,20 @@ TEST(TextFileReaderBlocks, ReadsWholeBlocksNotBytes) {
   }
   EXPECT_EQ(static_cast<std::size_t>(lines), bytes.size() / 28);
   EXPECT_LE(static_cast<std::size_t>(file.reads), bytes.size() / TextFileReader::kBlockBytes + 2);
+}
+
+TEST(TextFileReaderBlocks, AHeldReaderAsksForNoMoreThanItsBytes) {
+  MemoryFile file("AB\r\n" + std::string(100000, 'x') + "\r\nNEVER\r\n");
+  TextFileReader reader(file, 10);
+  std::vector<std::string> lines;
+  while (!reader.atEnd()) {
+    Text line;
+    ASSERT_TRUE(reader.readLine(78, line).ok());
+    lines.push_back(line.str());
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"AB", "xxxxxx"}));
+  EXPECT_EQ(file.bytesAsked, 10u);
+  EXPECT_EQ(file.reads, 1);
 }
 
 TEST(TextFileReaderErrors, FailedReadIsReportedAndKept) {

@@ -11,7 +11,9 @@
 #include <sstream>
 #include <vector>
 
+#include "desc/archiver_record.h"
 #include "driver/area_index_record.h"
+#include "host/child_run.h"
 #include "driver/host_config.h"
 #include "filebase/file_index_record.h"
 #include "toss/area_record.h"
@@ -36,6 +38,12 @@ struct SampleIndexEntry {
   std::int16_t area = 0;
 };
 
+struct SampleArchiver {
+  std::string extension = {};
+  bool active = true;
+  std::string commandText = {};
+};
+
 struct Builder {
   fs::path root = {};
   std::string dataRel = "DATA/";
@@ -50,6 +58,8 @@ struct Builder {
   std::vector<SampleIndexEntry> index = {};
   std::optional<std::int16_t> sortedCount = {};
   bool wantIndex = false;
+  bool archiveDat = true;
+  std::vector<SampleArchiver> archivers = {};
 };
 
 std::vector<std::string> tokenize(const std::string& line) {
@@ -225,9 +235,74 @@ bool writeInstallation(const Builder& b, std::string* error) {
                                     encodeAll<FileIndexRecord, FileIndexRecord::kSize>(
                                         records, encodeFileIndexRecord));
   }
+  if (b.archiveDat) {
+    std::vector<ArchiverRecord> records;
+    for (const SampleArchiver& archiver : b.archivers) {
+      ArchiverRecord record;
+      record.active = archiver.active ? ArchiverRecord::kActive : 0;
+      record.extension = archiver.extension;
+      record.commandText = archiver.commandText;
+      records.push_back(record);
+    }
+    written = written && writeBytes(data / "ARCHIVE.DAT",
+                                    encodeAll<ArchiverRecord, ArchiverRecord::kSize>(
+                                        records, encodeArchiverRecord));
+  }
   if (b.shortMsg) written = written && writeBytes(data / "SHORTMSG.DAT", "");
   if (!written) *error = "cannot write the data files in " + data.string();
   return written;
+}
+
+// Makes a real archive with Debian's zip or arj from members laid out in a scratch
+// directory beside it; false with *error set when that fails.
+bool makeArchive(const fs::path& archive, const std::string& tool,
+                 const std::vector<std::pair<std::string, std::string>>& members,
+                 const std::vector<std::pair<std::string, std::string>>& links,
+                 std::string* error) {
+  fs::path staging = archive.parent_path() / (".mldsample-" + archive.filename().string());
+  fs::remove_all(staging);
+  fs::create_directories(staging);
+  ChildRunRequest request;
+  request.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  request.workingDirectory = staging.string();
+  if (tool == "zip") {
+    request.program = "zip";
+    request.arguments = {"-q", "-X", "-y", archive.string()};
+  } else if (tool == "arj") {
+    request.program = "arj";
+    request.arguments = {"a", "-y", archive.string()};
+    if (!links.empty()) {
+      *error = "arj stores no links";
+      return false;
+    }
+  } else {
+    *error = "archive NAME zip|arj";
+    return false;
+  }
+  for (const auto& [name, bytes] : members) {
+    if (!writeBytes(staging / name, bytes)) {
+      *error = "cannot write member " + name;
+      return false;
+    }
+    request.arguments.push_back(name);
+  }
+  for (const auto& [name, target] : links) {
+    std::error_code linkError;
+    fs::create_symlink(target, staging / name, linkError);
+    if (linkError) {
+      *error = "cannot make link " + name;
+      return false;
+    }
+    request.arguments.push_back(name);
+  }
+  fs::remove(archive);
+  ChildRunResult made = runChild(request);
+  fs::remove_all(staging);
+  if (!made.started || made.exitCode != 0 || !fs::exists(archive)) {
+    *error = tool + " failed (is it installed?): " + made.standardError;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -334,6 +409,55 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         if (!closed) return fail("list without endlist");
         if (!writeBytes(dir / tokens[1], list)) return fail("cannot write " + tokens[1]);
       }
+    } else if (word == "archiver") {
+      std::size_t colon = line.find(" : ");
+      if (tokens.size() < 2 || colon == std::string::npos) {
+        return fail("archiver EXT [inactive] : COMMAND");
+      }
+      b.archivers.push_back(SampleArchiver{tokens[1], !hasFlag(tokens, "inactive"),
+                                           line.substr(colon + 3)});
+    } else if (word == "noarchivedat") {
+      b.archiveDat = false;
+    } else if (word == "archive") {
+      if (b.areas.empty()) return fail("'archive' before any area");
+      if (tokens.size() < 3) return fail("archive NAME zip|arj");
+      std::vector<std::pair<std::string, std::string>> members;
+      std::vector<std::pair<std::string, std::string>> links;
+      bool closed = false;
+      while (!closed && std::getline(in, line)) {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> inner = tokenize(line);
+        if (inner.empty()) continue;
+        if (inner[0] == "endarchive") {
+          closed = true;
+        } else if (inner[0] == "link" && inner.size() >= 3) {
+          links.emplace_back(inner[1], inner[2]);
+        } else if (inner[0] == "member" && inner.size() >= 2) {
+          bool noEol = hasFlag(inner, "noeol");
+          std::string bytes;
+          bool ended = false;
+          while (std::getline(in, line)) {
+            ++lineNo;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            if (line == "endmember") {
+              ended = true;
+              break;
+            }
+            bytes += unescape(line) + "\r\n";
+          }
+          if (!ended) return fail("member without endmember");
+          if (noEol && bytes.size() >= 2) bytes.resize(bytes.size() - 2);
+          members.emplace_back(inner[1], bytes);
+        } else {
+          return fail("inside an archive: member NAME, link NAME TARGET or endarchive");
+        }
+      }
+      if (!closed) return fail("archive without endarchive");
+      fs::path archive = b.root / b.areas.back().dirRel / tokens[1];
+      fs::create_directories(archive.parent_path());
+      std::string error;
+      if (!makeArchive(archive, tokens[2], members, links, &error)) return fail(error);
     } else if (word == "index") {
       if (tokens.size() < 3) return fail("index NAME AREA");
       b.wantIndex = true;

@@ -13,6 +13,14 @@
 //   index NAME AREA          a FILES.IDX record (the header comes first, see indexsorted)
 //   indexsorted N            the header's sortedCount (default 1)
 //   genindex N               N generated sorted names (I0000001.ZIP ...) in area 0 ...
+//   archiver EXT [inactive] : COMMAND   an ARCHIVE.DAT record; the rest of the line after
+//                            " : " is its command text as it stands ("" for EXT: none)
+//   noarchivedat             no ARCHIVE.DAT (one is written otherwise, maybe empty)
+//   archive NAME zip|arj     a real archive in the last area's directory, made by that
+//                            archiver from the members up to "endarchive":
+//     member NAME [noeol]    the lines up to "endmember" joined with CR LF (\xHH escapes;
+//                            noeol: no CR LF after the last line)
+//     link NAME TARGET       a symbolic link stored as a link (zip only)
 //
 // Directories are relative to the tree's root and end in '/'.
 #pragma once

@@ -6,6 +6,8 @@
 #include "console/activity_log.h"
 #include "console/console_writer.h"
 #include "console/last_run_note.h"
+#include "desc/archive_description.h"
+#include "desc/description_cleaning.h"
 #include "filebase/duplicates.h"
 #include "filebase/entry_writer.h"
 #include "support/file_helpers.h"
@@ -92,13 +94,28 @@ void tossAreaLists(TossState& state) {
   }
 }
 
+void takeArchiveDescription(TossState& state) {
+  takeArchiveDescription(state.context, state.description, state.area.fileDir, state.entryName,
+                         state.descLines, state.descCount);
+}
+
+void cleanDescription(TossState& state) {
+  const RunOptions& options = state.context.options;
+  DescriptionFilters filters;
+  filters.blankHighAscii = options.keepHighAscii == 0;
+  filters.normalizeCase = options.normalizeCase != 0;
+  filters.stripCodes = options.keepColourCodes == 0;
+  cleanDescriptionLines(filters, state.descLines, state.descCount);
+}
+
 void tossEntry(TossState& state) {
   ConsoleDevice& console = state.context.host.console;
   writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
   state.targetRecord = TargetRecord::kUnset;
   resetEntry(state);
   if (!checkDuplicate(state, state.areaNo - 1)) {
-    // The archive description and the description cleaning come in here.
+    takeArchiveDescription(state);
+    cleanDescription(state);
   }
   if (!checkMissingFile(state) && !(state.fileRec.name == kSkipMarker)) takeFileFacts(state);
   if (state.fileRec.name == kSkipMarker) {
@@ -162,6 +179,7 @@ void tossAreas(const Context& context) {
   const Host& host = context.host;
   TossState state(context);
   state.swapKind = swapMask(runSwapLocation(context));
+  initSpawnKit(host.spawner, state.description.kit, context.options.tempDir, state.swapKind);
   writeActivityLog(context, "INIT");
   state.clearDescLines();
   state.entryName.clear();
@@ -199,6 +217,7 @@ void tossAreas(const Context& context) {
     if (singleArea) break;
   }
   areaFile.close();
+  removeExtractionDir(host.files, state.description.extraction);
 
   writeLastRunNote(context, 1);
   writePlainLine(host.console, "");

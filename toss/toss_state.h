@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "desc/archive_description.h"
+#include "desc/description_lines.h"
 #include "driver/context.h"
 #include "filebase/file_index_lookup.h"
 #include "filebase/file_record.h"
@@ -21,8 +23,6 @@ inline constexpr std::int32_t kSkipOtherArea = -888;
 inline constexpr std::int32_t kSkipSameArea = -777;
 }  // namespace TargetRecord
 
-inline constexpr std::size_t kDescSlots = 50;
-
 struct TossState {
   explicit TossState(const Context& runContext) : context(runContext) {}
 
@@ -30,6 +30,7 @@ struct TossState {
   TzCache tzCache = {};
   FileIndexTail fileIndexTail = {};
   OwnRecordNames ownRecordNames = {};
+  DescriptionRun description = {};
 
   std::uint8_t swapKind = 0;
   std::int16_t listSuffix = 0;
@@ -42,7 +43,7 @@ struct TossState {
   AreaRecord area = {};
   std::uint8_t descCount = 1;
   // Slots 1 to 50; index 0 is not used.
-  std::array<PString<45>, kDescSlots + 1> descLines = {};
+  DescLines descLines = {};
   PString<12> entryName = {};
   PString<79> listName = {};
   PString<79> listDir = {};

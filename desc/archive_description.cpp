@@ -1,0 +1,158 @@
+#include "desc/archive_description.h"
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "console/activity_log.h"
+#include "console/console_writer.h"
+#include "host/command_tail.h"
+#include "support/file_helpers.h"
+#include "support/run_end.h"
+#include "support/text_file_reader.h"
+#include "support/text_helpers.h"
+
+namespace {
+
+constexpr std::string_view kIndent = "                 ";  // 17 blanks
+constexpr std::string_view kFileIdName = "FILE_ID.DIZ";
+constexpr std::string_view kDescSdiName = "DESC.SDI";
+constexpr std::size_t kCommandPartChars = 78;
+constexpr std::size_t kFileLineChars = 78;
+constexpr std::size_t kFileLinesKept = 49;
+
+// An extracted file counts only when it is a regular file of its own name: a link an
+// archive carried is no description, whatever it points at.
+bool extractedFileExists(FileSystem& files, std::string_view path) {
+  std::unique_ptr<File> file;
+  return files.open(path, OpenMode::kReadWriteNoLink, &file).ok();
+}
+
+// The archiver table, read at its first use; a missing table is reported and then ends
+// the run through its failing open.
+const ArchiverTable& archiverTable(const Context& context, DescriptionRun& run) {
+  if (run.archivers.loaded) return run.archivers;
+  const Host& host = context.host;
+  Text path = context.config.dataDir + "ARCHIVE.DAT";
+  if (!fileExists(host.files, path)) {
+    writeColouredLine(host.console, "`03Cannot locate the ARCHIVE.DAT data file.");
+  }
+  Status status = loadArchiverTable(host.files, path, run.archivers);
+  if (!status.ok()) failRunTime(host, status);
+  return run.archivers;
+}
+
+// The command part (before the first '~', at most 78 characters), the archive and the
+// extraction directory as host paths, each quoted so that it stays one word.
+bool buildCommand(FileSystem& files, const ArchiverRecord& archiver, std::string_view archivePath,
+                  std::string_view extractionDir, std::string* command) {
+  std::string_view text = archiver.commandText.view();
+  std::size_t tilde = text.find('~');
+  std::string_view part =
+      tilde == std::string_view::npos ? std::string_view() : text.substr(0, tilde);
+  part = part.substr(0, std::min(part.size(), kCommandPartChars));
+  std::string archiveHost, dirHost;
+  std::string_view dirText = extractionDir.substr(0, extractionDir.size() - 1);
+  if (!files.hostPath(archivePath, &archiveHost).ok() || !files.hostPath(dirText, &dirHost).ok()) {
+    return false;
+  }
+  *command = std::string(part) + " " + shellQuoted(archiveHost) + " " + std::string(kFileIdName) +
+             " " + std::string(kDescSdiName) + " " + shellQuoted(dirHost);
+  return true;
+}
+
+void deleteExtractedFiles(const Context& context, std::string_view dir) {
+  FileSystem& files = context.host.files;
+  for (std::string_view name : {kFileIdName, kDescSdiName}) {
+    Text path = Text(dir) + name;
+    if (!extractedFileExists(files, path)) continue;
+    if (deleteFile(files, path) != 0) {
+      logEvent(context, LogStatus::kFailure, "Error purging " + Text(dir) + name);
+    }
+  }
+}
+
+// Whatever else the archiver left (a link or a directory of a description's name, other
+// members) goes too, so that the next archive starts from an empty directory and never
+// takes another archive's file for its own.
+void clearExtractionDir(FileSystem& files, const ExtractionDir& extraction) {
+  if (extraction.made()) (void)files.emptyDirectory(*extraction.path);
+}
+
+}  // namespace
+
+Status readDescriptionFile(FileSystem& files, std::string_view path, DescLines& lines,
+                           std::uint8_t& descCount) {
+  std::unique_ptr<File> file;
+  Status status = files.open(path, OpenMode::kReadNoLink, &file);
+  if (!status.ok()) return status;
+  TextFileReader reader(*file, kDescriptionFileBytes);
+  std::size_t n = 1;
+  while (n <= kFileLinesKept && !reader.atEnd()) {
+    Text line;
+    status = reader.readLine(kFileLineChars, line);
+    if (!status.ok()) return status;
+    lines[n++] = line;  // cut to the slot's 45 characters
+  }
+  // Lines after the 49th are dropped unread: nothing of them would be kept.
+  std::size_t old = std::min<std::size_t>(descCount, kDescSlots);
+  for (std::size_t slot = n; slot <= old; ++slot) lines[slot].clear();
+  descCount = static_cast<std::uint8_t>(n);
+  return Status::success();
+}
+
+void takeArchiveDescription(const Context& context, DescriptionRun& run, std::string_view fileDir,
+                            std::string_view entryName, DescLines& lines,
+                            std::uint8_t& descCount) {
+  if (context.options.useArchiveDesc == 0) return;
+  const Host& host = context.host;
+  Text archivePath = Text(fileDir) + entryName;
+  if (!fileExists(host.files, archivePath)) return;
+
+  Text wanted = fileExtOf(entryName);
+  if (!wanted.empty()) wanted.erase(0, 1);  // the dot
+  const ArchiverRecord* archiver = findArchiver(archiverTable(context, run), wanted);
+  if (archiver == nullptr) {
+    writePlainLine(host.console, "Cannot determine archive type; using files.bb? desc. ");
+    logEvent(context, LogStatus::kProblem, "Cannot determine archive: " + archivePath);
+    logEvent(context, LogStatus::kProgress, "Using FILES.BB? description for: " + Text(entryName));
+    return;
+  }
+
+  const int swapLocation = runSwapLocation(context);
+  Status made = ensureExtractionDir(host.files, host.process, context.options.tempDir,
+                                    run.extraction);
+  std::string command;
+  if (!made.ok()) {
+    reportExternalFailure(host, run.kit, swapLocation, made.code);
+  } else if (!buildCommand(host.files, *archiver, archivePath, *run.extraction.path, &command)) {
+    reportExternalFailure(host, run.kit, swapLocation, DosError::kPathNotFound);
+  } else {
+    runExternal(host, run.kit, swapLocation, command);
+  }
+
+  const std::string& dir = *run.extraction.path;
+  Text fileIdPath = Text(dir) + kFileIdName;
+  Text descSdiPath = Text(dir) + kDescSdiName;
+  bool haveFileId = run.extraction.made() && extractedFileExists(host.files, fileIdPath);
+  bool haveDescSdi = run.extraction.made() && !haveFileId &&
+                     extractedFileExists(host.files, descSdiPath);
+  if (!haveFileId && !haveDescSdi) {
+    writePlainLine(host.console,
+                   Text(kIndent) + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
+    logEvent(context, LogStatus::kProgress,
+             "Archive has no file_id.DIZ/desc.SDI: " + Text(entryName));
+    clearExtractionDir(host.files, run.extraction);
+    return;
+  }
+
+  const Text& descPath = haveFileId ? fileIdPath : descSdiPath;
+  Text descName = fileNameOf(descPath);
+  writePlainLine(host.console, Text(kIndent) + "Using archive " + descName +
+                                   " contents as description");
+  logEvent(context, LogStatus::kProgress, "Using archive " + descName + " for description");
+  Status status = readDescriptionFile(host.files, descPath, lines, descCount);
+  if (!status.ok()) failRunTime(host, status);
+  deleteExtractedFiles(context, dir);
+  clearExtractionDir(host.files, run.extraction);
+}

@@ -1,0 +1,36 @@
+// Archive descriptions: for an entry whose archive type ARCHIVE.DAT knows, the archiver
+// is run to extract FILE_ID.DIZ and DESC.SDI, and the one that came out (FILE_ID.DIZ
+// first) replaces the list's description. What the step keeps for the whole run (the
+// spawn kit, the archiver table, the extraction directory) is a DescriptionRun.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "desc/archiver_table.h"
+#include "desc/description_lines.h"
+#include "desc/external_runner.h"
+#include "desc/extraction_dir.h"
+#include "driver/context.h"
+
+struct DescriptionRun {
+  SpawnKit kit = {};
+  ArchiverTable archivers = {};
+  ExtractionDir extraction = {};
+};
+
+// The longest part of a description file that is read: 49 lines of 78 characters and
+// their line ends. A larger (or endless) file costs no more than this.
+inline constexpr std::uint64_t kDescriptionFileBytes = 49 * (78 + 2);
+
+// The entry's file is fileDir + entryName (entryName as the list gives it, upper case).
+// Ends the run with a run-time error when ARCHIVE.DAT or the description file cannot
+// be read.
+void takeArchiveDescription(const Context& context, DescriptionRun& run, std::string_view fileDir,
+                            std::string_view entryName, DescLines& lines,
+                            std::uint8_t& descCount);
+
+// Reads a description file into lines 1 to 49 and sets descCount to one more than the
+// lines stored, emptying the slots the old description used beyond them.
+[[nodiscard]] Status readDescriptionFile(FileSystem& files, std::string_view path,
+                                         DescLines& lines, std::uint8_t& descCount);

@@ -1,0 +1,35 @@
+// The external program runner: runs a command through the command processor with its
+// standard output discarded, tells the sysop where the program swaps to and what came
+// back, and draws the "Memory Swap Error!" box when the spawn kit reports a failure.
+// The kit's state (its set-up and its last error code) lasts for the whole run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "host/host.h"
+#include "support/pstring.h"
+
+struct SpawnKit {
+  bool initialised = false;
+  // The code of the run's last failure to start a program; 0 until the first.
+  std::uint16_t errorCode = 0;
+};
+
+// The kit's one set-up per run: the swap directory is tempDir without its closing
+// separator ("C:\TEMP\" gives "C:\TEMP", "C:\" gives "C:").
+void initSpawnKit(Spawner& spawner, SpawnKit& kit, std::string_view tempDir,
+                  std::uint16_t swapKind);
+
+// "DISK space", "EMS memory", "XMS memory", or "Disk file." for any other location.
+PString<10> swapText(int swapLocation);
+
+// Runs the command (never empty) through COMSPEC's command processor, or the host's
+// own when COMSPEC is not set, with the console lines and, on failure, the error box.
+void runExternal(const Host& host, SpawnKit& kit, int swapLocation, std::string_view command);
+
+// What runExternal shows for a command that could not even be given to the kit (its
+// working directory could not be made): the kit's error code becomes the DOS number.
+void reportExternalFailure(const Host& host, SpawnKit& kit, int swapLocation,
+                           std::uint16_t dosError);
