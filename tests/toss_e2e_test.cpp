@@ -18,6 +18,9 @@ namespace {
 using Rows = std::vector<std::string>;
 
 const std::string kIndent(17, ' ');
+// Shown for a present file whose extension ARCHIVE.DAT does not know (the fixtures'
+// ARCHIVE.DAT is empty unless a test gives archivers).
+const std::string kNoArchiver = "Cannot determine archive type; using files.bb? desc. ";
 
 std::string dots(std::size_t count) { return std::string(count, '\xFA'); }
 
@@ -224,9 +227,11 @@ TEST_F(TossTest, WritesFileRecordsChainsAndIndexByteForByte) {
                        "",
                        "",
                        "File: C:\\FILES\\UTIL\\PKZIP204.EXE",
+                       kNoArchiver,
                        entryRow("The ZIP archiver", true),
                        "",
                        "File: C:\\FILES\\UTIL\\A.ZIP",
+                       kNoArchiver,
                        entryRow("One byte short of two blocks", false),
                        "",
                        "File: C:\\FILES\\UTIL\\MISSING.ZIP",
@@ -238,6 +243,7 @@ TEST_F(TossTest, WritesFileRecordsChainsAndIndexByteForByte) {
                        "",
                        "",
                        "File: C:\\FILES\\GAMES\\DOOM.ZIP",
+                       kNoArchiver,
                        entryRow("Doom in 8.3 columns", false),
                        "Removing: C:\\FILES\\GAMES\\FILES.BBS",
                        "",
@@ -346,6 +352,8 @@ TEST_F(TossTest, LogHoldsHeaderAndEventsAndTheNextRunAppends) {
                 crlf({
                     "-  hh:mm:ss  Found FILES.BB?: C:\\FILES\\UTIL\\FILES.BBS",
                     "?  hh:mm:ss  FILES.IDX data file missing; new one created.",
+                    "?  hh:mm:ss  Cannot determine archive: C:\\FILES\\UTIL\\GOOD.ZIP",
+                    "-  hh:mm:ss  Using FILES.BB? description for: GOOD.ZIP",
                     "?  hh:mm:ss  UTIL.FB file-record missing; new one created.",
                     "?  hh:mm:ss  UTIL.FBE file-desc-record missing; new created.",
                     "%  hh:mm:ss  Wrote entry: GOOD.ZIP, 10240 bytes, 3 pts.,",
@@ -470,6 +478,7 @@ TEST_F(TossTest, SkipsMissingFilesUnderL) {
                        "",
                        "",
                        "File: C:\\FILES\\UTIL\\HERE.ZIP",
+                       kNoArchiver,
                        entryRow("Present file", true),
                        "",
                        "File: C:\\FILES\\UTIL\\GONE.ZIP",
@@ -610,6 +619,7 @@ file TWO.ZIP 20
                        "",
                        "",
                        "File: C:\\FILES\\GAMES\\ONE.ZIP",
+                       kNoArchiver,
                        entryRow("From the alternate FILES.BBS", false),
                        "Removing: C:\\ALT\\FILES.BBS",
                        "",
@@ -619,6 +629,7 @@ file TWO.ZIP 20
                        "",
                        "",
                        "File: C:\\FILES\\GAMES\\TWO.ZIP",
+                       kNoArchiver,
                        entryRow("From the alternate FILES.BB3", false),
                        "Removing: C:\\ALT\\FILES.BB3",
                        "",
@@ -725,6 +736,7 @@ TEST_F(TossTest, SkipsCdRomAreasWithoutC) {
                        "",
                        "",
                        "File: C:\\FILES\\ALPHA\\A1.ZIP",
+                       kNoArchiver,
                        entryRow("alpha file", false),
                        areaLine(2, "CD one") + skipped,
                        areaLine(3, "Beta"),
@@ -766,7 +778,8 @@ TEST_F(TossTest, ChecksTheDiscLabelOfCdRomAreasUnderC) {
     }
     std::string drives = "C=" + root().string();
     if (!c.driveLabel.empty()) drives += "|" + c.driveLabel;
-    std::vector<std::string> options = {"-C", "-D"};
+    // -F: the row after an entry's file row is then the one of the label check.
+    std::vector<std::string> options = {"-C", "-D", "-F"};
     options.insert(options.end(), c.options.begin(), c.options.end());
     ChildRunResult result = toss(options, {{"MLDDRIVES", drives}});
     Rows shown = walkRows(result);
