@@ -22,10 +22,12 @@ std::vector<std::string> shellArgumentsForTail(std::string_view tail) {
   if (!runAndReturn) return tail.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(tail)};
   std::string_view command = tail.substr(tail.size() == 2 ? 2 : 3);
   std::string script(command);
-  // DOS's null device, where the command's standard output is to go.
+  // DOS's null device, where the command's standard output is to go. The blank before
+  // the '>' keeps a last word that ends in a digit ("exit 3> nul") a word: a POSIX shell
+  // would take "3>" for a redirection of descriptor 3.
   constexpr std::string_view kNul = "> nul";
   if (endsWithIgnoringCase(command, kNul)) {
-    script = std::string(command.substr(0, command.size() - kNul.size())) + "> /dev/null";
+    script = std::string(command.substr(0, command.size() - kNul.size())) + " > /dev/null";
   }
   return {"-c", script};
 }

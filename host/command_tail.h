@@ -1,5 +1,5 @@
 // The DOS command tail in the words of a POSIX shell: "/c" becomes "-c" and a closing
-// "> nul" becomes "> /dev/null"; and the quoting that keeps a host path one word of a
+// "> nul" becomes " > /dev/null"; and the quoting that keeps a host path one word of a
 // shell command whatever characters it holds.
 #pragma once
 

@@ -415,3 +415,75 @@ TEST_F(PosixFileSystemTest, DriveLabelComesInDosForm) {
 }
 
 }  // namespace
+
+// --- the run's own directories and files other programs made ---------------------------
+
+TEST_F(PosixFileSystemTest, PrivateDirectoryIsNewOwnerOnlyAndUnguessable) {
+  fs::create_directories(root / "Temp");
+  std::string first, second;
+  ASSERT_TRUE(files.createPrivateDirectory("TEMP\\", &first).ok());
+  ASSERT_TRUE(files.createPrivateDirectory("temp/", &second).ok());
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind("MLD", 0), 0u);
+  EXPECT_EQ(first.size(), 9u);
+  fs::path made = root / "Temp" / first;
+  EXPECT_TRUE(fs::is_directory(made));
+  EXPECT_EQ(fs::status(made).permissions() & fs::perms::all, fs::perms::owner_all);
+
+  std::string name;
+  EXPECT_EQ(files.createPrivateDirectory("NOWHERE\\", &name).code, DosError::kPathNotFound);
+  EXPECT_TRUE(name.empty());
+}
+
+TEST_F(PosixFileSystemTest, RemovedTreeTakesItsContentsAndNothingALinkPointsAt) {
+  write("SECRET.TXT", "keep me");
+  write("TMP/RUN/FILE_ID.DIZ", "x");
+  write("TMP/RUN/SUB/DEEP.TXT", "y");
+  fs::create_symlink(root / "SECRET.TXT", root / "TMP/RUN/LINK");
+  fs::create_directory_symlink(root, root / "TMP/RUN/UP");
+  setMode("TMP/RUN/SUB", fs::perms::owner_read | fs::perms::owner_exec);
+
+  ASSERT_TRUE(files.emptyDirectory("TMP\\RUN\\").ok());
+  EXPECT_TRUE(fs::is_directory(root / "TMP/RUN"));
+  EXPECT_TRUE(fs::is_empty(root / "TMP/RUN"));
+  EXPECT_EQ(read("SECRET.TXT"), "keep me");
+
+  write("TMP/RUN/AGAIN.TXT", "z");
+  ASSERT_TRUE(files.removeDirectoryTree("TMP\\RUN").ok());
+  EXPECT_FALSE(fs::exists(root / "TMP/RUN"));
+  EXPECT_TRUE(fs::exists(root / "TMP"));
+  EXPECT_EQ(files.removeDirectoryTree("TMP\\RUN").code, DosError::kPathNotFound);
+}
+
+TEST_F(PosixFileSystemTest, RemovedDirectoryIsLookedUpAfreshAfterwards) {
+  write("TMP/RUN/A.TXT", "a");
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.open("TMP\\RUN\\A.TXT", OpenMode::kRead, &file).ok());
+  file.reset();
+  ASSERT_TRUE(files.removeDirectoryTree("TMP\\RUN\\").ok());
+  // Made again in another spelling: the old spelling must not be remembered.
+  write("TMP/run/A.TXT", "b");
+  ASSERT_TRUE(files.open("TMP\\RUN\\A.TXT", OpenMode::kRead, &file).ok());
+  std::array<std::uint8_t, 4> buffer = {};
+  std::size_t got = 0;
+  ASSERT_TRUE(file->readAt(0, buffer, &got).ok());
+  EXPECT_EQ(buffer[0], 'b');
+}
+
+TEST_F(PosixFileSystemTest, NoLinkOpenTakesOnlyARegularFileOfThatName) {
+  write("REAL.DIZ", "real");
+  fs::create_symlink(root / "REAL.DIZ", root / "LINK.DIZ");
+  fs::create_directory(root / "DIR.DIZ");
+  std::unique_ptr<File> file;
+  for (OpenMode mode : {OpenMode::kReadNoLink, OpenMode::kReadWriteNoLink}) {
+    EXPECT_TRUE(files.open("REAL.DIZ", mode, &file).ok());
+    EXPECT_EQ(files.open("LINK.DIZ", mode, &file).code, DosError::kAccessDenied);
+    EXPECT_EQ(files.open("DIR.DIZ", mode, &file).code, DosError::kAccessDenied);
+    EXPECT_EQ(files.open("NONE.DIZ", mode, &file).code, DosError::kFileNotFound);
+  }
+  // The ordinary modes still follow links.
+  EXPECT_TRUE(files.open("LINK.DIZ", OpenMode::kReadWrite, &file).ok());
+  setMode("REAL.DIZ", fs::perms::owner_read);
+  EXPECT_EQ(files.open("REAL.DIZ", OpenMode::kReadWriteNoLink, &file).code,
+            DosError::kAccessDenied);
+}
