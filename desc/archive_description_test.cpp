@@ -1,0 +1,336 @@
+#include "desc/archive_description.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/fake_host.h"
+#include "host/fake_spy_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kIndent(17, ' ');
+
+std::string archiverBytes(std::uint8_t active, const std::string& extension,
+                          const std::string& command) {
+  ArchiverRecord record;
+  record.active = active;
+  record.extension = extension;
+  record.commandText = command;
+  std::array<std::uint8_t, ArchiverRecord::kSize> bytes = {};
+  encodeArchiverRecord(record, bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// The last quoted word of a command tail: the extraction directory.
+std::string lastQuotedWord(const std::string& tail) {
+  std::size_t end = tail.rfind('\'');
+  std::size_t start = tail.rfind('\'', end - 1);
+  return tail.substr(start + 1, end - start - 1);
+}
+
+class ArchiveDescriptionTest : public ::testing::Test {
+ protected:
+  ArchiveDescriptionTest() {
+    options.tempDir = Text(testHost.path("TEMP") + "/");
+    options.loggingOn = 1;
+    config.dataDir = Text(testHost.path("DATA") + "/");
+    config.logDir = Text(testHost.path("LOGS") + "/");
+    fs::create_directories(testHost.path("TEMP"));
+    fs::create_directories(testHost.path("LOGS"));
+    fileDir = testHost.path("FILES") + "/";
+    testHost.writeFile("DATA/ARCHIVE.DAT", archiverBytes(1, "ZIP", "unzip -o~x"));
+    testHost.writeFile("FILES/X.ZIP", "archive");
+    lines[1] = "List line one";
+    lines[2] = "list two";
+    lines[3] = "list three";
+    lines[4] = "list four";
+    lines[5] = "list five";
+    descCount = 6;
+    // The archiver extracts what the test puts in `extracted`.
+    testHost.spawner.onRun = [this](const RecordingSpawner::Call& call) {
+      std::string dir = lastQuotedWord(call.tail);
+      extractionDirs.push_back(dir);
+      for (const auto& [name, bytes] : extracted) {
+        std::ofstream(fs::path(dir) / name, std::ios::binary) << bytes;
+      }
+    };
+  }
+
+  void take(const std::string& entry = "X.ZIP") {
+    takeArchiveDescription(context, run, fileDir, entry, lines, descCount);
+  }
+  int takeUntilExit(const std::string& entry = "X.ZIP") {
+    return testHost.runUntilExit([&] { take(entry); });
+  }
+  std::vector<std::string> rows() const {
+    std::vector<std::string> shown = testHost.screen.lines();
+    if (!shown.empty() && shown.back().empty()) shown.pop_back();
+    return shown;
+  }
+  std::string log() const { return testHost.readFile("LOGS/MELDITOR.LOG"); }
+  std::vector<std::string> description() const {
+    std::vector<std::string> out;
+    for (std::size_t n = 1; n < descCount; ++n) out.push_back(lines[n].str());
+    return out;
+  }
+  bool tempDirIsEmpty() const { return fs::is_empty(testHost.path("TEMP")); }
+
+  TestHost testHost;
+  RunOptions options;
+  HostConfig config;
+  Context context{testHost.host(), options, config};
+  DescriptionRun run;
+  std::string fileDir;
+  DescLines lines = {};
+  std::uint8_t descCount = 1;
+  std::map<std::string, std::string> extracted = {};
+  std::vector<std::string> extractionDirs = {};
+};
+
+TEST_F(ArchiveDescriptionTest, FileIdDizReplacesTheListDescriptionAndBothFilesGo) {
+  extracted = {{"FILE_ID.DIZ", "Line one\r\nLine two\r\nLine three\r\n"},
+               {"DESC.SDI", "Not this one\r\n"}};
+  take();
+  EXPECT_EQ(description(), (std::vector<std::string>{"Line one", "Line two", "Line three"}));
+  EXPECT_EQ(descCount, 4);
+  for (std::size_t n = 4; n <= kDescSlots; ++n) EXPECT_TRUE(lines[n].empty()) << n;
+  EXPECT_EQ(rows(), (std::vector<std::string>{
+                        kIndent + "Swapping out - using available DISK space   - Returned (0)",
+                        kIndent + "Using archive FILE_ID.DIZ contents as description"}));
+  EXPECT_NE(log().find("-  "), std::string::npos);
+  EXPECT_NE(log().find("  Using archive FILE_ID.DIZ for description\r\n"), std::string::npos);
+  ASSERT_EQ(extractionDirs.size(), 1u);
+  EXPECT_TRUE(fs::is_empty(extractionDirs[0]));
+}
+
+TEST_F(ArchiveDescriptionTest, CommandNamesTheArchiveAndAPrivateDirectoryQuoted) {
+  take();
+  ASSERT_EQ(testHost.spawner.calls.size(), 1u);
+  const std::string dir = extractionDirs.at(0);
+  EXPECT_EQ(testHost.spawner.calls[0].tail, " /c unzip -o '" + testHost.path("FILES/X.ZIP") +
+                                                "' FILE_ID.DIZ DESC.SDI '" + dir + "'> nul");
+  // Inside the temporary directory, never the directory itself, and this user's alone.
+  EXPECT_EQ(fs::path(dir).parent_path(), fs::path(testHost.path("TEMP")));
+  EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+  // One directory for the whole run.
+  take();
+  EXPECT_EQ(extractionDirs.at(1), dir);
+  removeExtractionDir(testHost.host().files, run.extraction);
+  EXPECT_TRUE(tempDirIsEmpty());
+}
+
+TEST_F(ArchiveDescriptionTest, DescSdiIsTakenWhenNoFileIdDizCameOut) {
+  extracted = {{"DESC.SDI", "Only the SDI"}};
+  take();
+  EXPECT_EQ(description(), (std::vector<std::string>{"Only the SDI"}));
+  EXPECT_EQ(rows().back(), kIndent + "Using archive DESC.SDI contents as description");
+}
+
+TEST_F(ArchiveDescriptionTest, NothingExtractedKeepsTheListDescription) {
+  take();
+  EXPECT_EQ(descCount, 6);
+  EXPECT_EQ(lines[1].str(), "List line one");
+  EXPECT_EQ(rows().back(), kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
+  EXPECT_NE(log().find("  Archive has no file_id.DIZ/desc.SDI: X.ZIP\r\n"), std::string::npos);
+}
+
+TEST_F(ArchiveDescriptionTest, FileIdDizPlantedInTheTemporaryDirectoryIsNeverTaken) {
+  testHost.writeFile("TEMP/FILE_ID.DIZ", "Planted\r\n");
+  testHost.writeFile("SECRET", "secret\r\n");
+  fs::create_symlink(testHost.path("SECRET"), testHost.path("TEMP/DESC.SDI"));
+  take();
+  EXPECT_EQ(lines[1].str(), "List line one");
+  EXPECT_EQ(rows().back(), kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
+  EXPECT_EQ(testHost.readFile("TEMP/FILE_ID.DIZ"), "Planted\r\n");
+}
+
+TEST_F(ArchiveDescriptionTest, ExtractedLinkIsNoDescriptionAndIsClearedAway) {
+  testHost.writeFile("SECRET", "secret\r\n");
+  testHost.spawner.onRun = [this](const RecordingSpawner::Call& call) {
+    std::string dir = lastQuotedWord(call.tail);
+    extractionDirs.push_back(dir);
+    fs::create_symlink(testHost.path("SECRET"), fs::path(dir) / "FILE_ID.DIZ");
+    fs::create_directory(fs::path(dir) / "DESC.SDI");
+  };
+  take();
+  EXPECT_EQ(lines[1].str(), "List line one");
+  EXPECT_EQ(rows().back(), kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
+  EXPECT_TRUE(fs::is_empty(extractionDirs.at(0)));
+  EXPECT_EQ(testHost.readFile("SECRET"), "secret\r\n");
+}
+
+struct FileCase {
+  std::string name;
+  std::string bytes;
+  std::vector<std::string> lines;
+};
+
+TEST_F(ArchiveDescriptionTest, DescriptionFileIsReadAsADosTextFile) {
+  const std::string sixty(60, 's');
+  const std::string hundred(100, 'h');
+  const FileCase cases[] = {
+      {"empty", "", {}},
+      {"no line end", "Just one", {"Just one"}},
+      {"long lines", sixty + "\r\n" + hundred + "\r\nnext\r\n",
+       {sixty.substr(0, 45), hundred.substr(0, 45), "next"}},
+      {"ctrl-z", "One\r\nTwo\r\n\x1A", {"One", "Two"}},
+      {"ctrl-z mid line", "One\r\nTw\x1Ao\r\nThree\r\n", {"One", "Tw"}},
+      {"lone line feed", "One\nStill one\r\n", {"One\nStill one"}},
+      {"empty lines", "\r\n\r\nThird\r\n", {"", "", "Third"}},
+  };
+  for (const FileCase& c : cases) {
+    descCount = 6;
+    lines[1] = "old";
+    lines[5] = "old five";
+    extracted = {{"FILE_ID.DIZ", c.bytes}};
+    take();
+    EXPECT_EQ(description(), c.lines) << c.name;
+    EXPECT_EQ(descCount, c.lines.size() + 1) << c.name;
+    for (std::size_t n = descCount; n <= kDescSlots; ++n) EXPECT_TRUE(lines[n].empty()) << c.name;
+  }
+}
+
+TEST_F(ArchiveDescriptionTest, OnlyFortyNineLinesAreKeptAndAHugeFileIsNotReadWhole) {
+  std::string bytes;
+  for (int i = 1; i <= 60; ++i) bytes += "Line " + std::to_string(i) + "\r\n";
+  extracted = {{"FILE_ID.DIZ", bytes}};
+  take();
+  EXPECT_EQ(descCount, 50);
+  EXPECT_EQ(lines[49].str(), "Line 49");
+
+  SpyFileSystem spy(testHost.host().files);
+  Host spied = testHost.hostWith(spy);
+  Context spiedContext{spied, options, config};
+  extracted = {{"FILE_ID.DIZ", std::string(10 * 1024 * 1024, 'x')}};
+  takeArchiveDescription(spiedContext, run, fileDir, "X.ZIP", lines, descCount);
+  EXPECT_EQ(descCount, 2);
+  std::size_t asked = 0;
+  for (const SpyFileSystem::Call& call : spy.calls) {
+    if (call.operation == "read" && call.path.find("FILE_ID.DIZ") != std::string::npos) {
+      asked += call.sizeBytes;
+    }
+  }
+  EXPECT_EQ(asked, kDescriptionFileBytes);
+}
+
+TEST_F(ArchiveDescriptionTest, ReadOnlyFileIdDizCountsAsMissing) {
+  testHost.spawner.onRun = [this](const RecordingSpawner::Call& call) {
+    fs::path file = fs::path(lastQuotedWord(call.tail)) / "FILE_ID.DIZ";
+    std::ofstream(file) << "Read only\r\n";
+    fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);
+  };
+  take();
+  EXPECT_EQ(lines[1].str(), "List line one");
+  EXPECT_EQ(rows().back(), kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
+}
+
+TEST_F(ArchiveDescriptionTest, MatchesTheFirstActiveRecordOfTheExactExtension) {
+  testHost.writeFile("DATA/ARCHIVE.DAT",
+                     archiverBytes(1, "zip", "lower~") + archiverBytes(0, "ZIP", "inactive~") +
+                         archiverBytes(2, "ZIP", "two~") + archiverBytes(1, "ZIP", "first~") +
+                         archiverBytes(1, "ZIP", "second~") + archiverBytes(1, "", "bare~") +
+                         archiverBytes(1, "ARJ", "no tilde"));
+  testHost.writeFile("FILES/README", "r");
+  testHost.writeFile("FILES/Y.ARJ", "a");
+  take();
+  take("README");
+  take("Y.ARJ");
+  ASSERT_EQ(testHost.spawner.calls.size(), 3u);
+  EXPECT_EQ(testHost.spawner.calls[0].tail.rfind(" /c first '", 0), 0u);
+  EXPECT_EQ(testHost.spawner.calls[1].tail.rfind(" /c bare '", 0), 0u);
+  // A command text without '~' leaves an empty command part.
+  EXPECT_EQ(testHost.spawner.calls[2].tail.rfind(" /c  '", 0), 0u);
+}
+
+TEST_F(ArchiveDescriptionTest, CommandPartIsCutTo78Characters) {
+  std::string part(100, 'c');
+  testHost.writeFile("DATA/ARCHIVE.DAT", archiverBytes(1, "ZIP", part + "~"));
+  take();
+  EXPECT_EQ(testHost.spawner.calls.at(0).tail.rfind(" /c " + part.substr(0, 78) + " '", 0), 0u);
+}
+
+TEST_F(ArchiveDescriptionTest, UnknownTypeKeepsTheListDescriptionAndSaysSo) {
+  testHost.writeFile("FILES/NOTE.TXT", "t");
+  take("NOTE.TXT");
+  EXPECT_TRUE(testHost.spawner.calls.empty());
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Cannot determine archive type; using files.bb? desc. "}));
+  EXPECT_NE(log().find("?  "), std::string::npos);
+  EXPECT_NE(log().find("  Cannot determine archive: " + fileDir + "NOTE.TXT\r\n"), std::string::npos);
+  EXPECT_NE(log().find("  Using FILES.BB? description for: NOTE.TXT\r\n"), std::string::npos);
+  EXPECT_EQ(descCount, 6);
+}
+
+TEST_F(ArchiveDescriptionTest, DashFAndMissingArchivesDoNothingAtAll) {
+  options.useArchiveDesc = 0;
+  take();
+  options.useArchiveDesc = 1;
+  take("GONE.ZIP");
+  EXPECT_TRUE(testHost.spawner.calls.empty());
+  EXPECT_TRUE(rows().empty());
+  EXPECT_FALSE(testHost.exists("LOGS/MELDITOR.LOG"));
+  EXPECT_TRUE(tempDirIsEmpty());
+}
+
+TEST_F(ArchiveDescriptionTest, MissingArchiveDatIsReportedThenEndsTheRun) {
+  fs::remove(testHost.path("DATA/ARCHIVE.DAT"));
+  EXPECT_EQ(takeUntilExit(), DosError::kFileNotFound);
+  EXPECT_EQ(rows(), (std::vector<std::string>{"Cannot locate the ARCHIVE.DAT data file."}));
+  ASSERT_EQ(testHost.screen.errors.size(), 1u);
+  EXPECT_NE(testHost.screen.errors[0].find("ARCHIVE.DAT"), std::string::npos);
+}
+
+TEST_F(ArchiveDescriptionTest, ArchiveDatIsReadOnceForTheRun) {
+  SpyFileSystem spy(testHost.host().files);
+  Host spied = testHost.hostWith(spy);
+  Context spiedContext{spied, options, config};
+  for (int i = 0; i < 3; ++i) {
+    takeArchiveDescription(spiedContext, run, fileDir, "X.ZIP", lines, descCount);
+  }
+  EXPECT_EQ(spy.count("read", "ARCHIVE.DAT"), 1);
+}
+
+TEST_F(ArchiveDescriptionTest, UnreadableDescriptionFileEndsTheRunAndTheDirectoryGoes) {
+  SpyFileSystem spy(testHost.host().files);
+  // The first open is the presence test, the second the one that reads.
+  int opens = 0;
+  spy.failOpen = [&opens](const std::string& operation, std::string_view path) {
+    bool ofFileId = operation == "open" && path.find("FILE_ID.DIZ") != std::string_view::npos;
+    bool reading = ofFileId && ++opens == 2;
+    return reading ? Status::failure(DosError::kDiskRead, "open", std::string(path)) : Status{};
+  };
+  Host spied = testHost.hostWith(spy);
+  Context spiedContext{spied, options, config};
+  extracted = {{"FILE_ID.DIZ", "text"}};
+  int code = testHost.runUntilExit(
+      [&] { takeArchiveDescription(spiedContext, run, fileDir, "X.ZIP", lines, descCount); });
+  EXPECT_EQ(code, DosError::kDiskRead);
+  EXPECT_TRUE(tempDirIsEmpty());
+}
+
+TEST_F(ArchiveDescriptionTest, DirectoryThatCannotBeMadeShowsTheBoxAndKeepsTheListText) {
+  options.tempDir = Text(testHost.path("NO/SUCH") + "/");
+  take();
+  EXPECT_TRUE(testHost.spawner.calls.empty());
+  std::vector<std::string> shown = rows();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.front(), kIndent + "Swapping out - using available DISK space   - Returned (3)");
+  EXPECT_EQ(shown.back(), kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
+  EXPECT_EQ(lines[1].str(), "List line one");
+  EXPECT_EQ(run.kit.errorCode, 3);
+}
+
+TEST_F(ArchiveDescriptionTest, DirectoryGoesWhenTheRunEndsEarly) {
+  take();
+  ASSERT_FALSE(tempDirIsEmpty());
+  EXPECT_EQ(testHost.runUntilExit([&] { testHost.host().process.exit(7); }), 7);
+  EXPECT_TRUE(tempDirIsEmpty());
+}
+
+}  // namespace
