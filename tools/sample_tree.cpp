@@ -253,6 +253,15 @@ bool writeInstallation(const Builder& b, std::string* error) {
   return written;
 }
 
+// The program's path in the usual program directories, or the bare name.
+std::string findProgram(const std::string& name) {
+  for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+    fs::path candidate = fs::path(dir) / name;
+    if (fs::exists(candidate)) return candidate.string();
+  }
+  return name;
+}
+
 // Makes a real archive with Debian's zip or arj from members laid out in a scratch
 // directory beside it; false with *error set when that fails.
 bool makeArchive(const fs::path& archive, const std::string& tool,
@@ -266,10 +275,10 @@ bool makeArchive(const fs::path& archive, const std::string& tool,
   request.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
   request.workingDirectory = staging.string();
   if (tool == "zip") {
-    request.program = "zip";
+    request.program = findProgram("zip");
     request.arguments = {"-q", "-X", "-y", archive.string()};
   } else if (tool == "arj") {
-    request.program = "arj";
+    request.program = findProgram("arj");
     request.arguments = {"a", "-y", archive.string()};
     if (!links.empty()) {
       *error = "arj stores no links";

@@ -1,0 +1,411 @@
+// Descriptions through the built program with real archives made by Debian's zip and
+// arj, and ARCHIVE.DAT commands that run unzip and arj as a sysop on Linux writes them:
+// the .FB description, the .FBE lines, the console rows and the log lines, the cleaning
+// options, hostile names, and the temporary directory left clean on every path.
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/installation_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string kIndent(17, ' ');
+const std::string kSwapped = kIndent + "Swapping out - using available DISK space   - Returned (0)";
+const std::string kUsingFileId = kIndent + "Using archive FILE_ID.DIZ contents as description";
+const std::string kUsingDescSdi = kIndent + "Using archive DESC.SDI contents as description";
+const std::string kNoDescFile = kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI";
+const std::string kNoArchiver = "Cannot determine archive type; using files.bb? desc. ";
+
+// The commands a sysop gives ARCHIVE.DAT on Linux: the program appends the archive, the
+// two names and the extraction directory, which the shell hands on as $1 to $4. unzip
+// says 11 when one of the two names is not in the archive, which is no failure here.
+const std::string kArchivers =
+    "archiver ZIP : sh -c 'unzip -qqojC \"$1\" \"$2\" \"$3\" -d \"$4\" 2>/dev/null;"
+    "exit $(($?%11))' x~unzip\n"
+    "archiver ARJ : sh -c 'cd \"$4\"&&arj e -y \"$1\" \"$2\" \"$3\"' x~arj\n";
+
+std::string dots(std::size_t count) { return std::string(count, '\xFA'); }
+
+std::string entryRow(const std::string& description, bool extended) {
+  return kIndent + "- " + description + dots(45 - description.size()) +
+         (extended ? "   <ext>" : "   <n/v>");
+}
+
+class DescriptionsTest : public InstallationTest {
+ protected:
+  ChildRunResult toss(const std::vector<std::string>& parameters,
+                      const std::map<std::string, std::string>& environment = {}) {
+    ChildRunResult result = run(parameters, environment);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError, "");
+    return result;
+  }
+
+  // The rows from the first file row to the list's "Removing:" row.
+  static Rows entryRows(const ChildRunResult& result) {
+    Rows shown = rows(result);
+    auto first = std::find_if(shown.begin(), shown.end(),
+                              [](const std::string& row) { return row.rfind("File: ", 0) == 0; });
+    auto last = std::find_if(first, shown.end(), [](const std::string& row) {
+      return row.rfind("Removing: ", 0) == 0;
+    });
+    return Rows(first, last);
+  }
+
+  // The log's event lines after the header, times masked.
+  std::vector<std::string> logEvents() const {
+    std::string log = maskTimes(readFile("LOGS/MELDITOR.LOG"));
+    std::size_t body = log.find("\r\n-----------  ---");
+    std::vector<std::string> events;
+    std::size_t at = log.find("\r\n", body + 2);
+    while (at != std::string::npos && at + 2 < log.size()) {
+      std::size_t end = log.find("\r\n", at + 2);
+      events.push_back(log.substr(at + 2, end - at - 2));
+      at = end;
+    }
+    return events;
+  }
+
+  std::vector<std::string> extLines(const std::string& relative, std::int32_t first) const {
+    std::vector<ExtDescRecord> records = extDescRecords(relative);
+    std::vector<std::string> out;
+    for (std::int32_t at = first; at >= 0 && at < static_cast<std::int32_t>(records.size());
+         at = records[static_cast<std::size_t>(at)].next) {
+      for (const auto& line : records[static_cast<std::size_t>(at)].lines) {
+        if (!line.empty()) out.push_back(line.str());
+      }
+    }
+    return out;
+  }
+
+  std::uint64_t sizeOf(const std::string& relative) const { return fs::file_size(path(relative)); }
+
+  // Nothing the runs extracted, and no directory they made, stays behind.
+  void expectTempDirEmpty() const { EXPECT_TRUE(fs::is_empty(path("TEMP"))); }
+};
+
+const std::string kTools = kArchivers + R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive TOOLS.ZIP zip
+member FILE_ID.DIZ
+`0BTOOLS`07 v1.0 \xFE THE BEST
+ Second line of the DIZ
+Third
+endmember
+member TOOLS.EXE
+MZ
+endmember
+endarchive
+archive SDI.ARJ arj
+member DESC.SDI noeol
+From desc.sdi
+endmember
+endarchive
+archive BOTH.ZIP zip
+member DESC.SDI
+Not this one
+endmember
+member FILE_ID.DIZ
+Both: the DIZ wins
+endmember
+endarchive
+archive NONE.ZIP zip
+member README.TXT
+no description here
+endmember
+endarchive
+file TEXT.TXT "plain text"
+list FILES.BBS
+TOOLS.ZIP   list text for tools
+            second list line
+            third list line
+            fourth list line
+            fifth list line
+SDI.ARJ     list text sdi
+BOTH.ZIP    both
+NONE.ZIP    The list's own words
+TEXT.TXT    A text file
+endlist
+)";
+
+TEST_F(DescriptionsTest, ArchivesGiveTheirDescriptionsToRecordsRowsAndLog) {
+  build(kTools);
+  const std::string toolsSize = std::to_string(sizeOf("FILES/UTIL/TOOLS.ZIP"));
+  const std::string sdiSize = std::to_string(sizeOf("FILES/UTIL/SDI.ARJ"));
+  const std::string bothSize = std::to_string(sizeOf("FILES/UTIL/BOTH.ZIP"));
+  const std::string noneSize = std::to_string(sizeOf("FILES/UTIL/NONE.ZIP"));
+  ChildRunResult result = toss({"-T"});
+
+  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[0].description.str(), "`0BTOOLS`07 v1.0 \xFE THE BEST");
+  // Three lines from the DIZ replace five from the list: two go to the .FBE.
+  EXPECT_EQ(extLines("DATA/UTIL.FBE", records[0].extDescIndex),
+            (std::vector<std::string>{" Second line of the DIZ", "Third"}));
+  EXPECT_EQ(records[1].description.str(), "From desc.sdi");
+  EXPECT_EQ(records[1].extDescIndex, -1);
+  EXPECT_EQ(records[2].description.str(), "Both: the DIZ wins");
+  EXPECT_EQ(records[3].description.str(), "The list's own words");
+  EXPECT_EQ(records[4].description.str(), "A text file");
+
+  EXPECT_EQ(entryRows(result), (Rows{
+                                   "File: C:\\FILES\\UTIL\\TOOLS.ZIP",
+                                   kSwapped,
+                                   kUsingFileId,
+                                   entryRow("TOOLS v1.0 \xFE THE BEST", true),
+                                   "",
+                                   "File: C:\\FILES\\UTIL\\SDI.ARJ",
+                                   kSwapped,
+                                   kUsingDescSdi,
+                                   entryRow("From desc.sdi", false),
+                                   "",
+                                   "File: C:\\FILES\\UTIL\\BOTH.ZIP",
+                                   kSwapped,
+                                   kUsingFileId,
+                                   entryRow("Both: the DIZ wins", false),
+                                   "",
+                                   "File: C:\\FILES\\UTIL\\NONE.ZIP",
+                                   kSwapped,
+                                   kNoDescFile,
+                                   entryRow("The list's own words", false),
+                                   "",
+                                   "File: C:\\FILES\\UTIL\\TEXT.TXT",
+                                   kNoArchiver,
+                                   entryRow("A text file", false),
+                               }));
+
+  std::vector<std::string> events = logEvents();
+  const std::vector<std::string> expected = {
+      "-  hh:mm:ss  Found FILES.BB?: C:\\FILES\\UTIL\\FILES.BBS",
+      "?  hh:mm:ss  FILES.IDX data file missing; new one created.",
+      "-  hh:mm:ss  Using archive FILE_ID.DIZ for description",
+      "?  hh:mm:ss  UTIL.FB file-record missing; new one created.",
+      "?  hh:mm:ss  UTIL.FBE file-desc-record missing; new created.",
+      "%  hh:mm:ss  Wrote entry: TOOLS.ZIP, " + toolsSize + " bytes, 0 pts.,",
+      "-  hh:mm:ss  Using archive DESC.SDI for description",
+      "%  hh:mm:ss  Wrote entry: SDI.ARJ, " + sdiSize + " bytes, 0 pts.,",
+      "-  hh:mm:ss  Using archive FILE_ID.DIZ for description",
+      "%  hh:mm:ss  Wrote entry: BOTH.ZIP, " + bothSize + " bytes, 0 pts.,",
+      "-  hh:mm:ss  Archive has no file_id.DIZ/desc.SDI: NONE.ZIP",
+      "%  hh:mm:ss  Wrote entry: NONE.ZIP, " + noneSize + " bytes, 0 pts.,",
+      "?  hh:mm:ss  Cannot determine archive: C:\\FILES\\UTIL\\TEXT.TXT",
+      "-  hh:mm:ss  Using FILES.BB? description for: TEXT.TXT",
+      "%  hh:mm:ss  Wrote entry: TEXT.TXT, 10 bytes, 0 pts.,",
+      "$  hh:mm:ss  Purged: C:\\FILES\\UTIL\\FILES.BBS",
+  };
+  EXPECT_EQ(events, expected);
+  expectTempDirEmpty();
+}
+
+TEST_F(DescriptionsTest, DashFKeepsTheListDescriptionsAndRunsNothing) {
+  build(kTools);
+  ChildRunResult result = toss({"-F"});
+  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records[0].description.str(), "list text for tools");
+  EXPECT_EQ(extLines("DATA/UTIL.FBE", records[0].extDescIndex),
+            (std::vector<std::string>{"second list line", "third list line", "fourth list line",
+                                      "fifth list line"}));
+  Rows shown = entryRows(result);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kSwapped), 0);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kNoArchiver), 0);
+  expectTempDirEmpty();
+}
+
+const std::string kDirty = kArchivers + R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive DIRTY.ZIP zip
+member FILE_ID.DIZ
+\xC9\xCD `0CRED\x09ALERT`07 |BNDON'T @X0PANIC \xCD\xBB
+ V2.0 BETA (C)1996 ACME
+endmember
+endarchive
+file PLAIN.TXT "x"
+list FILES.BBS
+DIRTY.ZIP   from the list
+PLAIN.TXT   \xB0 `0ELIST\xFA LINE`07 |0Fwith CODES
+endlist
+)";
+
+struct CleaningCase {
+  std::vector<std::string> options;
+  std::string dirty;   // DIRTY.ZIP's first line
+  std::string second;  // its second line
+  std::string plain;   // PLAIN.TXT's line
+};
+
+TEST_F(DescriptionsTest, CleaningRunsOverArchiveAndListDescriptionsAlike) {
+  const CleaningCase cases[] = {
+      {{}, "\xC9\xCD `0CRED\tALERT`07 |BNDON'T @X0PANIC \xCD\xBB", " V2.0 BETA (C)1996 ACME",
+       "\xB0 `0ELIST\xFA LINE`07 |0Fwith CODES"},
+      {{"-S"}, "   `0CRED ALERT`07 |BNDON'T @X0PANIC   ", " V2.0 BETA (C)1996 ACME",
+       "  `0ELIST  LINE`07 |0Fwith CODES"},
+      {{"-R"}, "\xC9\xCD RED\tALERT DON'T PANIC \xCD\xBB", " V2.0 BETA (C)1996 ACME",
+       "\xB0 LIST\xFA LINE with CODES"},
+      // A letter after a digit starts no word, so "`0E" and "|0F" keep the word after
+      // them in lower case; the lowered codes are codes no more.
+      {{"-K"}, "\xC9\xCD `0cred\tAlert`07 |Bndon't @X0panic \xCD\xBB", " V2.0 Beta (C)1996 Acme",
+       "\xB0 `0elist\xFA Line`07 |0fwith Codes"},
+      {{"-K", "-R"}, "\xC9\xCD `0cred\tAlert |Bndon't panic \xCD\xBB", " V2.0 Beta (C)1996 Acme",
+       "\xB0 `0elist\xFA Line |0fwith Codes"},
+      {{"-S", "-K", "-R"}, "   `0cred Alert |Bndon't panic   ", " V2.0 Beta (C)1996 Acme",
+       "  `0elist  Line |0fwith Codes"},
+  };
+  for (const CleaningCase& c : cases) {
+    build(kDirty);
+    fs::remove(path("DATA/UTIL.FB"));
+    fs::remove(path("DATA/UTIL.FBE"));
+    fs::remove(path("DATA/FILES.IDX"));
+    toss(c.options);
+    std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+    ASSERT_EQ(records.size(), 2u);
+    std::string joined;
+    for (const std::string& option : c.options) joined += option;
+    EXPECT_EQ(records[0].description.str(), c.dirty) << joined;
+    EXPECT_EQ(extLines("DATA/UTIL.FBE", records[0].extDescIndex),
+              std::vector<std::string>{c.second})
+        << joined;
+    EXPECT_EQ(records[1].description.str(), c.plain) << joined;
+  }
+}
+
+TEST_F(DescriptionsTest, HostileNamesReachTheArchiverAsOneWordAndRunNothing) {
+  // A temporary directory whose name a shell would read as code, too.
+  const std::string odd = "TE MP'$(>TMARK)`>TMARK2`;>TMARK3";
+  fs::create_directories(path(odd));
+  build(kArchivers + R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive A;>M1.ZIP zip
+member FILE_ID.DIZ
+Semicolon
+endmember
+endarchive
+archive $(>M2).ZIP zip
+member FILE_ID.DIZ
+Dollar
+endmember
+endarchive
+archive `>M3`.ZIP zip
+member FILE_ID.DIZ
+Backquote
+endmember
+endarchive
+archive '>M4'.ZIP zip
+member FILE_ID.DIZ
+Quote
+endmember
+endarchive
+list FILES.BBS
+A;>M1.ZIP    one
+$(>M2).ZIP   two
+`>M3`.ZIP    three
+'>M4'.ZIP    four
+endlist
+)");
+  toss({}, {{"TEMP", path(odd).string() + "/"}});
+  std::vector<std::string> descriptions;
+  for (const FileRecord& record : fileRecords("DATA/UTIL.FB")) {
+    descriptions.push_back(record.description.str());
+  }
+  EXPECT_EQ(descriptions, (std::vector<std::string>{"Semicolon", "Dollar", "Backquote", "Quote"}));
+  for (const auto& entry : fs::recursive_directory_iterator(root())) {
+    std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.rfind("M", 0) != 0 && name.rfind("TMARK", 0) != 0) << entry.path();
+  }
+  EXPECT_TRUE(fs::is_empty(path(odd)));
+}
+
+TEST_F(DescriptionsTest, LinkInAnArchiveIsNoDescriptionAndIsNeverFollowed) {
+  writeFile("SECRET.TXT", "the secret\r\n");
+  build(kArchivers + R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive LINK.ZIP zip
+link FILE_ID.DIZ ../../../SECRET.TXT
+endarchive
+list FILES.BBS
+LINK.ZIP     the list text
+endlist
+)");
+  ChildRunResult result = toss({});
+  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
+  Rows shown = entryRows(result);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), kNoDescFile), shown.end());
+  EXPECT_EQ(readFile("SECRET.TXT"), "the secret\r\n");
+  expectTempDirEmpty();
+}
+
+TEST_F(DescriptionsTest, FailingArchiverShowsTheBoxAndTheListTextStays) {
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+archiver ZIP : false~
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive X.ZIP zip
+member FILE_ID.DIZ
+never read
+endmember
+endarchive
+list FILES.BBS
+X.ZIP   the list text
+endlist
+)");
+  ChildRunResult result = toss({"-E\"2\""});
+  const std::string v(1, '\xB3');
+  EXPECT_EQ(entryRows(result),
+            (Rows{
+                "File: C:\\FILES\\UTIL\\X.ZIP",
+                kIndent + "Swapping out - using available XMS memory   - Returned (0)",
+                "",
+                kIndent + "\xDA" + std::string(43, '\xC4') + "\xBF",
+                kIndent + v + std::string(12, ' ') + "Memory Swap Error!" + std::string(13, ' ') + v,
+                kIndent + v + std::string(15, ' ') + "Unknown Error" + std::string(15, ' ') + v,
+                kIndent + v + "      Contact the MELDITOR developers      " + v,
+                kIndent + "\xC0" + std::string(43, '\xC4') + "\xD9",
+                kNoDescFile,
+                entryRow("the list text", false),
+            }));
+  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
+
+  // A command processor that cannot be started: its DOS number is the kit's code.
+  fs::remove(path("DATA/UTIL.FB"));
+  fs::remove(path("DATA/FILES.IDX"));
+  writeFile("FILES/UTIL/FILES.BBS", "X.ZIP   again\r\n");
+  ChildRunResult missing = toss({}, {{"COMSPEC", "/no/such/shell"}});
+  Rows shown = entryRows(missing);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[1], kIndent + "Swapping out - using available DISK space   - Returned (2)");
+  expectTempDirEmpty();
+}
+
+TEST_F(DescriptionsTest, MissingArchiveDatEndsTheRunAndLeavesTheTemporaryDirectoryClean) {
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+noarchivedat
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file A.ZIP "a"
+list FILES.BBS
+A.ZIP   a file
+endlist
+)");
+  ChildRunResult result = run({});
+  EXPECT_EQ(result.exitCode, 2);
+  Rows shown = rows(result);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Cannot locate the ARCHIVE.DAT data file."),
+            shown.end());
+  EXPECT_NE(result.standardError.find("run-time error 2"), std::string::npos);
+  EXPECT_NE(result.standardError.find("ARCHIVE.DAT"), std::string::npos);
+  EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
+  expectTempDirEmpty();
+}
+
+}  // namespace
