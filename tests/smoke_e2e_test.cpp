@@ -1,4 +1,6 @@
 // The sample installation of the README, tossed as the README's first command does.
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -21,14 +23,21 @@ TEST_F(SampleInstallation, TossWritesEveryEntryAndMovesTheDuplicate) {
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   std::vector<std::string> shown = rows(result);
   ASSERT_GE(shown.size(), 2u);
-  EXPECT_EQ(shown[shown.size() - 2], "Number of FILES.BBS records...: 5");
-  EXPECT_EQ(shown.back(), "Number of file records written: 4");
+  EXPECT_EQ(shown[shown.size() - 2], "Number of FILES.BBS records...: 6");
+  EXPECT_EQ(shown.back(), "Number of file records written: 5");
+  const std::string usingDiz(17, ' ');
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      usingDiz + "Using archive FILE_ID.DIZ contents as description"),
+            shown.end());
 
   std::vector<FileRecord> util = fileRecords("DATA/UTIL.FB");
-  ASSERT_EQ(util.size(), 4u);
+  ASSERT_EQ(util.size(), 5u);
   EXPECT_EQ(util[0].name, "PKZIP204.EXE");
   EXPECT_EQ(util[2].name, "MISSING .ZIP");
   EXPECT_EQ(util[2].flags, 56);
+  EXPECT_EQ(util[3].description, "QEdit Advanced 3.0 - the fast text editor");
+  EXPECT_EQ(util[4].description, "LIST 9.0 - Vernon Buerg's file browser");
+  EXPECT_TRUE(std::filesystem::is_empty(path("TEMP")));
   EXPECT_EQ(fileRecords("DATA/GAMES.FB").size(), 1u);
   EXPECT_TRUE(exists("DUPES/ARJ241.EXE"));
   EXPECT_FALSE(exists("FILES/GAMES/ARJ241.EXE"));
