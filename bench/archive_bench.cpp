@@ -8,11 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
+#include <vector>
 
-#include "host/child_run.h"
-#include "tools/sample_tree.h"
+#include "bench/bench_toss.h"
 
 namespace fs = std::filesystem;
 
@@ -21,11 +20,6 @@ namespace {
 constexpr int kArchives = 1000;
 
 enum class Mode { kUnzip, kNoArchiveDesc, kEmptyChild };
-
-fs::path freshFolder() {
-  std::random_device seed;
-  return fs::temp_directory_path() / ("mldbench-" + std::to_string(seed()));
-}
 
 std::string installation(Mode mode) {
   std::string command =
@@ -59,32 +53,10 @@ void layOutArchives(const fs::path& root) {
 }
 
 void tossArchives(benchmark::State& state, Mode mode) {
+  std::vector<std::string> arguments;
+  if (mode == Mode::kNoArchiveDesc) arguments = {"-F"};
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::path root = freshFolder();
-    SampleTreeResult tree = buildSampleTree(installation(mode), root);
-    if (!tree.ok) {
-      state.SkipWithError(tree.error.c_str());
-      break;
-    }
-    layOutArchives(root);
-    fs::create_directories(root / "TEMP");
-    ChildRunRequest request;
-    request.program = MELDITOR_BINARY;
-    request.workingDirectory = root.string();
-    request.environment = {{"QUORVANE", tree.quorvane},
-                           {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-                           {"TEMP", (root / "TEMP").string() + "/"},
-                           {"MLDDUPE", (root / "TEMP").string() + "/"}};
-    if (mode == Mode::kNoArchiveDesc) request.arguments = {"-F"};
-    state.ResumeTiming();
-
-    ChildRunResult result = runChild(request);
-
-    state.PauseTiming();
-    if (result.exitCode != 0) state.SkipWithError("melditor did not complete the toss");
-    fs::remove_all(root);
-    state.ResumeTiming();
+    if (!timeOneToss(state, installation(mode), arguments, layOutArchives)) break;
   }
   state.SetItemsProcessed(state.iterations() * kArchives);
 }

@@ -5,23 +5,13 @@
 //   build/melditor_bench --benchmark_filter=Toss
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <random>
 #include <string>
 
-#include "host/child_run.h"
-#include "tools/sample_tree.h"
-
-namespace fs = std::filesystem;
+#include "bench/bench_toss.h"
 
 namespace {
 
 constexpr int kIndexedRecords = 200000;
-
-fs::path freshFolder() {
-  std::random_device seed;
-  return fs::temp_directory_path() / ("mldbench-" + std::to_string(seed()));
-}
 
 void tossIntoLargeIndex(benchmark::State& state) {
   const auto entries = state.range(0);
@@ -31,28 +21,7 @@ void tossIntoLargeIndex(benchmark::State& state) {
       "genlist FILES.BBS " + std::to_string(entries) + " NEW\n"
       "genindex " + std::to_string(kIndexedRecords) + "\n";
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::path root = freshFolder();
-    SampleTreeResult tree = buildSampleTree(description, root);
-    if (!tree.ok) {
-      state.SkipWithError(tree.error.c_str());
-      break;
-    }
-    fs::create_directories(root / "TEMP");
-    ChildRunRequest request;
-    request.program = MELDITOR_BINARY;
-    request.workingDirectory = root.string();
-    request.environment = {{"QUORVANE", tree.quorvane},
-                           {"TEMP", (root / "TEMP").string() + "/"},
-                           {"MLDDUPE", (root / "TEMP").string() + "/"}};
-    state.ResumeTiming();
-
-    ChildRunResult result = runChild(request);
-
-    state.PauseTiming();
-    if (result.exitCode != 0) state.SkipWithError("melditor did not complete the toss");
-    fs::remove_all(root);
-    state.ResumeTiming();
+    if (!timeOneToss(state, description, {})) break;
   }
   state.SetItemsProcessed(state.iterations() * entries);
 }

@@ -49,22 +49,6 @@ TEST(ShellQuoted, NamesThatAShellWouldReadAsCodeStayOneArgument) {
 }
 
 TEST(PosixSpawner, CommandProcessorRunsTheTailAndTellsStartFailuresByDosNumber) {
-  PosixSpawner spawner;
-  SpawnResult good = spawner.runCommandProcessor("/bin/sh", " /c exit 0> nul");
-  EXPECT_TRUE(good.started);
-  EXPECT_EQ(good.exitStatus, 0);
-  SpawnResult failing = spawner.runCommandProcessor("/bin/sh", " /c exit 3> nul");
-  EXPECT_TRUE(failing.started);
-  EXPECT_EQ(failing.exitStatus, 3);
-  EXPECT_EQ(failing.errorCode, 0);
-
-  SpawnResult missing = spawner.runCommandProcessor("/no/such/shell", " /c exit 0> nul");
-  EXPECT_FALSE(missing.started);
-  EXPECT_EQ(missing.errorCode, 2);
-  SpawnResult unnamed = spawner.runCommandProcessor("", " /c exit 0> nul");
-  EXPECT_FALSE(unnamed.started);
-  EXPECT_EQ(unnamed.errorCode, 2);
-
   namespace fs = std::filesystem;
   fs::path dir = fs::temp_directory_path() / ("mldspawn-" + std::to_string(std::random_device()()));
   fs::create_directories(dir);
@@ -72,12 +56,29 @@ TEST(PosixSpawner, CommandProcessorRunsTheTailAndTellsStartFailuresByDosNumber) 
   std::ofstream(dir / "garbage") << "\x01\x02 no program";
   fs::permissions(dir / "plain", fs::perms::owner_read | fs::perms::owner_write);
   fs::permissions(dir / "garbage", fs::perms::owner_all);
-  SpawnResult notExecutable = spawner.runCommandProcessor((dir / "plain").string(), " /c x> nul");
-  EXPECT_FALSE(notExecutable.started);
-  EXPECT_EQ(notExecutable.errorCode, 5);
-  SpawnResult noProgram = spawner.runCommandProcessor((dir / "garbage").string(), " /c x> nul");
-  EXPECT_FALSE(noProgram.started);
-  EXPECT_EQ(noProgram.errorCode, 11);
+
+  struct Case {
+    std::string program;
+    std::string tail;
+    bool started;
+    int exitStatus;
+    std::uint16_t errorCode;
+  };
+  const Case cases[] = {
+      {"/bin/sh", " /c exit 0> nul", true, 0, 0},
+      {"/bin/sh", " /c exit 3> nul", true, 3, 0},  // a child's failure leaves the code alone
+      {"/no/such/shell", " /c exit 0> nul", false, 2, 2},
+      {"", " /c exit 0> nul", false, 2, 2},
+      {(dir / "plain").string(), " /c x> nul", false, 5, 5},     // not executable
+      {(dir / "garbage").string(), " /c x> nul", false, 11, 11},  // no program
+  };
+  PosixSpawner spawner;
+  for (const Case& c : cases) {
+    SpawnResult result = spawner.runCommandProcessor(c.program, c.tail);
+    EXPECT_EQ(result.started, c.started) << c.program << c.tail;
+    EXPECT_EQ(result.exitStatus, c.exitStatus) << c.program << c.tail;
+    EXPECT_EQ(result.errorCode, c.errorCode) << c.program << c.tail;
+  }
   fs::remove_all(dir);
 }
 

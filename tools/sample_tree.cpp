@@ -38,12 +38,6 @@ struct SampleIndexEntry {
   std::int16_t area = 0;
 };
 
-struct SampleArchiver {
-  std::string extension = {};
-  bool active = true;
-  std::string commandText = {};
-};
-
 struct Builder {
   fs::path root = {};
   std::string dataRel = "DATA/";
@@ -59,7 +53,7 @@ struct Builder {
   std::optional<std::int16_t> sortedCount = {};
   bool wantIndex = false;
   bool archiveDat = true;
-  std::vector<SampleArchiver> archivers = {};
+  std::vector<ArchiverRecord> archivers = {};
 };
 
 std::vector<std::string> tokenize(const std::string& line) {
@@ -236,21 +230,27 @@ bool writeInstallation(const Builder& b, std::string* error) {
                                         records, encodeFileIndexRecord));
   }
   if (b.archiveDat) {
-    std::vector<ArchiverRecord> records;
-    for (const SampleArchiver& archiver : b.archivers) {
-      ArchiverRecord record;
-      record.active = archiver.active ? ArchiverRecord::kActive : 0;
-      record.extension = archiver.extension;
-      record.commandText = archiver.commandText;
-      records.push_back(record);
-    }
     written = written && writeBytes(data / "ARCHIVE.DAT",
                                     encodeAll<ArchiverRecord, ArchiverRecord::kSize>(
-                                        records, encodeArchiverRecord));
+                                        b.archivers, encodeArchiverRecord));
   }
   if (b.shortMsg) written = written && writeBytes(data / "SHORTMSG.DAT", "");
   if (!written) *error = "cannot write the data files in " + data.string();
   return written;
+}
+
+// The lines up to the terminator, unescaped and each ended with CR LF; false when the
+// description ends first.
+bool readTextBlock(std::istream& in, int& lineNo, const std::string& terminator,
+                   std::string* text) {
+  std::string line;
+  while (std::getline(in, line)) {
+    ++lineNo;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == terminator) return true;
+    *text += unescape(line) + "\r\n";
+  }
+  return false;
 }
 
 // The program's path in the usual program directories, or the bare name.
@@ -405,17 +405,7 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       } else {
         if (tokens.size() < 2) return fail("list LISTNAME");
         std::string list;
-        bool closed = false;
-        while (std::getline(in, line)) {
-          ++lineNo;
-          if (!line.empty() && line.back() == '\r') line.pop_back();
-          if (line == "endlist") {
-            closed = true;
-            break;
-          }
-          list += unescape(line) + "\r\n";
-        }
-        if (!closed) return fail("list without endlist");
+        if (!readTextBlock(in, lineNo, "endlist", &list)) return fail("list without endlist");
         if (!writeBytes(dir / tokens[1], list)) return fail("cannot write " + tokens[1]);
       }
     } else if (word == "archiver") {
@@ -423,8 +413,11 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       if (tokens.size() < 2 || colon == std::string::npos) {
         return fail("archiver EXT [inactive] : COMMAND");
       }
-      b.archivers.push_back(SampleArchiver{tokens[1], !hasFlag(tokens, "inactive"),
-                                           line.substr(colon + 3)});
+      ArchiverRecord record;
+      record.active = hasFlag(tokens, "inactive") ? 0 : ArchiverRecord::kActive;
+      record.extension = tokens[1];
+      record.commandText = line.substr(colon + 3);
+      b.archivers.push_back(record);
     } else if (word == "noarchivedat") {
       b.archiveDat = false;
     } else if (word == "archive") {
@@ -445,17 +438,9 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         } else if (inner[0] == "member" && inner.size() >= 2) {
           bool noEol = hasFlag(inner, "noeol");
           std::string bytes;
-          bool ended = false;
-          while (std::getline(in, line)) {
-            ++lineNo;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line == "endmember") {
-              ended = true;
-              break;
-            }
-            bytes += unescape(line) + "\r\n";
+          if (!readTextBlock(in, lineNo, "endmember", &bytes)) {
+            return fail("member without endmember");
           }
-          if (!ended) return fail("member without endmember");
           if (noEol && bytes.size() >= 2) bytes.resize(bytes.size() - 2);
           members.emplace_back(inner[1], bytes);
         } else {
