@@ -408,4 +408,31 @@ endlist
   expectTempDirEmpty();
 }
 
+TEST_F(DescriptionsTest, RunThatEndsInAnIoErrorAfterAnArchiveLeavesNothingInTemp) {
+  build(kArchivers + R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive X.ZIP zip
+member FILE_ID.DIZ
+From the archive
+endmember
+endarchive
+list FILES.BBS
+X.ZIP   the list text
+endlist
+area GAMES "Games" dir=FILES/GAMES/ base=GAMES
+file G.TXT "g"
+list FILES.BBS
+G.TXT   a game
+endlist
+)");
+  // GAMES.FB is read-only: its entry ends the run with "access denied".
+  writeFile("DATA/GAMES.FB", "");
+  fs::permissions(path("DATA/GAMES.FB"), fs::perms::owner_read, fs::perm_options::replace);
+  ChildRunResult result = run({});
+  EXPECT_EQ(result.exitCode, 5) << result.standardError;
+  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "From the archive");
+  expectTempDirEmpty();
+}
+
 }  // namespace
