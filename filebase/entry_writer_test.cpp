@@ -263,7 +263,7 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     EXPECT_EQ(index.front().areaIndex, 1) << at << ": the header's sortedCount";
     EXPECT_EQ(index.back().name, "FOO     .ZIP") << at;
     EXPECT_EQ(index.back().areaIndex, 2) << at;
-    EXPECT_EQ(state.entriesWritten, 1u) << at;
+    EXPECT_EQ(state.entriesWritten, 1) << at;
     reachedEnd = !fired;  // the run made fewer host calls than n: every call was swept
   }
   EXPECT_TRUE(reachedEnd) << c.label << ": the sweep never got past the last host call";
@@ -337,7 +337,7 @@ TEST_F(EntryWriterTest, ReadOnlyFileRecordsEndTheRunUntouched) {
   prepareEntry(state, -999);
   EXPECT_EQ(testHost.runUntilExit([&] { writeEntry(state); }), DosError::kAccessDenied);
   EXPECT_EQ(store("UTIL.FB"), before);
-  EXPECT_EQ(state.entriesWritten, 0u);
+  EXPECT_EQ(state.entriesWritten, 0);
   ASSERT_EQ(testHost.screen.errors.size(), 1u);
   EXPECT_NE(testHost.screen.errors[0].find("run-time error 5"), std::string::npos);
 }

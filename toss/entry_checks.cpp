@@ -103,7 +103,7 @@ void takeFileFacts(TossState& state) {
   record.reservedB = 0;
   record.reservedC = 0;
   padFileName(record.name);
-  state.filesFound = static_cast<std::uint16_t>(state.filesFound + 1);
+  ++state.filesFound;
 }
 
 PString<12> paddedFileName(std::string_view name) {

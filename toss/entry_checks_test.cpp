@@ -159,11 +159,11 @@ TEST_F(EntryChecksTest, PresentFileFacts) {
   EXPECT_EQ(state.filesFound, 1);
 }
 
-TEST_F(EntryChecksTest, FilesFoundWrapsAt16Bits) {
+TEST_F(EntryChecksTest, FilesFoundCountsPast16Bits) {
   addFile("FOO.ZIP", 1);
   state.filesFound = 65535;
   takeFileFacts(state);
-  EXPECT_EQ(state.filesFound, 0);
+  EXPECT_EQ(state.filesFound, 65536);
 }
 
 // The Unix seconds of the file's local modification time taken as DOS wall-clock time

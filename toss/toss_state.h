@@ -34,8 +34,10 @@ struct TossState {
 
   std::uint8_t swapKind = 0;
   std::int16_t listSuffix = 0;
-  std::uint16_t filesFound = 0;
-  std::uint16_t entriesWritten = 0;
+  // Counted in 32 bits, so that a toss of more than 65,535 entries prints its totals
+  // right; nothing stores them.
+  std::int32_t filesFound = 0;
+  std::int32_t entriesWritten = 0;
   std::int32_t areaNo = 0;
   std::int32_t targetRecord = 0;
   std::uint8_t listDone = 0;
