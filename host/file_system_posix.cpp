@@ -25,14 +25,6 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (upperAscii(a[i]) != upperAscii(b[i])) return false;
-  }
-  return true;
-}
-
 bool hasWildcards(std::string_view name) {
   return name.find_first_of("*?") != std::string_view::npos;
 }
@@ -70,17 +62,6 @@ bool listDirectory(const std::string& hostDir, std::vector<std::string>* names) 
   return readError == 0;
 }
 
-// The entry of a directory listing that a program name stands for: the exact spelling,
-// otherwise the first in byte order that equals it ignoring letter case.
-const std::string* pickSpelling(const std::vector<std::string>& names, std::string_view wanted) {
-  const std::string* best = nullptr;
-  for (const std::string& name : names) {
-    if (name == wanted) return &name;
-    if (equalsIgnoringCase(name, wanted) && (best == nullptr || name < *best)) best = &name;
-  }
-  return best;
-}
-
 // A DOS name holds no blanks at the end of its base name or of its extension: DOS drops
 // them, so "README  " and "FOO     .ZIP" (the padded forms of the file bases) name README
 // and FOO.ZIP. A host name that really ends in blanks still wins when it is there.
@@ -100,11 +81,11 @@ std::string dosNameForm(std::string_view component) {
 // spelling): a run opens the same few directories for every entry, and the program
 // never creates, renames or removes a directory.
 std::string resolveLetterCase(const std::string& mapped,
-                              std::unordered_map<std::string, std::string>& directories) {
+                              std::unordered_map<std::string, std::string>& directories,
+                              DirectoryIndexes& indexes) {
   std::string resolved;
   bool lookingUp = true;
   std::size_t start = 0;
-  std::vector<std::string> names;
   while (start < mapped.size()) {
     std::size_t end = mapped.find('/', start);
     if (end == std::string::npos) end = mapped.size();
@@ -130,9 +111,9 @@ std::string resolveLetterCase(const std::string& mapped,
       } else {
         bool missing = errno == ENOENT;
         std::string dosName = dosNameForm(component);
-        const std::string* found = nullptr;
-        if (missing && listDirectory(dir, &names)) found = pickSpelling(names, dosName);
-        if (found != nullptr) {
+        std::optional<std::string> found;
+        if (missing && !indexes.spellingIn(dir, dosName, &found)) found.reset();
+        if (found) {
           spelled = *found;
           std::string foundPath = resolved + "/" + spelled;
           if (!last && ::lstat(foundPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -294,12 +275,17 @@ bool matchesPart(std::string_view pattern, std::string_view name) {
 // The host path of a program path with each component's letter case looked up; false
 // when the path names a drive that is not there.
 bool resolvePath(const DriveMap& drives, const std::string& currentDir,
-                 std::unordered_map<std::string, std::string>& directories, std::string_view path,
-                 std::string* host) {
+                 std::unordered_map<std::string, std::string>& directories,
+                 DirectoryIndexes& indexes, std::string_view path, std::string* host) {
   std::optional<std::string> mapped = toHostPath(drives, path, currentDir);
   if (!mapped) return false;
-  *host = resolveLetterCase(*mapped, directories);
+  *host = resolveLetterCase(*mapped, directories, indexes);
   return true;
+}
+
+// The directory part and the name of a host path.
+std::string nameOf(const std::string& hostPath) {
+  return hostPath.substr(hostPath.find_last_of('/') + 1);
 }
 
 }  // namespace
@@ -327,7 +313,7 @@ void PosixFileSystem::setCurrentDirectory(std::string hostDir) {
 Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) {
   file->reset();
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
     return Status::failure(DosError::kPathNotFound, "open", std::string(path));
   }
   bool writing = mode == OpenMode::kReadWrite || mode == OpenMode::kReadWriteNoLink;
@@ -359,10 +345,13 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
                                std::unique_ptr<File>* file) {
   file->reset();
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
     return Status::failure(DosError::kPathNotFound, "create", std::string(path));
   }
+  const std::string parent = parentOf(host);
+  indexes_.beforeChange(parent);
   int fd = openRetrying(host, O_RDWR | O_CREAT | O_EXCL, 0666);
+  if (fd >= 0) indexes_.noteCreated(parent, nameOf(host));
   if (fd < 0 && errno == EEXIST && mode == CreateMode::kTruncate) {
     // An existing file is cut to zero length, unless it is read-only or no file.
     fd = openRetrying(host, O_RDWR, 0);
@@ -391,7 +380,7 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
 
 Status PosixFileSystem::remove(std::string_view path) {
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
     return Status::failure(DosError::kPathNotFound, "delete", std::string(path));
   }
   struct stat entry = {};
@@ -402,7 +391,10 @@ Status PosixFileSystem::remove(std::string_view path) {
   if (S_ISDIR(entry.st_mode) || targetReadOnly) {
     return Status::failure(DosError::kAccessDenied, "delete", std::string(path));
   }
+  const std::string parent = parentOf(host);
+  indexes_.beforeChange(parent);
   if (::unlink(host.c_str()) != 0) return hostFailure(errno, host, true, "delete", path);
+  indexes_.noteRemoved(parent, nameOf(host));
   return Status::success();
 }
 
@@ -411,7 +403,7 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   std::string_view dirText, name;
   splitPattern(pattern, &dirText, &name);
   std::string hostDir;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, dirText, &hostDir)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, dirText, &hostDir)) {
     return Status::failure(DosError::kPathNotFound, "search", std::string(pattern));
   }
   auto inDir = [&](const std::string& entry) {
@@ -429,18 +421,25 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
     // The exact spelling wins whatever else the directory holds, so it needs no listing:
     // a search in a directory of many thousand files stays one lookup.
     matches.push_back(&exactName);
+  } else if (!hasWildcards(name)) {
+    // Another spelling, or none: the directory's index answers without a listing.
+    std::optional<std::string> spelled;
+    if (!indexes_.spellingIn(hostDir, name, &spelled)) {
+      return Status::failure(dosErrorFromErrno(errno, false, false), "search",
+                             std::string(pattern));
+    }
+    if (spelled) {
+      exactName = *spelled;
+      matches.push_back(&exactName);
+    }
   } else {
     if (!listDirectory(hostDir, &names)) {
       return Status::failure(dosErrorFromErrno(errno, false, false), "search",
                              std::string(pattern));
     }
     std::sort(names.begin(), names.end());
-    if (hasWildcards(name)) {
-      for (const std::string& entry : names) {
-        if (matchesDosWildcard(name, entry)) matches.push_back(&entry);
-      }
-    } else if (const std::string* spelled = pickSpelling(names, name)) {
-      matches.push_back(spelled);
+    for (const std::string& entry : names) {
+      if (matchesDosWildcard(name, entry)) matches.push_back(&entry);
     }
   }
 
@@ -459,14 +458,14 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
 
 bool PosixFileSystem::isDirectory(std::string_view path) {
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) return false;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) return false;
   return isDirectoryAt(host) && ::access(host.c_str(), X_OK) == 0;
 }
 
 bool PosixFileSystem::sameFile(std::string_view first, std::string_view second) {
   std::string a, b;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, first, &a) ||
-      !resolvePath(drives_, currentDir_, resolvedDirs_, second, &b)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, first, &a) ||
+      !resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, second, &b)) {
     return false;
   }
   struct stat sa = {};
@@ -480,7 +479,7 @@ std::optional<std::string> PosixFileSystem::volumeLabel(std::string_view directo
     return dosLabelForm(*drive->label);
   }
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, directory, &host)) return std::nullopt;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, directory, &host)) return std::nullopt;
   std::optional<std::string> label = filesystemLabel(host);
   if (!label || label->empty()) return std::nullopt;
   return dosLabelForm(*label);
@@ -489,7 +488,7 @@ std::optional<std::string> PosixFileSystem::volumeLabel(std::string_view directo
 std::string PosixFileSystem::currentDirectory() { return currentDir_; }
 
 Status PosixFileSystem::hostPath(std::string_view path, std::string* hostPathOut) {
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, hostPathOut)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, hostPathOut)) {
     return Status::failure(DosError::kPathNotFound, "path", std::string(path));
   }
   return Status::success();
@@ -498,9 +497,10 @@ Status PosixFileSystem::hostPath(std::string_view path, std::string* hostPathOut
 Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {
   name->clear();
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, parentDir, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, parentDir, &host)) {
     return Status::failure(DosError::kPathNotFound, "mkdir", std::string(parentDir));
   }
+  indexes_.beforeChange(host);
   std::string templ = (host == "/" ? std::string() : host) + "/MLDXXXXXX";
   // mkdtemp picks an unguessable name, makes it owner-only and never takes one that
   // exists already.
@@ -511,7 +511,8 @@ Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::
                            std::string(parentDir));
   }
   resolvedDirs_.clear();
-  *name = templ.substr(templ.find_last_of('/') + 1);
+  *name = nameOf(templ);
+  indexes_.noteCreated(host, *name);
   return Status::success();
 }
 
@@ -532,10 +533,12 @@ Status PosixFileSystem::removeTree(std::string_view path, bool keepTop) {
   namespace fs = std::filesystem;
   const char* operation = keepTop ? "empty" : "rmdir";
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, path, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
     return Status::failure(DosError::kPathNotFound, operation, std::string(path));
   }
   forgetDirectoriesIn(host, !keepTop);
+  indexes_.forgetTree(host);
+  if (!keepTop) indexes_.beforeChange(parentOf(host));
   std::error_code error;
   if (!fs::is_directory(fs::symlink_status(host, error))) {
     return Status::failure(DosError::kPathNotFound, operation, std::string(path));
@@ -563,6 +566,7 @@ Status PosixFileSystem::removeTree(std::string_view path, bool keepTop) {
     }
   } else {
     fs::remove_all(host, error);
+    if (!error) indexes_.noteRemoved(parentOf(host), nameOf(host));
   }
   if (error) {
     return Status::failure(dosErrorFromErrno(error.value(), true, true), operation,

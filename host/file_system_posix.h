@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/directory_index_posix.h"
 #include "host/drive_map.h"
 #include "host/file_system.h"
 
@@ -40,6 +41,8 @@ class PosixFileSystem : public FileSystem {
   // Host spelling of every directory looked up so far, by its mapped path. Dropped
   // whenever the program makes or removes a directory itself.
   std::unordered_map<std::string, std::string> resolvedDirs_ = {};
+  // The names of the directories searched through letter case.
+  DirectoryIndexes indexes_ = {};
 };
 
 // True when a name matches a DOS wildcard pattern as DOS matches 8.3 names.

@@ -487,3 +487,41 @@ TEST_F(PosixFileSystemTest, NoLinkOpenTakesOnlyARegularFileOfThatName) {
   EXPECT_EQ(files.open("REAL.DIZ", OpenMode::kReadWriteNoLink, &file).code,
             DosError::kAccessDenied);
 }
+
+// --- the directory index -------------------------------------------------------------
+
+TEST_F(PosixFileSystemTest, OtherSpellingsAreFoundThroughTheIndexAndFollowChanges) {
+  write("FILES/lower.zip", "l");
+  write("FILES/Mixed.ZIP", "m1");
+  write("FILES/MIXED.zip", "m2");
+  EXPECT_EQ(namesFound("FILES\\LOWER.ZIP"), std::vector<std::string>{"lower.zip"});
+  // Of several spellings the first in byte order is taken, the exact one before all.
+  EXPECT_EQ(namesFound("FILES\\mixed.zip"), std::vector<std::string>{"MIXED.zip"});
+  EXPECT_EQ(namesFound("FILES\\Mixed.ZIP"), std::vector<std::string>{"Mixed.ZIP"});
+  EXPECT_TRUE(namesFound("FILES\\NONE.ZIP").empty());
+
+  // Another program adds and removes names: the next lookup sees it.
+  write("FILES/none.zip", "n");
+  EXPECT_EQ(namesFound("FILES\\NONE.ZIP"), std::vector<std::string>{"none.zip"});
+  fs::remove(root / "FILES/lower.zip");
+  EXPECT_TRUE(namesFound("FILES\\LOWER.ZIP").empty());
+
+  // The program's own create and delete keep the index right.
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.create("FILES\\NEW.ZIP", CreateMode::kExclusive, &file).ok());
+  file.reset();
+  EXPECT_EQ(namesFound("FILES\\new.zip"), std::vector<std::string>{"NEW.ZIP"});
+  ASSERT_TRUE(files.remove("FILES\\none.ZIP").ok());
+  EXPECT_TRUE(namesFound("FILES\\NONE.ZIP").empty());
+  EXPECT_FALSE(fs::exists(root / "FILES/none.zip"));
+  ASSERT_TRUE(files.open("files\\new.zip", OpenMode::kReadWrite, &file).ok());
+}
+
+TEST_F(PosixFileSystemTest, DirectoryReplacedUnderTheSameNameIsReadAfresh) {
+  write("FILES/old.zip", "o");
+  EXPECT_EQ(namesFound("FILES\\OLD.ZIP"), std::vector<std::string>{"old.zip"});
+  fs::rename(root / "FILES", root / "GONE");
+  write("FILES/fresh.zip", "f");
+  EXPECT_TRUE(namesFound("FILES\\OLD.ZIP").empty());
+  EXPECT_EQ(namesFound("FILES\\FRESH.ZIP"), std::vector<std::string>{"fresh.zip"});
+}

@@ -1,0 +1,46 @@
+// The names of the host directories the program has had to search through letter case,
+// each read once and kept: looking a name up in a directory of many thousand files is
+// then a hash lookup, not a listing. An index follows the program's own creates and
+// deletes, and is read again when its directory's modification time shows that another
+// program changed it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class DirectoryIndexes {
+ public:
+  // The host name that `wanted` stands for in the directory: the exact spelling, else the
+  // first in byte order that equals it ignoring ASCII letter case, else nothing. False
+  // (errno set) when the directory cannot be read.
+  bool spellingIn(const std::string& hostDir, std::string_view wanted,
+                  std::optional<std::string>* spelled);
+  // The program is about to change the directory: an index that another program's change
+  // made stale goes first.
+  void beforeChange(const std::string& hostDir);
+  // The program made or removed a name in the directory.
+  void noteCreated(const std::string& hostDir, const std::string& name);
+  void noteRemoved(const std::string& hostDir, const std::string& name);
+  // Drops the index of the directory and of every directory below it.
+  void forgetTree(const std::string& hostDir);
+
+ private:
+  struct Index {
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified = {};
+    // Host names by their upper-cased spelling, each list in byte order.
+    std::unordered_map<std::string, std::vector<std::string>> namesByKey = {};
+  };
+
+  Index* freshIndex(const std::string& hostDir);
+  void restamp(const std::string& hostDir, Index& index);
+
+  std::unordered_map<std::string, Index> indexes_ = {};
+};
