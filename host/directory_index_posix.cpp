@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <ctime>
 
 namespace {
 
@@ -24,6 +26,21 @@ bool statDirectory(const std::string& hostDir, struct stat* st) {
   return ::stat(hostDir.c_str(), st) == 0 && S_ISDIR(st->st_mode);
 }
 
+// More than the coarsest tick in which a host stamps modification times.
+constexpr std::int64_t kStampTickNs = 20'000'000;
+
+std::int64_t nanoseconds(const timespec& t) {
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// True when the stamp lies a whole tick before now: no change made from now on can carry
+// that same stamp.
+bool settledStamp(const timespec& modified) {
+  timespec now = {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return nanoseconds(modified) + kStampTickNs < nanoseconds(now);
+}
+
 }  // namespace
 
 DirectoryIndexes::Index* DirectoryIndexes::freshIndex(const std::string& hostDir) {
@@ -33,7 +50,7 @@ DirectoryIndexes::Index* DirectoryIndexes::freshIndex(const std::string& hostDir
     return nullptr;
   }
   auto known = indexes_.find(hostDir);
-  if (known != indexes_.end() && known->second.device == st.st_dev &&
+  if (known != indexes_.end() && known->second.settled && known->second.device == st.st_dev &&
       known->second.inode == st.st_ino && sameStamp(known->second.modified, st.st_mtim)) {
     return &known->second;
   }
@@ -41,6 +58,7 @@ DirectoryIndexes::Index* DirectoryIndexes::freshIndex(const std::string& hostDir
   index.device = st.st_dev;
   index.inode = st.st_ino;
   index.modified = st.st_mtim;
+  index.settled = settledStamp(st.st_mtim);
   DIR* dir = ::opendir(hostDir.c_str());
   if (dir == nullptr) {
     indexes_.erase(hostDir);

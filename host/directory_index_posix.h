@@ -2,7 +2,9 @@
 // each read once and kept: looking a name up in a directory of many thousand files is
 // then a hash lookup, not a listing. An index follows the program's own creates and
 // deletes, and is read again when its directory's modification time shows that another
-// program changed it.
+// program changed it. The host stamps times in clock ticks of some milliseconds, so a
+// directory read in the tick of its last change could change again unseen: such an
+// index is read again at its next use, until one is read after a quiet tick.
 #pragma once
 
 #include <sys/types.h>
@@ -35,6 +37,7 @@ class DirectoryIndexes {
     dev_t device = 0;
     ino_t inode = 0;
     timespec modified = {};
+    bool settled = false;  // read after the tick of its last change
     // Host names by their upper-cased spelling, each list in byte order.
     std::unordered_map<std::string, std::vector<std::string>> namesByKey = {};
   };

@@ -27,6 +27,7 @@ class SpyFile : public File {
     return inner_->writeAt(offset, bytes, put);
   }
   Status size(std::uint64_t* sizeBytes) override { return inner_->size(sizeBytes); }
+  Status facts(FileFacts* out) override { return inner_->facts(out); }
   Status truncate(std::uint64_t sizeBytes) override { return inner_->truncate(sizeBytes); }
   const std::string& path() const override { return inner_->path(); }
 

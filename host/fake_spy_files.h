@@ -45,6 +45,7 @@ class SpyFileSystem : public FileSystem {
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override {
     return inner_.findFiles(pattern, found);
   }
+  Status facts(std::string_view path, FileFacts* out) override { return inner_.facts(path, out); }
   bool isDirectory(std::string_view path) override { return inner_.isDirectory(path); }
   bool sameFile(std::string_view first, std::string_view second) override {
     return inner_.sameFile(first, second);

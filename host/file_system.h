@@ -33,6 +33,17 @@ struct DirEntry {
   DosStamp stamp = {};
 };
 
+// What a stat tells of a file: enough to see that another program has changed or
+// replaced it since the program last looked.
+struct FileFacts {
+  std::uint64_t sizeBytes = 0;
+  std::int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+
+  bool operator==(const FileFacts&) const = default;
+};
+
 enum class OpenMode {
   kRead,       // reading only
   kReadWrite,  // the DOS default mode: fails with 5 for a read-only file
@@ -59,6 +70,11 @@ class File {
   virtual Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
                          std::size_t* put) = 0;
   virtual Status size(std::uint64_t* sizeBytes) = 0;
+  // The facts of the open file; by default its size alone.
+  virtual Status facts(FileFacts* out) {
+    *out = FileFacts{};
+    return size(&out->sizeBytes);
+  }
   virtual Status truncate(std::uint64_t sizeBytes) = 0;
   // The program's text of the path this file was opened by, for reports.
   virtual const std::string& path() const = 0;
@@ -75,6 +91,8 @@ class FileSystem {
   // matches them on 8.3 names), in byte order of their host names. A pattern without
   // wildcards finds that one file. Nothing found is an empty list, not an error.
   virtual Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) = 0;
+  // The facts of the file the path names, without opening it.
+  virtual Status facts(std::string_view path, FileFacts* out) = 0;
   // True when the path names a directory that could be made the current one.
   virtual bool isDirectory(std::string_view path) = 0;
   // True when both paths name one existing file, also through links or other spellings.

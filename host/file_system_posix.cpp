@@ -148,6 +148,15 @@ DosStamp dosStampOf(time_t seconds) {
   return stamp;
 }
 
+FileFacts factsOf(const struct stat& st) {
+  FileFacts facts;
+  facts.sizeBytes = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+  facts.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  facts.device = static_cast<std::uint64_t>(st.st_dev);
+  facts.inode = static_cast<std::uint64_t>(st.st_ino);
+  return facts;
+}
+
 int openRetrying(const std::string& hostPath, int flags, mode_t mode) {
   int fd = -1;
   do {
@@ -216,6 +225,15 @@ class PosixFile : public File {
       return Status::failure(dosErrorFromErrno(errno, true, false), "size", path_);
     }
     *sizeBytes = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+    return Status::success();
+  }
+
+  Status facts(FileFacts* out) override {
+    struct stat st = {};
+    if (::fstat(fd_, &st) != 0) {
+      return Status::failure(dosErrorFromErrno(errno, true, false), "size", path_);
+    }
+    *out = factsOf(st);
     return Status::success();
   }
 
@@ -453,6 +471,17 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
     dirEntry.stamp = dosStampOf(st.st_mtime);
     found->push_back(std::move(dirEntry));
   }
+  return Status::success();
+}
+
+Status PosixFileSystem::facts(std::string_view path, FileFacts* out) {
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
+    return Status::failure(DosError::kPathNotFound, "stat", std::string(path));
+  }
+  struct stat st = {};
+  if (::stat(host.c_str(), &st) != 0) return hostFailure(errno, host, false, "stat", path);
+  *out = factsOf(st);
   return Status::success();
 }
 

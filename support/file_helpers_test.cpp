@@ -57,6 +57,9 @@ class CountingFileSystem : public FileSystem {
     return removeResult;
   }
   Status findFiles(std::string_view, std::vector<DirEntry>*) override { return Status::success(); }
+  Status facts(std::string_view, FileFacts*) override {
+    return Status::failure(DosError::kFileNotFound, "stat", "");
+  }
   bool isDirectory(std::string_view) override { return false; }
   bool sameFile(std::string_view, std::string_view) override { return false; }
   std::optional<std::string> volumeLabel(std::string_view) override { return std::nullopt; }
