@@ -46,7 +46,7 @@ bool checkDuplicate(TossState& state, std::int32_t currentArea) {
   const Context& context = state.context;
   PString<12> key = state.entryName;
   if (key.size() < 12) padFileName(key);
-  std::int32_t found = lookUpFileIndex(context, state.fileIndexTail, key);
+  std::int32_t found = lookUpFileIndex(context, state.fileIndex, key);
 
   if (found >= 0 && found != currentArea) {
     handleOtherArea(state, found, currentArea);

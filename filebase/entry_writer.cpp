@@ -8,6 +8,7 @@
 #include "console/activity_log.h"
 #include "console/console_writer.h"
 #include "filebase/ext_desc_record.h"
+#include "filebase/file_index_lookup.h"
 #include "filebase/file_index_record.h"
 #include "filebase/file_record.h"
 #include "filebase/store_file.h"
@@ -70,17 +71,11 @@ void showEntry(const TossState& state) {
   writeColouredLine(console, noExtended ? "   `0C<n/v>`07" : "   `0C<ext>`07");
 }
 
-void appendIndexRecord(const TossState& state) {
-  const Context& context = state.context;
+void appendIndexRecord(TossState& state) {
   FileIndexRecord indexRecord;
   indexRecord.name = state.fileRec.name;
   indexRecord.areaIndex = static_cast<std::int16_t>(static_cast<std::int64_t>(state.areaNo) - 1);
-  std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
-  encodeFileIndexRecord(indexRecord, bytes);
-  RecordFile index;
-  ensureOk(context, index.open(context.host.files, fileIndexPath(context.config),
-                               OpenMode::kReadWrite, FileIndexRecord::kSize));
-  ensureOk(context, index.append(bytes));
+  appendToFileIndex(state.context, state.fileIndex, indexRecord);
 }
 
 }  // namespace

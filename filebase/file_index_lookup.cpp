@@ -3,84 +3,168 @@
 #include <algorithm>
 #include <array>
 
-#include "filebase/file_index_record.h"
 #include "filebase/store_file.h"
-#include "support/record_file.h"
 #include "support/run_end.h"
 
 namespace {
 
-using IndexBytes = std::array<std::uint8_t, FileIndexRecord::kSize>;
-
-bool readIndexRecord(RecordFile& index, std::int64_t at, FileIndexRecord* record) {
-  IndexBytes bytes = {};
-  if (!index.read(at, bytes).ok()) return false;
-  *record = decodeFileIndexRecord(bytes);
-  return true;
+std::uint64_t hashName(std::string_view name) {
+  std::uint64_t hash = 1469598103934665603ull;  // FNV-1a
+  for (char c : name) {
+    hash ^= static_cast<std::uint8_t>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
 }
 
-// Names compare byte by byte as unsigned values, a prefix before the longer name; the
-// standard character traits of char compare exactly so.
-bool binarySearch(RecordFile& index, std::int64_t sortedCount, std::string_view key,
-                  std::int32_t* found) {
+std::int64_t tailStart(const FileIndexTable& table) { return std::max<std::int64_t>(table.sortedCount, 0); }
+
+// The slot that holds the name, or the empty slot where it would go.
+std::size_t slotFor(const FileIndexTable& table, std::string_view name) {
+  std::size_t mask = table.tailSlots.size() - 1;
+  std::size_t slot = static_cast<std::size_t>(hashName(name)) & mask;
+  while (table.tailSlots[slot] != 0 &&
+         table.records[table.tailSlots[slot] - 1].nameView() != name) {
+    slot = (slot + 1) & mask;
+  }
+  return slot;
+}
+
+void rehashTail(FileIndexTable& table, std::size_t wanted) {
+  std::size_t capacity = 16;
+  while (capacity < wanted * 2) capacity *= 2;
+  table.tailSlots.assign(capacity, 0);
+  table.tailNames = 0;
+  for (std::size_t i = static_cast<std::size_t>(tailStart(table)); i < table.records.size(); ++i) {
+    std::size_t slot = slotFor(table, table.records[i].nameView());
+    if (table.tailSlots[slot] == 0) {
+      table.tailSlots[slot] = static_cast<std::uint32_t>(i + 1);
+      ++table.tailNames;
+    }
+  }
+}
+
+// Takes a record just added at the end into the tail's hash; the first of a name stays.
+void hashNewRecord(FileIndexTable& table) {
+  std::size_t index = table.records.size() - 1;
+  if (static_cast<std::int64_t>(index) < tailStart(table)) return;
+  if ((table.tailNames + 1) * 2 > table.tailSlots.size()) {
+    rehashTail(table, table.tailNames + 1);
+    return;
+  }
+  std::size_t slot = slotFor(table, table.records[index].nameView());
+  if (table.tailSlots[slot] == 0) {
+    table.tailSlots[slot] = static_cast<std::uint32_t>(index + 1);
+    ++table.tailNames;
+  }
+}
+
+FileIndexEntry entryOf(const FileIndexRecord& record) {
+  FileIndexEntry entry;
+  entry.length = static_cast<std::uint8_t>(record.name.size());
+  std::copy_n(record.name.view().data(), entry.length, entry.name.begin());
+  entry.area = record.areaIndex;
+  return entry;
+}
+
+// Reads the whole file into the table. Its facts are taken before the first byte, so a
+// change made while it is read shows at the next lookup.
+void loadTable(const Context& context, FileIndexTable& table) {
+  RecordFile file;
+  Status status = file.open(context.host.files, fileIndexPath(context.config), OpenMode::kRead,
+                            FileIndexRecord::kSize);
+  if (!status.ok()) failRunTime(context.host, status);
+  FileFacts facts;
+  status = file.facts(&facts);
+  if (!status.ok()) failRunTime(context.host, status);
+
+  table.records.clear();
+  table.records.reserve(static_cast<std::size_t>(facts.sizeBytes / FileIndexRecord::kSize));
+  RecordScanner scanner(file, 0);
+  std::span<const std::uint8_t> bytes;
+  std::int64_t at = 0;
+  // A record that cannot be read is one the search never meets.
+  while (scanner.next(&bytes, &at)) table.records.push_back(entryOf(decodeFileIndexRecord(bytes)));
+  table.sortedCount = table.records.empty() ? 0 : table.records.front().area;
+  rehashTail(table, table.records.size() - std::min<std::size_t>(table.records.size(),
+                                                                 static_cast<std::size_t>(tailStart(table))));
+  table.seen = facts;
+  table.trusted = facts.settled;
+  table.loaded = true;
+}
+
+// Reads the file (again) unless the table holds what it holds now. One stat when it does.
+void refreshTable(const Context& context, FileIndexTable& table) {
+  FileFacts now;
+  Status status = context.host.files.facts(fileIndexPath(context.config), &now);
+  if (status.ok() && table.loaded && table.trusted && sameVersion(now, table.seen)) return;
+  ensureFileIndex(context);
+  loadTable(context, table);
+}
+
+// Binary search over records 1 to sortedCount - 1, as a search of the file would go.
+bool searchSortedPart(const FileIndexTable& table, std::string_view key, std::int32_t* found) {
   std::int64_t lo = 1;
-  std::int64_t hi = sortedCount - 1;
+  std::int64_t hi = table.sortedCount - 1;
+  const auto records = static_cast<std::int64_t>(table.records.size());
   while (lo <= hi) {
     std::int64_t mid = lo + (hi - lo) / 2;
-    FileIndexRecord record;
-    if (!readIndexRecord(index, mid, &record)) {
+    if (mid >= records) {
       hi = mid - 1;  // a record beyond the end matches nothing: as if the key were smaller
       continue;
     }
-    int order = key.compare(record.name.view());
+    const FileIndexEntry& entry = table.records[static_cast<std::size_t>(mid)];
+    int order = key.compare(entry.nameView());
     if (order > 0) {
       lo = mid + 1;
     } else if (order < 0) {
       hi = mid - 1;
     } else {
-      *found = record.areaIndex;
+      *found = entry.area;
       return true;
     }
   }
   return false;
 }
 
-// Reads the tail records added since the last lookup into the tail's map.
-void readNewTailRecords(RecordFile& index, FileIndexTail& tail) {
-  RecordScanner scanner(index, tail.scannedEnd);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
-  while (scanner.next(&bytes, &at)) {
-    FileIndexRecord record = decodeFileIndexRecord(bytes);
-    tail.firstArea.try_emplace(std::string(record.name.view()), record.areaIndex);
-    tail.scannedEnd = at + 1;
-  }
-}
-
 }  // namespace
 
-std::int32_t lookUpFileIndex(const Context& context, FileIndexTail& tail, std::string_view key) {
-  ensureFileIndex(context);
-  RecordFile index;
-  Status status = index.open(context.host.files, fileIndexPath(context.config), OpenMode::kRead,
-                             FileIndexRecord::kSize);
-  if (!status.ok()) failRunTime(context.host, status);
-  std::int64_t records = 0;
-  if (!index.count(&records).ok() || records == 0) return -1;
-
-  FileIndexRecord header;
-  if (!readIndexRecord(index, 0, &header)) return -1;
-  std::int64_t sortedCount = header.areaIndex;
-
+std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key) {
+  refreshTable(context, table);
+  if (table.records.empty()) return -1;
   std::int32_t found = -1;
-  if (binarySearch(index, sortedCount, key, &found)) return found;
+  if (searchSortedPart(table, key, &found)) return found;
+  std::uint32_t hit = table.tailSlots[slotFor(table, key)];
+  return hit == 0 ? -1 : table.records[hit - 1].area;
+}
 
-  if (tail.sortedCount != sortedCount || records < tail.scannedEnd) {
-    tail = FileIndexTail{};
-    tail.sortedCount = sortedCount;
-    tail.scannedEnd = std::max<std::int64_t>(sortedCount, 0);
+void appendToFileIndex(const Context& context, FileIndexTable& table,
+                       const FileIndexRecord& record) {
+  refreshTable(context, table);
+  const Host& host = context.host;
+  // The handle is opened again when the file was replaced under the run.
+  if (!table.writer.isOpen() || table.writerFacts.inode != table.seen.inode ||
+      table.writerFacts.device != table.seen.device) {
+    Status status = table.writer.open(host.files, fileIndexPath(context.config),
+                                      OpenMode::kReadWrite, FileIndexRecord::kSize);
+    if (!status.ok()) failRunTime(host, status);
   }
-  readNewTailRecords(index, tail);
-  auto hit = tail.firstArea.find(std::string(key));
-  return hit == tail.firstArea.end() ? -1 : hit->second;
+  std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+  encodeFileIndexRecord(record, bytes);
+  std::int64_t index = 0;
+  Status status = table.writer.append(bytes, &index);
+  if (!status.ok()) failRunTime(host, status);
+  status = table.writer.facts(&table.writerFacts);
+  if (!status.ok()) failRunTime(host, status);
+
+  if (!table.trusted || index != static_cast<std::int64_t>(table.records.size())) {
+    // The table may miss a change of the tick it was read in: read it whole once more,
+    // now that the run's own record is in the file.
+    loadTable(context, table);
+  } else {
+    table.records.push_back(entryOf(record));
+    hashNewRecord(table);
+    table.seen = table.writerFacts;
+  }
+  table.trusted = true;
 }

@@ -1,25 +1,49 @@
-// Looking a name up in FILES.IDX: a binary search over the ordered part that the header
-// names, then a pass over the unordered tail. The tail only grows during a run (every
-// written entry appends to it), so its names are kept in memory between lookups and only
-// records added since the last lookup are read.
+// The run's copy of FILES.IDX: every record read once into a flat table, the unordered
+// tail hashed by name, so that a lookup costs one stat of the file and no read. The file
+// is read again when its facts show that another program changed it; the run's own
+// appends go to the file through one handle kept open, and into the table.
+//
+// A lookup finds what a search of the file itself would: a binary search over records 1
+// to sortedCount - 1 (the header's count; records beyond the end match nothing and send
+// the search to the lower half), then the tail from record max(sortedCount, 0) on, where
+// the first record of a name wins.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "driver/context.h"
+#include "filebase/file_index_record.h"
+#include "host/file_system.h"
+#include "support/record_file.h"
 
-// What the run has read of FILES.IDX's unordered tail. Dropped and read afresh whenever
-// the header's sortedCount changes or the file is shorter than what was read.
-struct FileIndexTail {
-  std::int64_t sortedCount = -1;
-  std::int64_t scannedEnd = 0;  // records before this index are in firstArea
-  std::unordered_map<std::string, std::int16_t> firstArea = {};  // the first record wins
+struct FileIndexEntry {
+  std::array<char, 12> name = {};
+  std::uint8_t length = 0;
+  std::int16_t area = 0;
+
+  std::string_view nameView() const { return std::string_view(name.data(), length); }
+};
+
+struct FileIndexTable {
+  bool loaded = false;
+  FileFacts seen = {};  // the file as it was when read, or after the run's last append
+  bool trusted = false;  // seen settled, or the run's own append made it so
+  std::int64_t sortedCount = 0;
+  std::vector<FileIndexEntry> records = {};
+  // Open addressing over the tail: record index + 1, 0 for an empty slot.
+  std::vector<std::uint32_t> tailSlots = {};
+  std::size_t tailNames = 0;
+  RecordFile writer = {};  // open for appends from the first written entry on
+  FileFacts writerFacts = {};
 };
 
 // The areaIndex of the record the search meets first for the key (a padded name), or -1.
-// Creates a missing FILES.IDX first. A record that cannot be read counts as absent: it
-// matches nothing, and the binary search then takes the lower half.
-std::int32_t lookUpFileIndex(const Context& context, FileIndexTail& tail, std::string_view key);
+// Creates a missing FILES.IDX first.
+std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key);
+
+// Appends the record to FILES.IDX (and the table); a failure ends the run.
+void appendToFileIndex(const Context& context, FileIndexTable& table,
+                       const FileIndexRecord& record);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -47,13 +48,13 @@ class FileIndexLookupTest : public ::testing::Test {
 
   void writeIndex(const std::string& bytes) { testHost.writeFile("DATA/FILES.IDX", bytes); }
   std::string index() const { return testHost.readFile("DATA/FILES.IDX"); }
-  std::int32_t lookUp(const std::string& key) { return lookUpFileIndex(context, tail, key); }
+  std::int32_t lookUp(const std::string& key) { return lookUpFileIndex(context, table, key); }
 
   TestHost testHost;
   RunOptions options;
   HostConfig config;
   Context context{testHost.host(), options, config};
-  FileIndexTail tail;
+  FileIndexTable table;
 };
 
 // Index names, padded as FILES.IDX keeps them.
@@ -177,12 +178,58 @@ TEST_F(FileIndexLookupTest, LaterLookupsReadOnlyTheNewTailRecords) {
   SpyFileSystem spy(testHost.host().files);
   Host host = testHost.hostWith(spy);
   Context spied{host, options, config};
-  EXPECT_EQ(lookUpFileIndex(spied, tail, kMissing), -1);
+  EXPECT_EQ(lookUpFileIndex(spied, table, kMissing), -1);
   int firstReads = spy.count("read", "FILES.IDX");
   EXPECT_LE(firstReads, 4) << "the tail is read in blocks, not record by record";
   spy.calls.clear();
-  EXPECT_EQ(lookUpFileIndex(spied, tail, "N1499   .ZIP"), 499 % 9);
+  EXPECT_EQ(lookUpFileIndex(spied, table, "N1499   .ZIP"), 499 % 9);
   EXPECT_LE(spy.count("read", "FILES.IDX"), 2) << "only the header and nothing new";
+}
+
+// An index whose last change lies in the past, as a sysop's FILES.IDX does.
+void settle(const std::string& path) {
+  std::filesystem::last_write_time(
+      path, std::filesystem::last_write_time(path) - std::chrono::seconds(10));
+}
+
+TEST_F(FileIndexLookupTest, SettledIndexIsReadOnceAndTheRunsOwnAppendsGoIntoTheTable) {
+  writeIndex(indexBytes(2, {{kAaa, 1}, {kCcc, 2}}));
+  settle(testHost.path("DATA/FILES.IDX"));
+  SpyFileSystem spy(testHost.host().files);
+  Host host = testHost.hostWith(spy);
+  Context spied{host, options, config};
+  EXPECT_EQ(lookUpFileIndex(spied, table, kAaa), 1);
+  FileIndexRecord record;
+  record.name = kZzz;
+  record.areaIndex = 7;
+  appendToFileIndex(spied, table, record);
+  EXPECT_EQ(lookUpFileIndex(spied, table, kZzz), 7);
+  EXPECT_EQ(lookUpFileIndex(spied, table, kCcc), 2);  // the tail, behind the sorted AAA
+  EXPECT_EQ(spy.count("read", "FILES.IDX"), 1);
+  EXPECT_EQ(index(), indexBytes(2, {{kAaa, 1}, {kCcc, 2}, {kZzz, 7}}));
+
+  // Another program appends and rewrites: the next lookup reads the file again.
+  writeIndex(indexBytes(2, {{kAaa, 1}, {kCcc, 2}, {kZzz, 7}, {kEee, 9}}));
+  EXPECT_EQ(lookUpFileIndex(spied, table, kEee), 9);
+  writeIndex(indexBytes(2, {{kAaa, 1}, {kCcc, 2}, {kZzz, 8}, {kEee, 9}}));
+  EXPECT_EQ(lookUpFileIndex(spied, table, kZzz), 8);
+}
+
+TEST_F(FileIndexLookupTest, ReplacedIndexIsReadAndWrittenAfresh) {
+  writeIndex(indexBytes(1, {{kAaa, 1}}));
+  FileIndexRecord record;
+  record.name = kBbb;
+  record.areaIndex = 2;
+  appendToFileIndex(context, table, record);
+  // Replaced by another file (another inode): appends go to the new one.
+  std::filesystem::remove(testHost.path("DATA/FILES.IDX"));
+  writeIndex(indexBytes(1, {{kCcc, 3}}));
+  EXPECT_EQ(lookUp(kBbb), -1);
+  EXPECT_EQ(lookUp(kCcc), 3);
+  record.name = kEee;
+  appendToFileIndex(context, table, record);
+  EXPECT_EQ(index(), indexBytes(1, {{kCcc, 3}, {kEee, 2}}));
+  EXPECT_EQ(lookUp(kEee), 2);
 }
 
 }  // namespace

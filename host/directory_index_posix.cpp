@@ -54,14 +54,21 @@ DirectoryIndexes::Index* DirectoryIndexes::freshIndex(const std::string& hostDir
       known->second.inode == st.st_ino && sameStamp(known->second.modified, st.st_mtim)) {
     return &known->second;
   }
+  return readIndex(hostDir, st, settledStamp(st.st_mtim));
+}
+
+DirectoryIndexes::Index* DirectoryIndexes::readIndex(const std::string& hostDir,
+                                                     const struct stat& st, bool settled) {
   Index index;
   index.device = st.st_dev;
   index.inode = st.st_ino;
   index.modified = st.st_mtim;
-  index.settled = settledStamp(st.st_mtim);
+  index.settled = settled;
   DIR* dir = ::opendir(hostDir.c_str());
   if (dir == nullptr) {
+    int openError = errno;
     indexes_.erase(hostDir);
+    errno = openError;
     return nullptr;
   }
   for (;;) {
@@ -113,31 +120,39 @@ void DirectoryIndexes::beforeChange(const std::string& hostDir) {
   }
 }
 
-void DirectoryIndexes::restamp(const std::string& hostDir, Index& index) {
+bool DirectoryIndexes::restamp(const std::string& hostDir, Index& index) {
   struct stat st = {};
   if (!statDirectory(hostDir, &st)) {
     indexes_.erase(hostDir);
-    return;
+    return false;
+  }
+  if (!index.settled) {
+    // What the unsettled index holds may miss a change of its last tick: read it afresh,
+    // now that the program's own change stands in it too.
+    return readIndex(hostDir, st, true) != nullptr;
   }
   index.modified = st.st_mtim;
+  return true;
 }
 
 void DirectoryIndexes::noteCreated(const std::string& hostDir, const std::string& name) {
   auto known = indexes_.find(hostDir);
   if (known == indexes_.end()) return;
-  std::vector<std::string>& names = known->second.namesByKey[keyOf(name)];
-  auto at = std::lower_bound(names.begin(), names.end(), name);
-  if (at == names.end() || *at != name) names.insert(at, name);
-  restamp(hostDir, known->second);
+  if (known->second.settled) {
+    std::vector<std::string>& names = known->second.namesByKey[keyOf(name)];
+    auto at = std::lower_bound(names.begin(), names.end(), name);
+    if (at == names.end() || *at != name) names.insert(at, name);
+  }
+  (void)restamp(hostDir, known->second);
 }
 
 void DirectoryIndexes::noteRemoved(const std::string& hostDir, const std::string& name) {
   auto known = indexes_.find(hostDir);
   if (known == indexes_.end()) return;
   auto names = known->second.namesByKey.find(keyOf(name));
-  if (names != known->second.namesByKey.end()) {
+  if (known->second.settled && names != known->second.namesByKey.end()) {
     std::erase(names->second, name);
     if (names->second.empty()) known->second.namesByKey.erase(names);
   }
-  restamp(hostDir, known->second);
+  (void)restamp(hostDir, known->second);
 }

@@ -4,7 +4,10 @@
 // deletes, and is read again when its directory's modification time shows that another
 // program changed it. The host stamps times in clock ticks of some milliseconds, so a
 // directory read in the tick of its last change could change again unseen: such an
-// index is read again at its next use, until one is read after a quiet tick.
+// index is read again at its next use, until one is read after a quiet tick. The
+// program's own change settles an index: it is read afresh then if it was not settled,
+// and trusted from there on (a change by another program in the very tick of one of the
+// program's own goes unseen).
 #pragma once
 
 #include <sys/types.h>
@@ -43,7 +46,10 @@ class DirectoryIndexes {
   };
 
   Index* freshIndex(const std::string& hostDir);
-  void restamp(const std::string& hostDir, Index& index);
+  // Reads the directory into a new index; null (errno set) when it cannot be read.
+  Index* readIndex(const std::string& hostDir, const struct stat& st, bool settled);
+  // After the program's own change: false when the index had to go.
+  bool restamp(const std::string& hostDir, Index& index);
 
   std::unordered_map<std::string, Index> indexes_ = {};
 };

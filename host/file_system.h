@@ -40,9 +40,17 @@ struct FileFacts {
   std::int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
-
-  bool operator==(const FileFacts&) const = default;
+  // The modification time lay a whole clock tick of the host's stamps before the moment
+  // these facts were taken: a later change cannot carry the same time. A file read while
+  // this is false may change again unseen within the same facts.
+  bool settled = false;
 };
+
+// The same file in the same state, as far as its facts tell.
+inline bool sameVersion(const FileFacts& a, const FileFacts& b) {
+  return a.sizeBytes == b.sizeBytes && a.modifiedNs == b.modifiedNs && a.device == b.device &&
+         a.inode == b.inode;
+}
 
 enum class OpenMode {
   kRead,       // reading only

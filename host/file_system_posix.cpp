@@ -148,12 +148,19 @@ DosStamp dosStampOf(time_t seconds) {
   return stamp;
 }
 
+// More than the coarsest tick in which a host stamps modification times.
+constexpr std::int64_t kStampTickNs = 20'000'000;
+
 FileFacts factsOf(const struct stat& st) {
+  timespec now = {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
   FileFacts facts;
   facts.sizeBytes = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
   facts.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   facts.device = static_cast<std::uint64_t>(st.st_dev);
   facts.inode = static_cast<std::uint64_t>(st.st_ino);
+  facts.settled = facts.modifiedNs + kStampTickNs <
+                  static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   return facts;
 }
 

@@ -37,6 +37,12 @@ Status RecordFile::count(std::int64_t* records) {
   return Status::success();
 }
 
+Status RecordFile::facts(FileFacts* out) {
+  *out = FileFacts{};
+  if (!file_) return failure(DosError::kDiskRead, "size", kNoPath);
+  return file_->facts(out);
+}
+
 Status RecordFile::read(std::int64_t index, std::span<std::uint8_t> record) {
   if (!file_ || index < 0 || record.size() < recordSize_) {
     return failure(DosError::kDiskRead, "read", path());

@@ -32,6 +32,8 @@ class RecordFile {
 
   // The number of whole records: the size divided by the record size, rounded down.
   Status count(std::int64_t* records);
+  // The facts of the open file (to see later whether another program changed it).
+  Status facts(FileFacts* out);
   // Reads record `index` into `record` (recordSize bytes). Error 100 when the record does
   // not lie whole inside the file.
   Status read(std::int64_t index, std::span<std::uint8_t> record);

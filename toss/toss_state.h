@@ -28,7 +28,7 @@ struct TossState {
 
   const Context& context;
   TzCache tzCache = {};
-  FileIndexTail fileIndexTail = {};
+  FileIndexTable fileIndex = {};
   OwnRecordNames ownRecordNames = {};
   DescriptionRun description = {};
 
