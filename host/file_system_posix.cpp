@@ -80,9 +80,12 @@ std::string dosNameForm(std::string_view component) {
 // Directories already looked up are taken from the cache (mapped prefix to its host
 // spelling): a run opens the same few directories for every entry, and the program
 // never creates, renames or removes a directory.
+// With verifyLast false the last component keeps its spelling unlooked-at (unless it is a
+// known directory): for an operation that tries that spelling first and looks the name up
+// only when the host finds nothing under it.
 std::string resolveLetterCase(const std::string& mapped,
                               std::unordered_map<std::string, std::string>& directories,
-                              DirectoryIndexes& indexes) {
+                              DirectoryIndexes& indexes, bool verifyLast) {
   std::string resolved;
   bool lookingUp = true;
   std::size_t start = 0;
@@ -95,7 +98,7 @@ std::string resolveLetterCase(const std::string& mapped,
     if (component.empty()) continue;
 
     std::string prefix = mapped.substr(0, end);
-    if (lookingUp && !last) {
+    if (lookingUp) {
       if (auto known = directories.find(prefix); known != directories.end()) {
         resolved = known->second;
         continue;
@@ -103,11 +106,13 @@ std::string resolveLetterCase(const std::string& mapped,
     }
     std::string dir = resolved.empty() ? std::string("/") : resolved;
     std::string spelled = component;
-    if (lookingUp && component != "." && component != "..") {
+    if (lookingUp && last && !verifyLast) {
+      lookingUp = false;
+    } else if (lookingUp && component != "." && component != "..") {
       struct stat st = {};
       std::string exact = resolved + "/" + component;
       if (::lstat(exact.c_str(), &st) == 0) {
-        if (!last && S_ISDIR(st.st_mode)) directories.emplace(prefix, exact);
+        if (S_ISDIR(st.st_mode)) directories.emplace(prefix, exact);
       } else {
         bool missing = errno == ENOENT;
         std::string dosName = dosNameForm(component);
@@ -301,10 +306,11 @@ bool matchesPart(std::string_view pattern, std::string_view name) {
 // when the path names a drive that is not there.
 bool resolvePath(const DriveMap& drives, const std::string& currentDir,
                  std::unordered_map<std::string, std::string>& directories,
-                 DirectoryIndexes& indexes, std::string_view path, std::string* host) {
+                 DirectoryIndexes& indexes, std::string_view path, std::string* host,
+                 bool verifyLast = true) {
   std::optional<std::string> mapped = toHostPath(drives, path, currentDir);
   if (!mapped) return false;
-  *host = resolveLetterCase(*mapped, directories, indexes);
+  *host = resolveLetterCase(*mapped, directories, indexes, verifyLast);
   return true;
 }
 
@@ -338,13 +344,24 @@ void PosixFileSystem::setCurrentDirectory(std::string hostDir) {
 Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) {
   file->reset();
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
+  // The spelling as given first: a name the host does not hold is looked up after.
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host, false)) {
     return Status::failure(DosError::kPathNotFound, "open", std::string(path));
   }
   bool writing = mode == OpenMode::kReadWrite || mode == OpenMode::kReadWriteNoLink;
   bool noLink = mode == OpenMode::kReadNoLink || mode == OpenMode::kReadWriteNoLink;
   int flags = (writing ? O_RDWR : O_RDONLY) | (noLink ? O_NOFOLLOW | O_NONBLOCK : 0);
   int fd = openRetrying(host, flags, 0);
+  if (fd < 0 && errno == ENOENT) {
+    std::string spelled;
+    if (resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &spelled) &&
+        spelled != host) {
+      host = spelled;
+      fd = openRetrying(host, flags, 0);
+    } else {
+      errno = ENOENT;
+    }
+  }
   if (fd < 0 && noLink && errno == ELOOP) {
     return Status::failure(DosError::kAccessDenied, "open", std::string(path));
   }
@@ -438,11 +455,16 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   std::vector<const std::string*> matches;
   std::string exactName(name);
   struct stat exact = {};
-  if (!hasWildcards(name) && !name.empty() && ::lstat(inDir(exactName).c_str(), &exact) != 0) {
-    exactName = dosNameForm(name);
-    name = exactName;
+  bool exactFound = false;
+  if (!hasWildcards(name) && !name.empty()) {
+    exactFound = ::lstat(inDir(exactName).c_str(), &exact) == 0;
+    if (!exactFound && dosNameForm(name) != exactName) {
+      exactName = dosNameForm(name);
+      name = exactName;
+      exactFound = ::lstat(inDir(exactName).c_str(), &exact) == 0;
+    }
   }
-  if (!hasWildcards(name) && !name.empty() && ::lstat(inDir(exactName).c_str(), &exact) == 0) {
+  if (exactFound) {
     // The exact spelling wins whatever else the directory holds, so it needs no listing:
     // a search in a directory of many thousand files stays one lookup.
     matches.push_back(&exactName);
@@ -471,7 +493,10 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   for (const std::string* entry : matches) {
     if (entry->empty() || entry->front() == '.') continue;  // hidden
     struct stat st = {};
-    if (::stat(inDir(*entry).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    // The exact name's lstat serves unless it found a link, whose target counts.
+    bool known = exactFound && !S_ISLNK(exact.st_mode);
+    if (known) st = exact;
+    if ((!known && ::stat(inDir(*entry).c_str(), &st) != 0) || !S_ISREG(st.st_mode)) continue;
     DirEntry dirEntry;
     dirEntry.name = *entry;
     dirEntry.sizeBytes = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
@@ -483,11 +508,22 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
 
 Status PosixFileSystem::facts(std::string_view path, FileFacts* out) {
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host, false)) {
     return Status::failure(DosError::kPathNotFound, "stat", std::string(path));
   }
   struct stat st = {};
-  if (::stat(host.c_str(), &st) != 0) return hostFailure(errno, host, false, "stat", path);
+  int result = ::stat(host.c_str(), &st);
+  if (result != 0 && errno == ENOENT) {
+    std::string spelled;
+    if (resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &spelled) &&
+        spelled != host) {
+      host = spelled;
+      result = ::stat(host.c_str(), &st);
+    } else {
+      errno = ENOENT;
+    }
+  }
+  if (result != 0) return hostFailure(errno, host, false, "stat", path);
   *out = factsOf(st);
   return Status::success();
 }
