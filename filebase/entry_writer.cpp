@@ -12,6 +12,7 @@
 #include "filebase/file_index_record.h"
 #include "filebase/file_record.h"
 #include "filebase/store_file.h"
+#include "filebase/store_handle.h"
 #include "support/record_file.h"
 #include "support/run_end.h"
 #include "support/text_helpers.h"
@@ -23,14 +24,6 @@ constexpr std::uint8_t kShownDescriptionWidth = 45;
 
 void ensureOk(const Context& context, const Status& status) {
   if (!status.ok()) failRunTime(context.host, status);
-}
-
-RecordFile openStore(const Context& context, std::string_view path, std::size_t recordSize,
-                     std::int64_t* records) {
-  RecordFile file;
-  ensureOk(context, file.open(context.host.files, path, OpenMode::kReadWrite, recordSize));
-  ensureOk(context, file.count(records));
-  return file;
 }
 
 // Lines 1 to descCount - 1 hold the description; there is no slot above 50.
@@ -56,7 +49,7 @@ void writeExtDescChain(const Context& context, RecordFile& extDescs, const TossS
     }
     std::array<std::uint8_t, ExtDescRecord::kSize> bytes = {};
     encodeExtDescRecord(ext, bytes);
-    ensureOk(context, extDescs.write(index, bytes));
+    ensureOk(context, extDescs.write(index, index, bytes));
   }
 }
 
@@ -71,11 +64,12 @@ void showEntry(const TossState& state) {
   writeColouredLine(console, noExtended ? "   `0C<n/v>`07" : "   `0C<ext>`07");
 }
 
+// FILES.IDX was refreshed at the top of the write, and nothing has changed it since.
 void appendIndexRecord(TossState& state) {
   FileIndexRecord indexRecord;
   indexRecord.name = state.fileRec.name;
   indexRecord.areaIndex = static_cast<std::int16_t>(static_cast<std::int64_t>(state.areaNo) - 1);
-  appendToFileIndex(state.context, state.fileIndex, indexRecord);
+  appendToFileIndex(state.context, state.fileIndex, indexRecord, true);
 }
 
 }  // namespace
@@ -94,13 +88,16 @@ void writeEntry(TossState& state) {
     }
   }
 
-  ensureFileRecords(context, state.area);
-  ensureExtDescs(context, state.area);
-  ensureFileIndex(context);
+  std::int64_t fileRecords =
+      readyStore(context, state.fileRecords, fileRecordsPath(state.area),
+                 state.area.baseName + ".FB file-record missing; new one created.",
+                 FileRecord::kSize);
+  std::int64_t extDescCount =
+      readyStore(context, state.extDescs, extDescsPath(state.area),
+                 state.area.baseName + ".FBE file-desc-record missing; new created.",
+                 ExtDescRecord::kSize);
+  refreshFileIndex(context, state.fileIndex);
 
-  std::int64_t fileRecords = 0;
-  RecordFile records = openStore(context, fileRecordsPath(state.area), FileRecord::kSize,
-                                 &fileRecords);
   // Only an index inside the file rewrites a record (a refresh); any other value appends,
   // so that no gap of undefined bytes is ever left before the new record.
   bool refresh = state.targetRecord >= 0 && state.targetRecord < fileRecords;
@@ -111,22 +108,19 @@ void writeEntry(TossState& state) {
     state.fileRec.reservedTail = {};
   }
 
-  std::int64_t extDescCount = 0;
-  RecordFile extDescs = openStore(context, extDescsPath(state.area), ExtDescRecord::kSize,
-                                  &extDescCount);
   int lines = descriptionLines(state);
   int extRecords = 0;
   if (options.ignoreExtDesc == 0 && lines >= 2) {
     state.fileRec.extDescIndex = static_cast<std::int32_t>(extDescCount);
     extRecords = (lines - 1 + 4) / 5;
   }
-  if (options.ignoreExtDesc == 0) writeExtDescChain(context, extDescs, state, extDescCount, extRecords);
-  extDescs.close();
+  if (options.ignoreExtDesc == 0) {
+    writeExtDescChain(context, state.extDescs.file, state, extDescCount, extRecords);
+  }
 
   std::array<std::uint8_t, FileRecord::kSize> bytes = {};
   encodeFileRecord(state.fileRec, bytes);
-  ensureOk(context, records.write(state.targetRecord, bytes));
-  records.close();
+  ensureOk(context, state.fileRecords.file.write(state.targetRecord, fileRecords, bytes));
 
   showEntry(state);
   appendIndexRecord(state);

@@ -93,14 +93,17 @@ void loadTable(const Context& context, FileIndexTable& table) {
   table.loaded = true;
 }
 
-// Reads the file (again) unless the table holds what it holds now. One stat when it does.
-void refreshTable(const Context& context, FileIndexTable& table) {
+}  // namespace
+
+void refreshFileIndex(const Context& context, FileIndexTable& table) {
   FileFacts now;
   Status status = context.host.files.facts(fileIndexPath(context.config), &now);
   if (status.ok() && table.loaded && table.trusted && sameVersion(now, table.seen)) return;
   ensureFileIndex(context);
   loadTable(context, table);
 }
+
+namespace {
 
 // Binary search over records 1 to sortedCount - 1, as a search of the file would go.
 bool searchSortedPart(const FileIndexTable& table, std::string_view key, std::int32_t* found) {
@@ -130,7 +133,7 @@ bool searchSortedPart(const FileIndexTable& table, std::string_view key, std::in
 }  // namespace
 
 std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key) {
-  refreshTable(context, table);
+  refreshFileIndex(context, table);
   if (table.records.empty()) return -1;
   std::int32_t found = -1;
   if (searchSortedPart(table, key, &found)) return found;
@@ -139,8 +142,8 @@ std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std:
 }
 
 void appendToFileIndex(const Context& context, FileIndexTable& table,
-                       const FileIndexRecord& record) {
-  refreshTable(context, table);
+                       const FileIndexRecord& record, bool refreshed) {
+  if (!refreshed) refreshFileIndex(context, table);
   const Host& host = context.host;
   // The handle is opened again when the file was replaced under the run.
   if (!table.writer.isOpen() || table.writerFacts.inode != table.seen.inode ||
@@ -151,8 +154,9 @@ void appendToFileIndex(const Context& context, FileIndexTable& table,
   }
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(record, bytes);
-  std::int64_t index = 0;
-  Status status = table.writer.append(bytes, &index);
+  // The refresh measured the file: its record count needs no further call.
+  std::int64_t index = static_cast<std::int64_t>(table.seen.sizeBytes / FileIndexRecord::kSize);
+  Status status = table.writer.write(index, index, bytes);
   if (!status.ok()) failRunTime(host, status);
   status = table.writer.facts(&table.writerFacts);
   if (!status.ok()) failRunTime(host, status);

@@ -44,6 +44,11 @@ struct FileIndexTable {
 // Creates a missing FILES.IDX first.
 std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key);
 
-// Appends the record to FILES.IDX (and the table); a failure ends the run.
+// Creates a missing FILES.IDX, and reads it (again) unless the table holds what the file
+// holds now: one stat when it does.
+void refreshFileIndex(const Context& context, FileIndexTable& table);
+
+// Appends the record to FILES.IDX (and the table); a failure ends the run. The table is
+// refreshed first unless the caller has just done so (and changed nothing since).
 void appendToFileIndex(const Context& context, FileIndexTable& table,
-                       const FileIndexRecord& record);
+                       const FileIndexRecord& record, bool refreshed = false);

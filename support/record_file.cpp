@@ -99,6 +99,12 @@ Status RecordFile::write(std::int64_t index, std::span<const std::uint8_t> recor
   return writeAt(index, records, record);
 }
 
+Status RecordFile::write(std::int64_t index, std::int64_t records,
+                         std::span<const std::uint8_t> record) {
+  if (!file_) return failure(DosError::kDiskWrite, "write", kNoPath);
+  return writeAt(index, records, record);
+}
+
 Status RecordFile::append(std::span<const std::uint8_t> record, std::int64_t* index) {
   if (!file_) return failure(DosError::kDiskWrite, "write", kNoPath);
   std::int64_t records = 0;

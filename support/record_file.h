@@ -48,6 +48,8 @@ class RecordFile {
   // cut off again (the file ends at its last whole record) and an overwritten one gets
   // its old bytes back, before the error is returned.
   Status write(std::int64_t index, std::span<const std::uint8_t> record);
+  // The same, for a file the caller knows to hold `records` records.
+  Status write(std::int64_t index, std::int64_t records, std::span<const std::uint8_t> record);
   // Writes the record at the record count; *index (when given) tells where it went.
   Status append(std::span<const std::uint8_t> record, std::int64_t* index = nullptr);
 

@@ -12,6 +12,7 @@
 #include "filebase/file_index_lookup.h"
 #include "filebase/file_record.h"
 #include "filebase/own_record_lookup.h"
+#include "filebase/store_handle.h"
 #include "support/pstring.h"
 #include "support/unix_time.h"
 #include "toss/area_record.h"
@@ -29,6 +30,8 @@ struct TossState {
   const Context& context;
   TzCache tzCache = {};
   FileIndexTable fileIndex = {};
+  StoreHandle fileRecords = {};  // the area's .FB, kept open across its entries
+  StoreHandle extDescs = {};     // the area's .FBE
   OwnRecordNames ownRecordNames = {};
   DescriptionRun description = {};
 

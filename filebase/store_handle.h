@@ -1,0 +1,28 @@
+// An area's .FB or .FBE kept open across its entries. Before each write one stat of the
+// path tells whether the file is still the one held open (else it is opened again: it was
+// replaced, or the walk moved to another area) and how many records it holds now, so an
+// append by another program is never written over. Each record still goes to the host
+// in its own write before the next step.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "driver/context.h"
+#include "host/file_system.h"
+#include "support/pstring.h"
+#include "support/record_file.h"
+
+struct StoreHandle {
+  Text path = {};
+  RecordFile file = {};
+  FileFacts openedFacts = {};
+};
+
+// Makes the store file at path ready for writing and gives its record count. A missing
+// file is created and logged with the note, as ensureStoreFile does; a failure ends the
+// run with the run-time I/O error.
+std::int64_t readyStore(const Context& context, StoreHandle& handle, std::string_view path,
+                        std::string_view note, std::size_t recordSize);
