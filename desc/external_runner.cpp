@@ -104,6 +104,7 @@ void runExternal(const Host& host, SpawnKit& kit, int swapLocation, std::string_
   std::string program = host.environment.isSet("COMSPEC")
                             ? host.environment.get("COMSPEC")
                             : host.spawner.defaultCommandProcessor();
+  host.console.sendWholeRows();
   SpawnResult result = host.spawner.runCommandProcessor(program, tail);
   if (!result.started) kit.errorCode = result.errorCode;
   bool failed = !result.started || result.exitStatus != 0;

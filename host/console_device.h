@@ -25,6 +25,9 @@ class ConsoleDevice {
   virtual void setDirectVideo(bool direct) = 0;
   // Sends everything still held back (the end of the run).
   virtual void flush() = 0;
+  // Sends the whole rows held back, leaving the screen as it is (before the program waits
+  // on a child, whose own output would otherwise come first).
+  virtual void sendWholeRows() {}
   // One line on the error stream (the run-time I/O error report).
   virtual void errorLine(std::string_view line) = 0;
 };

@@ -57,6 +57,9 @@ std::string sgrFor(std::uint8_t attribute) {
 
 bool isControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
+// Plain rows are gathered up to this much before they go out in one write.
+constexpr std::size_t kPlainBatchBytes = 64 * 1024;
+
 void writeAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -189,7 +192,7 @@ void PosixConsole::write(std::string_view bytes) {
   } else {
     s.model.write(bytes);
   }
-  s.send();
+  if (s.ansi || s.pending.size() >= kPlainBatchBytes) s.send();
 }
 
 void PosixConsole::moveCursor(int row, int column) {
@@ -238,8 +241,11 @@ void PosixConsole::flush() {
   s.send();
 }
 
+void PosixConsole::sendWholeRows() { state_->send(); }
+
 void PosixConsole::errorLine(std::string_view line) {
   State& s = *state_;
+  s.send();  // the rows before it come first where both streams meet
   std::string text;
   text.reserve(line.size() + 1);
   for (char ch : line) text += isControl(static_cast<std::uint8_t>(ch)) ? '?' : ch;

@@ -2,7 +2,8 @@
 // NO_COLOR) attributes become ANSI SGR sequences, positioned writes ANSI cursor moves and
 // BEL is sent; otherwise the output is plain text: the screen's rows are kept on the
 // 80x25 screen model and each row is sent when it scrolls off the top or at flush, so a
-// positioned write still lands in its row and column. Bytes 128-255 are code page 437,
+// positioned write still lands in its row and column; rows that have left the screen go
+// out many to a write. Bytes 128-255 are code page 437,
 // sent as UTF-8 under a UTF-8 locale and raw otherwise.
 #pragma once
 
@@ -32,6 +33,7 @@ class PosixConsole : public ConsoleDevice {
   int cursorColumn() const override;
   void setDirectVideo(bool direct) override;
   void flush() override;
+  void sendWholeRows() override;
   void errorLine(std::string_view line) override;
 
  private:

@@ -174,7 +174,10 @@ TEST(PlainConsole, PositionedWriteLandsAtTheBottomOfAFullScreen) {
   Capture capture;
   auto console = consoleInto(capture, false, false);
   for (int i = 1; i <= 30; ++i) writeColouredLine(*console, "row" + std::to_string(i));
-  // Rows 1-6 scrolled off the top and are out already; row 7 is now the top row.
+  // Rows 1-6 scrolled off the top (row 7 is now the top row); they wait for a batch to
+  // fill, or for the program to send them.
+  EXPECT_EQ(capture.out, "");
+  console->sendWholeRows();
   EXPECT_EQ(capture.out, "row1\nrow2\nrow3\nrow4\nrow5\nrow6\n");
   console->moveCursor(console->cursorRow() - 1, 8);
   console->write("!");
@@ -182,6 +185,15 @@ TEST(PlainConsole, PositionedWriteLandsAtTheBottomOfAFullScreen) {
   std::string expected;
   for (int i = 1; i <= 30; ++i) expected += "row" + std::to_string(i) + (i == 30 ? "  !\n" : "\n");
   EXPECT_EQ(capture.out, expected);
+}
+
+TEST(PlainConsole, RowsGoOutManyToAWrite) {
+  Capture capture;
+  auto console = consoleInto(capture, false, false);
+  for (int i = 0; i < 5000; ++i) writeColouredLine(*console, std::string(40, 'x'));
+  console->flush();
+  EXPECT_EQ(capture.out.size(), 5000u * 41);
+  EXPECT_LE(capture.outCalls, 5);
 }
 
 TEST(PlainConsole, FlushTwiceSendsNothingTwiceAndLaterTextContinues) {
