@@ -64,12 +64,11 @@ void showEntry(const TossState& state) {
   writeColouredLine(console, noExtended ? "   `0C<n/v>`07" : "   `0C<ext>`07");
 }
 
-// FILES.IDX was refreshed at the top of the write, and nothing has changed it since.
 void appendIndexRecord(TossState& state) {
   FileIndexRecord indexRecord;
   indexRecord.name = state.fileRec.name;
   indexRecord.areaIndex = static_cast<std::int16_t>(static_cast<std::int64_t>(state.areaNo) - 1);
-  appendToFileIndex(state.context, state.fileIndex, indexRecord, true);
+  appendToFileIndex(state.context, state.fileIndex, indexRecord);
 }
 
 }  // namespace
@@ -96,7 +95,8 @@ void writeEntry(TossState& state) {
       readyStore(context, state.extDescs, extDescsPath(state.area),
                  state.area.baseName + ".FBE file-desc-record missing; new created.",
                  ExtDescRecord::kSize);
-  refreshFileIndex(context, state.fileIndex);
+  // FILES.IDX was looked at by the duplicate check; an entry written without one reads it.
+  if (!state.fileIndex.loaded) refreshFileIndex(context, state.fileIndex);
 
   // Only an index inside the file rewrites a record (a refresh); any other value appends,
   // so that no gap of undefined bytes is ever left before the new record.

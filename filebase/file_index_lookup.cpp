@@ -30,9 +30,12 @@ std::size_t slotFor(const FileIndexTable& table, std::string_view name) {
   return slot;
 }
 
+// Slots are kept at most 70% full.
+bool tooFull(std::size_t names, std::size_t slots) { return names * 10 > slots * 7; }
+
 void rehashTail(FileIndexTable& table, std::size_t wanted) {
   std::size_t capacity = 16;
-  while (capacity < wanted * 2) capacity *= 2;
+  while (tooFull(wanted, capacity)) capacity *= 2;
   table.tailSlots.assign(capacity, 0);
   table.tailNames = 0;
   for (std::size_t i = static_cast<std::size_t>(tailStart(table)); i < table.records.size(); ++i) {
@@ -48,8 +51,8 @@ void rehashTail(FileIndexTable& table, std::size_t wanted) {
 void hashNewRecord(FileIndexTable& table) {
   std::size_t index = table.records.size() - 1;
   if (static_cast<std::int64_t>(index) < tailStart(table)) return;
-  if ((table.tailNames + 1) * 2 > table.tailSlots.size()) {
-    rehashTail(table, table.tailNames + 1);
+  if (tooFull(table.tailNames + 1, table.tailSlots.size())) {
+    rehashTail(table, (table.tailNames + 1) * 2);
     return;
   }
   std::size_t slot = slotFor(table, table.records[index].nameView());
@@ -78,8 +81,10 @@ void loadTable(const Context& context, FileIndexTable& table) {
   status = file.facts(&facts);
   if (!status.ok()) failRunTime(context.host, status);
 
+  // Room for the run's own appends too, so that they rarely move the whole table.
+  std::size_t count = static_cast<std::size_t>(facts.sizeBytes / FileIndexRecord::kSize);
   table.records.clear();
-  table.records.reserve(static_cast<std::size_t>(facts.sizeBytes / FileIndexRecord::kSize));
+  table.records.reserve(count + std::max<std::size_t>(count / 4, 4096));
   RecordScanner scanner(file, 0);
   std::span<const std::uint8_t> bytes;
   std::int64_t at = 0;
@@ -98,7 +103,13 @@ void loadTable(const Context& context, FileIndexTable& table) {
 void refreshFileIndex(const Context& context, FileIndexTable& table) {
   FileFacts now;
   Status status = context.host.files.facts(fileIndexPath(context.config), &now);
+  if (status.ok() && table.loaded && table.ownTimePending && now.sizeBytes == table.seen.sizeBytes &&
+      now.inode == table.seen.inode && now.device == table.seen.device) {
+    table.seen = now;  // the time of the run's own append
+    table.ownTimePending = false;
+  }
   if (status.ok() && table.loaded && table.trusted && sameVersion(now, table.seen)) return;
+  table.ownTimePending = false;
   ensureFileIndex(context);
   loadTable(context, table);
 }
@@ -142,8 +153,8 @@ std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std:
 }
 
 void appendToFileIndex(const Context& context, FileIndexTable& table,
-                       const FileIndexRecord& record, bool refreshed) {
-  if (!refreshed) refreshFileIndex(context, table);
+                       const FileIndexRecord& record) {
+  if (!table.loaded) refreshFileIndex(context, table);
   const Host& host = context.host;
   // The handle is opened again when the file was replaced under the run.
   if (!table.writer.isOpen() || table.writerFacts.inode != table.seen.inode ||
@@ -151,14 +162,14 @@ void appendToFileIndex(const Context& context, FileIndexTable& table,
     Status status = table.writer.open(host.files, fileIndexPath(context.config),
                                       OpenMode::kReadWrite, FileIndexRecord::kSize);
     if (!status.ok()) failRunTime(host, status);
+    status = table.writer.facts(&table.writerFacts);
+    if (!status.ok()) failRunTime(host, status);
   }
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(record, bytes);
-  // The refresh measured the file: its record count needs no further call.
+  // The last lookup measured the file: its record count needs no further call.
   std::int64_t index = static_cast<std::int64_t>(table.seen.sizeBytes / FileIndexRecord::kSize);
   Status status = table.writer.write(index, index, bytes);
-  if (!status.ok()) failRunTime(host, status);
-  status = table.writer.facts(&table.writerFacts);
   if (!status.ok()) failRunTime(host, status);
 
   if (!table.trusted || index != static_cast<std::int64_t>(table.records.size())) {
@@ -168,7 +179,8 @@ void appendToFileIndex(const Context& context, FileIndexTable& table,
   } else {
     table.records.push_back(entryOf(record));
     hashNewRecord(table);
-    table.seen = table.writerFacts;
+    table.seen.sizeBytes = static_cast<std::uint64_t>(index + 1) * FileIndexRecord::kSize;
+    table.ownTimePending = true;
   }
   table.trusted = true;
 }

@@ -31,13 +31,16 @@ struct FileIndexTable {
   bool loaded = false;
   FileFacts seen = {};  // the file as it was when read, or after the run's last append
   bool trusted = false;  // seen settled, or the run's own append made it so
+  // The run's last append changed the file's time, which the next look at it takes over
+  // when the size and the file are what the append left.
+  bool ownTimePending = false;
   std::int64_t sortedCount = 0;
   std::vector<FileIndexEntry> records = {};
   // Open addressing over the tail: record index + 1, 0 for an empty slot.
   std::vector<std::uint32_t> tailSlots = {};
   std::size_t tailNames = 0;
   RecordFile writer = {};  // open for appends from the first written entry on
-  FileFacts writerFacts = {};
+  FileFacts writerFacts = {};  // the file the writer holds, when it was opened
 };
 
 // The areaIndex of the record the search meets first for the key (a padded name), or -1.
@@ -48,7 +51,7 @@ std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std:
 // holds now: one stat when it does.
 void refreshFileIndex(const Context& context, FileIndexTable& table);
 
-// Appends the record to FILES.IDX (and the table); a failure ends the run. The table is
-// refreshed first unless the caller has just done so (and changed nothing since).
+// Appends the record to FILES.IDX (and the table) at the end the last lookup measured; a
+// failure ends the run. A table not read yet is read first.
 void appendToFileIndex(const Context& context, FileIndexTable& table,
-                       const FileIndexRecord& record, bool refreshed = false);
+                       const FileIndexRecord& record);

@@ -85,3 +85,8 @@ Status SpyFileSystem::createPrivateDirectory(std::string_view parentDir, std::st
   }
   return inner_.createPrivateDirectory(parentDir, name);
 }
+
+bool SpyFileSystem::opensForReadWrite(std::string_view path) {
+  if (failOpen && !failOpen("open", path).ok()) return false;
+  return inner_.opensForReadWrite(path);
+}

@@ -46,6 +46,8 @@ class SpyFileSystem : public FileSystem {
     return inner_.findFiles(pattern, found);
   }
   Status facts(std::string_view path, FileFacts* out) override { return inner_.facts(path, out); }
+  // Fails as open does under failOpen.
+  bool opensForReadWrite(std::string_view path) override;
   bool isDirectory(std::string_view path) override { return inner_.isDirectory(path); }
   bool sameFile(std::string_view first, std::string_view second) override {
     return inner_.sameFile(first, second);

@@ -101,6 +101,13 @@ class FileSystem {
   virtual Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) = 0;
   // The facts of the file the path names, without opening it.
   virtual Status facts(std::string_view path, FileFacts* out) = 0;
+  // True when the path names a file that would open for reading and writing (the DOS
+  // presence test: a read-only file counts as missing). By default it is opened and
+  // closed; a host can tell it without opening anything.
+  virtual bool opensForReadWrite(std::string_view path) {
+    std::unique_ptr<File> file;
+    return open(path, OpenMode::kReadWrite, &file).ok();
+  }
   // True when the path names a directory that could be made the current one.
   virtual bool isDirectory(std::string_view path) = 0;
   // True when both paths name one existing file, also through links or other spellings.

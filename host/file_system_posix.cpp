@@ -528,6 +528,25 @@ Status PosixFileSystem::facts(std::string_view path, FileFacts* out) {
   return Status::success();
 }
 
+bool PosixFileSystem::opensForReadWrite(std::string_view path) {
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host, false)) return false;
+  struct stat st = {};
+  int result = ::stat(host.c_str(), &st);
+  if (result != 0 && errno == ENOENT) {
+    std::string spelled;
+    if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &spelled) ||
+        spelled == host) {
+      return false;
+    }
+    host = spelled;
+    result = ::stat(host.c_str(), &st);
+  }
+  // A regular file with a write bit; a user other than root needs the permissions too.
+  if (result != 0 || !S_ISREG(st.st_mode) || isReadOnly(st.st_mode)) return false;
+  return ::geteuid() == 0 || ::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+}
+
 bool PosixFileSystem::isDirectory(std::string_view path) {
   std::string host;
   if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) return false;

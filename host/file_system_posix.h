@@ -23,6 +23,7 @@ class PosixFileSystem : public FileSystem {
   Status remove(std::string_view path) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
+  bool opensForReadWrite(std::string_view path) override;
   bool isDirectory(std::string_view path) override;
   bool sameFile(std::string_view first, std::string_view second) override;
   std::optional<std::string> volumeLabel(std::string_view directory) override;

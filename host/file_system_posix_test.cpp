@@ -525,3 +525,16 @@ TEST_F(PosixFileSystemTest, DirectoryReplacedUnderTheSameNameIsReadAfresh) {
   EXPECT_TRUE(namesFound("FILES\\OLD.ZIP").empty());
   EXPECT_EQ(namesFound("FILES\\FRESH.ZIP"), std::vector<std::string>{"fresh.zip"});
 }
+
+TEST_F(PosixFileSystemTest, PresenceTestIsTheReadWriteOpenWithoutOpening) {
+  write("FILES/here.zip", "h");
+  write("FILES/RO.ZIP", "r");
+  setMode("FILES/RO.ZIP", fs::perms::owner_read);
+  fs::create_directories(root / "FILES/DIR.ZIP");
+  EXPECT_TRUE(files.opensForReadWrite("FILES\\HERE.ZIP"));
+  EXPECT_TRUE(files.opensForReadWrite("files/here.zip"));
+  EXPECT_FALSE(files.opensForReadWrite("FILES\\RO.ZIP"));
+  EXPECT_FALSE(files.opensForReadWrite("FILES\\DIR.ZIP"));
+  EXPECT_FALSE(files.opensForReadWrite("FILES\\NONE.ZIP"));
+  EXPECT_FALSE(files.opensForReadWrite("Q:\\NODRIVE.ZIP"));
+}

@@ -17,12 +17,7 @@ std::uint16_t deleteFile(FileSystem& files, std::string_view path) {
   return files.remove(path).code;
 }
 
-bool fileExists(FileSystem& files, std::string_view path) {
-  std::unique_ptr<File> file;
-  if (!files.open(path, OpenMode::kReadWrite, &file).ok()) return false;
-  file.reset();  // closed at once: the test keeps nothing open
-  return true;
-}
+bool fileExists(FileSystem& files, std::string_view path) { return files.opensForReadWrite(path); }
 
 PString<8> timeText(Clock& clock) {
   LocalTime now = clock.now();
