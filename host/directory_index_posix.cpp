@@ -10,13 +10,36 @@
 
 namespace {
 
-std::string keyOf(std::string_view name) {
-  std::string key(name);
-  for (char& c : key) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Upper-cased spelling first, the bytes themselves second.
+int compareKeys(std::string_view a, std::string_view b) {
+  std::size_t common = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < common; ++i) {
+    auto x = static_cast<unsigned char>(upperAscii(a[i]));
+    auto y = static_cast<unsigned char>(upperAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
   }
-  return key;
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  return 0;
 }
+
+}  // namespace
+
+bool DirectoryIndexes::IndexOrder::operator()(const std::string& a, const std::string& b) const {
+  int byKey = compareKeys(a, b);
+  return byKey != 0 ? byKey < 0 : a < b;
+}
+
+bool DirectoryIndexes::IndexOrder::operator()(const std::string& name, Probe probe) const {
+  return compareKeys(name, probe.key) < 0;
+}
+
+bool DirectoryIndexes::IndexOrder::operator()(Probe probe, const std::string& name) const {
+  return compareKeys(probe.key, name) <= 0;
+}
+
+namespace {
 
 bool sameStamp(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -77,7 +100,7 @@ DirectoryIndexes::Index* DirectoryIndexes::readIndex(const std::string& hostDir,
     if (entry == nullptr) break;
     std::string_view name = entry->d_name;
     if (name == "." || name == "..") continue;
-    index.namesByKey[keyOf(name)].emplace_back(name);
+    index.names.emplace(name);
   }
   int readError = errno;
   ::closedir(dir);
@@ -86,7 +109,6 @@ DirectoryIndexes::Index* DirectoryIndexes::readIndex(const std::string& hostDir,
     errno = readError;
     return nullptr;
   }
-  for (auto& [key, names] : index.namesByKey) std::sort(names.begin(), names.end());
   return &(indexes_[hostDir] = std::move(index));
 }
 
@@ -95,11 +117,12 @@ bool DirectoryIndexes::spellingIn(const std::string& hostDir, std::string_view w
   spelled->reset();
   Index* index = freshIndex(hostDir);
   if (index == nullptr) return false;
-  auto names = index->namesByKey.find(keyOf(wanted));
-  if (names == index->namesByKey.end() || names->second.empty()) return true;
-  const std::vector<std::string>& spellings = names->second;
-  auto exact = std::find(spellings.begin(), spellings.end(), wanted);
-  *spelled = exact != spellings.end() ? *exact : spellings.front();
+  auto first = index->names.lower_bound(IndexOrder::Probe{wanted});
+  auto end = first;
+  while (end != index->names.end() && compareKeys(*end, wanted) == 0) ++end;
+  if (first == end) return true;
+  auto exact = std::find(first, end, wanted);
+  *spelled = exact != end ? *exact : *first;
   return true;
 }
 
@@ -138,21 +161,13 @@ bool DirectoryIndexes::restamp(const std::string& hostDir, Index& index) {
 void DirectoryIndexes::noteCreated(const std::string& hostDir, const std::string& name) {
   auto known = indexes_.find(hostDir);
   if (known == indexes_.end()) return;
-  if (known->second.settled) {
-    std::vector<std::string>& names = known->second.namesByKey[keyOf(name)];
-    auto at = std::lower_bound(names.begin(), names.end(), name);
-    if (at == names.end() || *at != name) names.insert(at, name);
-  }
+  if (known->second.settled) known->second.names.insert(name);
   (void)restamp(hostDir, known->second);
 }
 
 void DirectoryIndexes::noteRemoved(const std::string& hostDir, const std::string& name) {
   auto known = indexes_.find(hostDir);
   if (known == indexes_.end()) return;
-  auto names = known->second.namesByKey.find(keyOf(name));
-  if (known->second.settled && names != known->second.namesByKey.end()) {
-    std::erase(names->second, name);
-    if (names->second.empty()) known->second.namesByKey.erase(names);
-  }
+  if (known->second.settled) known->second.names.erase(name);
   (void)restamp(hostDir, known->second);
 }

@@ -14,6 +14,7 @@
 
 #include <ctime>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -21,6 +22,18 @@
 
 class DirectoryIndexes {
  public:
+  // Upper-cased spelling first, the bytes themselves second; a bare spelling (a probe)
+  // stands before every name of its upper-cased spelling.
+  struct IndexOrder {
+    using is_transparent = void;
+    struct Probe {
+      std::string_view key;
+    };
+    bool operator()(const std::string& a, const std::string& b) const;
+    bool operator()(const std::string& name, Probe probe) const;
+    bool operator()(Probe probe, const std::string& name) const;
+  };
+
   // The host name that `wanted` stands for in the directory: the exact spelling, else the
   // first in byte order that equals it ignoring ASCII letter case, else nothing. False
   // (errno set) when the directory cannot be read.
@@ -41,8 +54,9 @@ class DirectoryIndexes {
     ino_t inode = 0;
     timespec modified = {};
     bool settled = false;  // read after the tick of its last change
-    // Host names by their upper-cased spelling, each list in byte order.
-    std::unordered_map<std::string, std::vector<std::string>> namesByKey = {};
+    // The host names in order of their upper-cased spelling, then of their bytes: the
+    // spellings of one name stand together, in byte order.
+    std::set<std::string, IndexOrder> names = {};
   };
 
   Index* freshIndex(const std::string& hostDir);
