@@ -19,15 +19,30 @@ std::uint64_t hashName(std::string_view name) {
 
 std::int64_t tailStart(const FileIndexTable& table) { return std::max<std::int64_t>(table.sortedCount, 0); }
 
+std::uint8_t tagOf(std::uint64_t hash) { return static_cast<std::uint8_t>(hash >> 56); }
+
 // The slot that holds the name, or the empty slot where it would go.
-std::size_t slotFor(const FileIndexTable& table, std::string_view name) {
+std::size_t slotFor(const FileIndexTable& table, std::string_view name, std::uint64_t hash) {
   std::size_t mask = table.tailSlots.size() - 1;
-  std::size_t slot = static_cast<std::size_t>(hashName(name)) & mask;
+  std::size_t slot = static_cast<std::size_t>(hash) & mask;
+  std::uint8_t tag = tagOf(hash);
   while (table.tailSlots[slot] != 0 &&
-         table.records[table.tailSlots[slot] - 1].nameView() != name) {
+         (table.tailTags[slot] != tag ||
+          table.records[table.tailSlots[slot] - 1].nameView() != name)) {
     slot = (slot + 1) & mask;
   }
   return slot;
+}
+
+// Puts record index into the tail's hash unless a record of its name is there already.
+void hashRecord(FileIndexTable& table, std::size_t index) {
+  std::string_view name = table.records[index].nameView();
+  std::uint64_t hash = hashName(name);
+  std::size_t slot = slotFor(table, name, hash);
+  if (table.tailSlots[slot] != 0) return;
+  table.tailSlots[slot] = static_cast<std::uint32_t>(index + 1);
+  table.tailTags[slot] = tagOf(hash);
+  ++table.tailNames;
 }
 
 // Slots are kept at most 70% full.
@@ -37,13 +52,10 @@ void rehashTail(FileIndexTable& table, std::size_t wanted) {
   std::size_t capacity = 16;
   while (tooFull(wanted, capacity)) capacity *= 2;
   table.tailSlots.assign(capacity, 0);
+  table.tailTags.assign(capacity, 0);
   table.tailNames = 0;
   for (std::size_t i = static_cast<std::size_t>(tailStart(table)); i < table.records.size(); ++i) {
-    std::size_t slot = slotFor(table, table.records[i].nameView());
-    if (table.tailSlots[slot] == 0) {
-      table.tailSlots[slot] = static_cast<std::uint32_t>(i + 1);
-      ++table.tailNames;
-    }
+    hashRecord(table, i);
   }
 }
 
@@ -55,11 +67,7 @@ void hashNewRecord(FileIndexTable& table) {
     rehashTail(table, (table.tailNames + 1) * 2);
     return;
   }
-  std::size_t slot = slotFor(table, table.records[index].nameView());
-  if (table.tailSlots[slot] == 0) {
-    table.tailSlots[slot] = static_cast<std::uint32_t>(index + 1);
-    ++table.tailNames;
-  }
+  hashRecord(table, index);
 }
 
 FileIndexEntry entryOf(const FileIndexRecord& record) {
@@ -70,31 +78,34 @@ FileIndexEntry entryOf(const FileIndexRecord& record) {
   return entry;
 }
 
-// Reads the whole file into the table. Its facts are taken before the first byte, so a
-// change made while it is read shows at the next lookup.
+// Opens the file afresh and reads it whole into the table. Its facts are taken before the
+// first byte, so a change made while it is read shows at the next lookup.
 void loadTable(const Context& context, FileIndexTable& table) {
-  RecordFile file;
-  Status status = file.open(context.host.files, fileIndexPath(context.config), OpenMode::kRead,
-                            FileIndexRecord::kSize);
+  table.file.close();
+  Status status = table.file.open(context.host.files, fileIndexPath(context.config),
+                                  OpenMode::kReadWrite, FileIndexRecord::kSize);
   if (!status.ok()) failRunTime(context.host, status);
   FileFacts facts;
-  status = file.facts(&facts);
+  status = table.file.facts(&facts);
   if (!status.ok()) failRunTime(context.host, status);
 
   // Room for the run's own appends too, so that they rarely move the whole table.
   std::size_t count = static_cast<std::size_t>(facts.sizeBytes / FileIndexRecord::kSize);
   table.records.clear();
   table.records.reserve(count + std::max<std::size_t>(count / 4, 4096));
-  RecordScanner scanner(file, 0);
+  RecordScanner scanner(table.file, 0);
   std::span<const std::uint8_t> bytes;
   std::int64_t at = 0;
   // A record that cannot be read is one the search never meets.
   while (scanner.next(&bytes, &at)) table.records.push_back(entryOf(decodeFileIndexRecord(bytes)));
   table.sortedCount = table.records.empty() ? 0 : table.records.front().area;
-  rehashTail(table, table.records.size() - std::min<std::size_t>(table.records.size(),
-                                                                 static_cast<std::size_t>(tailStart(table))));
+  std::size_t tailRecords =
+      table.records.size() -
+      std::min<std::size_t>(table.records.size(), static_cast<std::size_t>(tailStart(table)));
+  rehashTail(table, tailRecords);
   table.seen = facts;
   table.trusted = facts.settled;
+  table.ownTimePending = false;
   table.loaded = true;
 }
 
@@ -102,14 +113,14 @@ void loadTable(const Context& context, FileIndexTable& table) {
 
 void refreshFileIndex(const Context& context, FileIndexTable& table) {
   FileFacts now;
-  Status status = context.host.files.facts(fileIndexPath(context.config), &now);
-  if (status.ok() && table.loaded && table.ownTimePending && now.sizeBytes == table.seen.sizeBytes &&
-      now.inode == table.seen.inode && now.device == table.seen.device) {
-    table.seen = now;  // the time of the run's own append
-    table.ownTimePending = false;
+  if (table.loaded && table.file.isOpen() && table.file.facts(&now).ok() && now.links > 0) {
+    if (table.ownTimePending && now.sizeBytes == table.seen.sizeBytes) {
+      table.seen = now;  // the time of the run's own append
+      table.ownTimePending = false;
+    }
+    if (table.trusted && sameVersion(now, table.seen)) return;
   }
-  if (status.ok() && table.loaded && table.trusted && sameVersion(now, table.seen)) return;
-  table.ownTimePending = false;
+  // Not read yet, changed, or deleted or replaced under its name: from the path again.
   ensureFileIndex(context);
   loadTable(context, table);
 }
@@ -148,29 +159,19 @@ std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std:
   if (table.records.empty()) return -1;
   std::int32_t found = -1;
   if (searchSortedPart(table, key, &found)) return found;
-  std::uint32_t hit = table.tailSlots[slotFor(table, key)];
+  std::uint32_t hit = table.tailSlots[slotFor(table, key, hashName(key))];
   return hit == 0 ? -1 : table.records[hit - 1].area;
 }
 
 void appendToFileIndex(const Context& context, FileIndexTable& table,
                        const FileIndexRecord& record) {
   if (!table.loaded) refreshFileIndex(context, table);
-  const Host& host = context.host;
-  // The handle is opened again when the file was replaced under the run.
-  if (!table.writer.isOpen() || table.writerFacts.inode != table.seen.inode ||
-      table.writerFacts.device != table.seen.device) {
-    Status status = table.writer.open(host.files, fileIndexPath(context.config),
-                                      OpenMode::kReadWrite, FileIndexRecord::kSize);
-    if (!status.ok()) failRunTime(host, status);
-    status = table.writer.facts(&table.writerFacts);
-    if (!status.ok()) failRunTime(host, status);
-  }
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(record, bytes);
   // The last lookup measured the file: its record count needs no further call.
   std::int64_t index = static_cast<std::int64_t>(table.seen.sizeBytes / FileIndexRecord::kSize);
-  Status status = table.writer.write(index, index, bytes);
-  if (!status.ok()) failRunTime(host, status);
+  Status status = table.file.write(index, index, bytes);
+  if (!status.ok()) failRunTime(context.host, status);
 
   if (!table.trusted || index != static_cast<std::int64_t>(table.records.size())) {
     // The table may miss a change of the tick it was read in: read it whole once more,

@@ -1,7 +1,8 @@
 // The run's copy of FILES.IDX: every record read once into a flat table, the unordered
-// tail hashed by name, so that a lookup costs one stat of the file and no read. The file
-// is read again when its facts show that another program changed it; the run's own
-// appends go to the file through one handle kept open, and into the table.
+// tail hashed by name, so that a lookup costs one stat of the open file and no read. The
+// file is read again when its facts show that another program changed it (opened again
+// when it was deleted or replaced); the run's own appends go to the file through the
+// same handle, and into the table.
 //
 // A lookup finds what a search of the file itself would: a binary search over records 1
 // to sortedCount - 1 (the header's count; records beyond the end match nothing and send
@@ -36,11 +37,12 @@ struct FileIndexTable {
   bool ownTimePending = false;
   std::int64_t sortedCount = 0;
   std::vector<FileIndexEntry> records = {};
-  // Open addressing over the tail: record index + 1, 0 for an empty slot.
+  // Open addressing over the tail: record index + 1, 0 for an empty slot; beside each
+  // slot a byte of its name's hash, so that a probe seldom has to read the record.
   std::vector<std::uint32_t> tailSlots = {};
+  std::vector<std::uint8_t> tailTags = {};
   std::size_t tailNames = 0;
-  RecordFile writer = {};  // open for appends from the first written entry on
-  FileFacts writerFacts = {};  // the file the writer holds, when it was opened
+  RecordFile file = {};  // open for reading and appending from the first lookup on
 };
 
 // The areaIndex of the record the search meets first for the key (a padded name), or -1.

@@ -7,6 +7,10 @@ std::int64_t readyStore(const Context& context, StoreHandle& handle, std::string
                         std::string_view note, std::size_t recordSize) {
   const Host& host = context.host;
   FileFacts now;
+  if (handle.file.isOpen() && handle.path == path && handle.file.facts(&now).ok() &&
+      now.links > 0) {
+    return static_cast<std::int64_t>(now.sizeBytes / recordSize);
+  }
   if (!host.files.facts(path, &now).ok()) {
     ensureStoreFile(context, path, note);
     Status status = host.files.facts(path, &now);

@@ -1,8 +1,8 @@
-// An area's .FB or .FBE kept open across its entries. Before each write one stat of the
-// path tells whether the file is still the one held open (else it is opened again: it was
-// replaced, or the walk moved to another area) and how many records it holds now, so an
-// append by another program is never written over. Each record still goes to the host
-// in its own write before the next step.
+// An area's .FB or .FBE kept open across its entries. Before each write a stat of the open
+// file tells how many records it holds now, so that an append by another program is never
+// written over, and whether it still has its name: one deleted or replaced under it is
+// opened again by its path (as is the next area's). Each record still goes to the host in
+// its own write before the next step.
 #pragma once
 
 #include <cstddef>

@@ -40,6 +40,8 @@ struct FileFacts {
   std::int64_t modifiedNs = 0;  // modification time, nanoseconds since the epoch
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
+  // Names the file has; 0 for an open file that was deleted or replaced under its name.
+  std::uint64_t links = 1;
   // The modification time lay a whole clock tick of the host's stamps before the moment
   // these facts were taken: a later change cannot carry the same time. A file read while
   // this is false may change again unseen within the same facts.

@@ -164,6 +164,7 @@ FileFacts factsOf(const struct stat& st) {
   facts.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   facts.device = static_cast<std::uint64_t>(st.st_dev);
   facts.inode = static_cast<std::uint64_t>(st.st_ino);
+  facts.links = static_cast<std::uint64_t>(st.st_nlink);
   facts.settled = facts.modifiedNs + kStampTickNs <
                   static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   return facts;
@@ -544,7 +545,8 @@ bool PosixFileSystem::opensForReadWrite(std::string_view path) {
   }
   // A regular file with a write bit; a user other than root needs the permissions too.
   if (result != 0 || !S_ISREG(st.st_mode) || isReadOnly(st.st_mode)) return false;
-  return ::geteuid() == 0 || ::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+  static const bool root = ::geteuid() == 0;
+  return root || ::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
 }
 
 bool PosixFileSystem::isDirectory(std::string_view path) {
