@@ -86,7 +86,7 @@ void writeActivityLog(const Context& context, std::string_view message) {
     bytes = line.str();
     bytes += kLineEnd;
   }
-  (void)appendToLog(context.host.files, path, {}, bytes);
+  (void)appendToLog(context.host.files, path, {}, bytes, context.keptLogs);
 }
 
 Text logLine(const Context& context, LogStatus status, std::string_view text) {

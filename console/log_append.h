@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "host/file_system.h"
+#include "support/kept_files.h"
 
 enum class LogAppend {
   kAppended,  // the log existed; the bytes follow its last byte
@@ -15,6 +16,8 @@ enum class LogAppend {
 };
 
 // Writes bytes at the end of the log at path. When this call creates the log, header
-// goes in front of the bytes. Writes the host takes only in part are finished.
+// goes in front of the bytes. Writes the host takes only in part are finished. With kept,
+// the log stays open for the next call, which writes at its end as it then is (a stat of
+// the open file), unless it was deleted or replaced meanwhile.
 LogAppend appendToLog(FileSystem& files, std::string_view path, std::string_view header,
-                      std::string_view bytes);
+                      std::string_view bytes, KeptFiles* kept = nullptr);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "host/fake_host.h"
 #include "host/fake_spy_files.h"
 
@@ -40,6 +45,26 @@ TEST_F(LogAppendTest, AFullDiskNeverTakesAnExistingLogAway) {
   };
   EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "new\r\n"), LogAppend::kSkipped);
   EXPECT_EQ(t.readFile("MLDDUPE.LOG"), "HEAD\r\nold\r\n");
+}
+
+TEST_F(LogAppendTest, AKeptLogIsWrittenAtItsEndAsItStandsAndOpenedAgainWhenReplaced) {
+  KeptFiles kept;
+  std::vector<std::string> opened;
+  spy.failOpen = [&opened](const std::string& operation, std::string_view) {
+    opened.push_back(operation);
+    return Status{};
+  };
+  EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "one\r\n", &kept), LogAppend::kCreated);
+  EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "two\r\n", &kept), LogAppend::kAppended);
+  EXPECT_EQ(opened.size(), 2u) << "an open that failed, the create; nothing more";
+  // Another program appends: the next line follows its bytes.
+  std::ofstream(log, std::ios::app) << "theirs\r\n";
+  EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "three\r\n", &kept), LogAppend::kAppended);
+  EXPECT_EQ(t.readFile("MLDDUPE.LOG"), "HEAD\r\none\r\ntwo\r\ntheirs\r\nthree\r\n");
+  // The log is taken away: it is made afresh, header first.
+  std::filesystem::remove(log);
+  EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "four\r\n", &kept), LogAppend::kCreated);
+  EXPECT_EQ(t.readFile("MLDDUPE.LOG"), "HEAD\r\nfour\r\n");
 }
 
 }  // namespace

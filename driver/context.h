@@ -7,10 +7,13 @@
 #include "driver/run_options.h"
 #include "host/host.h"
 #include "support/environment_detect.h"
+#include "support/kept_files.h"
 
 struct Context {
   const Host& host;
   const RunOptions& options;
   const HostConfig& config;
   EnvironmentKind environment = EnvironmentKind::kPlainDos;
+  // The logs the run keeps open between its lines; none kept when null.
+  KeptFiles* keptLogs = nullptr;
 };

@@ -107,7 +107,8 @@ void runProgram(Host& host) {
   HostConfig config = loadHostConfig(host);
   parseCommandLine(host, options, config);
 
-  const Context context{host, options, config, environment};
+  KeptFiles keptLogs;
+  const Context context{host, options, config, environment, &keptLogs};
   showRunSummary(context);
   tossAreas(context);
   endRun(host, ExitCode::kCompleted);

@@ -84,7 +84,7 @@ void logDuplicate(TossState& state, std::uint16_t holdingArea, std::uint16_t met
   if (context.options.loggingOn == 0) return;
   Text path = context.config.logDir + "MLDDUPE.LOG";
   (void)appendToLog(context.host.files, path, headerText(),
-                    blockText(state, holdingArea, metArea));
+                    blockText(state, holdingArea, metArea), context.keptLogs);
 }
 
 PString<8> areaNameOf(const Context& context, std::uint16_t number) {

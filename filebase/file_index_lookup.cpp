@@ -92,7 +92,7 @@ void loadTable(const Context& context, FileIndexTable& table) {
   // Room for the run's own appends too, so that they rarely move the whole table.
   std::size_t count = static_cast<std::size_t>(facts.sizeBytes / FileIndexRecord::kSize);
   table.records.clear();
-  table.records.reserve(count + std::max<std::size_t>(count / 4, 4096));
+  table.records.reserve(count + std::max<std::size_t>(count / 8, 4096));
   RecordScanner scanner(table.file, 0);
   std::span<const std::uint8_t> bytes;
   std::int64_t at = 0;

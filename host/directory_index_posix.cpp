@@ -112,9 +112,40 @@ DirectoryIndexes::Index* DirectoryIndexes::readIndex(const std::string& hostDir,
   return &(indexes_[hostDir] = std::move(index));
 }
 
+bool DirectoryIndexes::scanFor(const std::string& hostDir, std::string_view wanted,
+                               std::optional<std::string>* spelled) {
+  DIR* dir = ::opendir(hostDir.c_str());
+  if (dir == nullptr) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name == "." || name == ".." || compareKeys(name, wanted) != 0) continue;
+    // The exact spelling wins, else the first in byte order.
+    if (name == wanted) {
+      *spelled = std::string(name);
+      break;
+    }
+    if (!*spelled || name < **spelled) *spelled = std::string(name);
+  }
+  int readError = errno;
+  ::closedir(dir);
+  if (readError != 0) {
+    spelled->reset();
+    errno = readError;
+    return false;
+  }
+  return true;
+}
+
 bool DirectoryIndexes::spellingIn(const std::string& hostDir, std::string_view wanted,
                                   std::optional<std::string>* spelled) {
   spelled->reset();
+  constexpr int kScansBeforeIndex = 12;
+  if (indexes_.find(hostDir) == indexes_.end() && ++scans_[hostDir] <= kScansBeforeIndex) {
+    return scanFor(hostDir, wanted, spelled);
+  }
   Index* index = freshIndex(hostDir);
   if (index == nullptr) return false;
   auto first = index->names.lower_bound(IndexOrder::Probe{wanted});

@@ -1,6 +1,8 @@
 // The names of the host directories the program has had to search through letter case,
 // each read once and kept: looking a name up in a directory of many thousand files is
-// then a hash lookup, not a listing. An index follows the program's own creates and
+// then a tree lookup, not a listing. The first few searches of a directory only read it
+// through, keeping nothing: most directories are searched a few times (the lists that
+// are not there) and need no index. An index follows the program's own creates and
 // deletes, and is read again when its directory's modification time shows that another
 // program changed it. The host stamps times in clock ticks of some milliseconds, so a
 // directory read in the tick of its last change could change again unseen: such an
@@ -60,10 +62,14 @@ class DirectoryIndexes {
   };
 
   Index* freshIndex(const std::string& hostDir);
+  // Reads the directory through for the one name; false (errno set) when it cannot.
+  bool scanFor(const std::string& hostDir, std::string_view wanted,
+               std::optional<std::string>* spelled);
   // Reads the directory into a new index; null (errno set) when it cannot be read.
   Index* readIndex(const std::string& hostDir, const struct stat& st, bool settled);
   // After the program's own change: false when the index had to go.
   bool restamp(const std::string& hostDir, Index& index);
 
   std::unordered_map<std::string, Index> indexes_ = {};
+  std::unordered_map<std::string, int> scans_ = {};  // searches made without an index
 };

@@ -538,3 +538,17 @@ TEST_F(PosixFileSystemTest, PresenceTestIsTheReadWriteOpenWithoutOpening) {
   EXPECT_FALSE(files.opensForReadWrite("FILES\\NONE.ZIP"));
   EXPECT_FALSE(files.opensForReadWrite("Q:\\NODRIVE.ZIP"));
 }
+
+TEST_F(PosixFileSystemTest, IndexThatTakesOverAfterTheFirstSearchesFollowsChangesToo) {
+  write("FILES/lower.zip", "l");
+  for (int i = 0; i < 20; ++i) EXPECT_TRUE(namesFound("FILES\\MISS" + std::to_string(i) + ".ZIP").empty());
+  EXPECT_EQ(namesFound("FILES\\LOWER.ZIP"), std::vector<std::string>{"lower.zip"});
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.create("FILES\\NEW.ZIP", CreateMode::kExclusive, &file).ok());
+  file.reset();
+  EXPECT_EQ(namesFound("FILES\\new.zip"), std::vector<std::string>{"NEW.ZIP"});
+  ASSERT_TRUE(files.remove("FILES\\LOWER.ZIP").ok());
+  EXPECT_TRUE(namesFound("FILES\\LOWER.ZIP").empty());
+  write("FILES/other.zip", "o");  // another program's
+  EXPECT_EQ(namesFound("FILES\\OTHER.ZIP"), std::vector<std::string>{"other.zip"});
+}
