@@ -8,6 +8,7 @@
 // program's record codecs, so the records it writes have the program's layouts.
 //
 // It measures the host itself, so it calls the host directly rather than through host/.
+// ROOT stands for drive C, where the benchmark's installation keeps its directories.
 //
 //   mldfloor ROOT [--gather] [-V] [-T]
 #include <dirent.h>
@@ -51,6 +52,16 @@ std::string upper(std::string text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return text;
+}
+
+// A directory of the BBS's files ("C:\FILES\NEW\") as a host path below the root, which
+// stands for drive C.
+std::string hostDir(const std::string& root, std::string dir) {
+  if (dir.size() >= 2 && dir[1] == ':') dir = root + "/" + dir.substr(3);
+  for (char& c : dir) {
+    if (c == '\\') c = '/';
+  }
+  return dir;
 }
 
 std::string padded(const std::string& name) {
@@ -187,7 +198,7 @@ int main(int argc, char** argv) {
     AreaRecord area = decodeAreaRecord(std::span(
         reinterpret_cast<const std::uint8_t*>(areas.data()) + areaNo * AreaRecord::kSize,
         AreaRecord::kSize));
-    std::string dir = area.fileDir.str();
+    std::string dir = hostDir(root, area.fileDir.str());
     std::string list = readWhole(dir + "FILES.BBS");
     if (list.empty()) continue;
     std::unordered_map<std::string, std::string> spelled;
@@ -196,8 +207,9 @@ int main(int argc, char** argv) {
       ::closedir(listing);
     }
     Store records, extDescs;
-    records.open(area.baseDir.str() + area.baseName.str() + ".FB", gather);
-    extDescs.open(area.baseDir.str() + area.baseName.str() + ".FBE", gather);
+    std::string baseDir = hostDir(root, area.baseDir.str());
+    records.open(baseDir + area.baseName.str() + ".FB", gather);
+    extDescs.open(baseDir + area.baseName.str() + ".FBE", gather);
 
     std::size_t at = 0;
     auto nextLine = [&](std::string* line) {

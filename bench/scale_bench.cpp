@@ -53,10 +53,12 @@ fs::path freshFolder() {
 }
 
 std::string installationText(const Layout& layout) {
+  // Directories in DOS form on drive C, so that a copy of the tree is an installation too.
   return "config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\n"
+         "drive C\n"
          "area NEW \"New uploads\" dir=FILES/NEW/ base=NEW\n"
-         "area OLD \"Older uploads\" dir=FILES/OLD/ base=OLD\n"
          "genlist FILES.BBS " + std::to_string(layout.entries) + " NEW\n"
+         "area OLD \"Older uploads\" dir=FILES/OLD/ base=OLD\n"
          "genindex " + std::to_string(layout.indexRecords) + "\n";
 }
 
@@ -107,6 +109,7 @@ Timing timeRun(const std::string& program, const std::vector<std::string>& argum
   request.workingDirectory = root.string();
   request.environment = {{"QUORVANE", (root / "DATA").string()},
                          {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+                         {"MLDDRIVES", "C=" + root.string()},
                          {"TEMP", (root / "TEMP").string() + "/"},
                          {"MLDDUPE", (root / "DUPES").string() + "/"}};
   auto start = std::chrono::steady_clock::now();

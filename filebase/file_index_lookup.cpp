@@ -166,16 +166,25 @@ std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std:
 void appendToFileIndex(const Context& context, FileIndexTable& table,
                        const FileIndexRecord& record) {
   if (!table.loaded) refreshFileIndex(context, table);
+  // Measured again just before the write, so that a record another program appended
+  // since the lookup is never written over.
+  FileFacts now;
+  Status status = table.file.facts(&now);
+  if (!status.ok() || now.links == 0) {
+    refreshFileIndex(context, table);  // deleted or replaced under its name
+    now = table.seen;
+  }
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(record, bytes);
-  // The last lookup measured the file: its record count needs no further call.
-  std::int64_t index = static_cast<std::int64_t>(table.seen.sizeBytes / FileIndexRecord::kSize);
-  Status status = table.file.write(index, index, bytes);
+  std::int64_t index = static_cast<std::int64_t>(now.sizeBytes / FileIndexRecord::kSize);
+  status = table.file.write(index, index, bytes);
   if (!status.ok()) failRunTime(context.host, status);
 
-  if (!table.trusted || index != static_cast<std::int64_t>(table.records.size())) {
-    // The table may miss a change of the tick it was read in: read it whole once more,
-    // now that the run's own record is in the file.
+  bool onlyOurs = now.sizeBytes == table.seen.sizeBytes &&
+                  index == static_cast<std::int64_t>(table.records.size());
+  if (!table.trusted || !onlyOurs) {
+    // Another program changed the file, or the table may miss a change of the tick it
+    // was read in: read it whole once more, now that the run's own record is in it.
     loadTable(context, table);
   } else {
     table.records.push_back(entryOf(record));

@@ -53,7 +53,7 @@ std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std:
 // holds now: one stat when it does.
 void refreshFileIndex(const Context& context, FileIndexTable& table);
 
-// Appends the record to FILES.IDX (and the table) at the end the last lookup measured; a
-// failure ends the run. A table not read yet is read first.
+// Appends the record at the end of FILES.IDX (and to the table); a failure ends the run.
+// A table not read yet is read first.
 void appendToFileIndex(const Context& context, FileIndexTable& table,
                        const FileIndexRecord& record);
