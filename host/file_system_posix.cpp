@@ -83,9 +83,11 @@ std::string dosNameForm(std::string_view component) {
 // With verifyLast false the last component keeps its spelling unlooked-at (unless it is a
 // known directory): for an operation that tries that spelling first and looks the name up
 // only when the host finds nothing under it.
+// With lastMissing the caller has just found no file under the last component's own
+// spelling, so it is looked up among the other spellings at once.
 std::string resolveLetterCase(const std::string& mapped,
                               std::unordered_map<std::string, std::string>& directories,
-                              DirectoryIndexes& indexes, bool verifyLast) {
+                              DirectoryIndexes& indexes, bool verifyLast, bool lastMissing) {
   std::string resolved;
   bool lookingUp = true;
   std::size_t start = 0;
@@ -111,10 +113,11 @@ std::string resolveLetterCase(const std::string& mapped,
     } else if (lookingUp && component != "." && component != "..") {
       struct stat st = {};
       std::string exact = resolved + "/" + component;
-      if (::lstat(exact.c_str(), &st) == 0) {
+      bool knownMissing = last && lastMissing;
+      if (!knownMissing && ::lstat(exact.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) directories.emplace(prefix, exact);
       } else {
-        bool missing = errno == ENOENT;
+        bool missing = knownMissing || errno == ENOENT;
         std::string dosName = dosNameForm(component);
         std::optional<std::string> found;
         if (missing && !indexes.spellingIn(dir, dosName, &found)) found.reset();
@@ -308,10 +311,10 @@ bool matchesPart(std::string_view pattern, std::string_view name) {
 bool resolvePath(const DriveMap& drives, const std::string& currentDir,
                  std::unordered_map<std::string, std::string>& directories,
                  DirectoryIndexes& indexes, std::string_view path, std::string* host,
-                 bool verifyLast = true) {
+                 bool verifyLast = true, bool lastMissing = false) {
   std::optional<std::string> mapped = toHostPath(drives, path, currentDir);
   if (!mapped) return false;
-  *host = resolveLetterCase(*mapped, directories, indexes, verifyLast);
+  *host = resolveLetterCase(*mapped, directories, indexes, verifyLast, lastMissing);
   return true;
 }
 
@@ -342,26 +345,33 @@ void PosixFileSystem::setCurrentDirectory(std::string hostDir) {
   currentDir_ = hostDir.empty() ? std::string("/") : std::move(hostDir);
 }
 
+bool PosixFileSystem::probeExisting(std::string_view path, std::string* host,
+                                    const std::function<int(const std::string&)>& probe,
+                                    int* result) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, host, false)) return false;
+  *result = probe(*host);
+  if (*result >= 0 || errno != ENOENT) return true;
+  std::string spelled;
+  if (resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &spelled, true, true) &&
+      spelled != *host) {
+    *host = spelled;
+    *result = probe(*host);
+  } else {
+    errno = ENOENT;
+  }
+  return true;
+}
+
 Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) {
   file->reset();
-  std::string host;
-  // The spelling as given first: a name the host does not hold is looked up after.
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host, false)) {
-    return Status::failure(DosError::kPathNotFound, "open", std::string(path));
-  }
   bool writing = mode == OpenMode::kReadWrite || mode == OpenMode::kReadWriteNoLink;
   bool noLink = mode == OpenMode::kReadNoLink || mode == OpenMode::kReadWriteNoLink;
   int flags = (writing ? O_RDWR : O_RDONLY) | (noLink ? O_NOFOLLOW | O_NONBLOCK : 0);
-  int fd = openRetrying(host, flags, 0);
-  if (fd < 0 && errno == ENOENT) {
-    std::string spelled;
-    if (resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &spelled) &&
-        spelled != host) {
-      host = spelled;
-      fd = openRetrying(host, flags, 0);
-    } else {
-      errno = ENOENT;
-    }
+  std::string host;
+  int fd = -1;
+  if (!probeExisting(path, &host, [&](const std::string& at) { return openRetrying(at, flags, 0); },
+                     &fd)) {
+    return Status::failure(DosError::kPathNotFound, "open", std::string(path));
   }
   if (fd < 0 && noLink && errno == ELOOP) {
     return Status::failure(DosError::kAccessDenied, "open", std::string(path));
@@ -423,14 +433,17 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
 
 Status PosixFileSystem::remove(std::string_view path) {
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
+  struct stat entry = {};
+  int result = -1;
+  if (!probeExisting(path, &host, [&](const std::string& at) { return ::lstat(at.c_str(), &entry); },
+                     &result)) {
     return Status::failure(DosError::kPathNotFound, "delete", std::string(path));
   }
-  struct stat entry = {};
-  if (::lstat(host.c_str(), &entry) != 0) return hostFailure(errno, host, true, "delete", path);
-  struct stat target = {};
-  bool targetReadOnly = ::stat(host.c_str(), &target) == 0 && S_ISREG(target.st_mode) &&
-                        isReadOnly(target.st_mode);
+  if (result != 0) return hostFailure(errno, host, true, "delete", path);
+  // A link goes by what it points at: a read-only file keeps its link too.
+  struct stat target = entry;
+  bool targetKnown = !S_ISLNK(entry.st_mode) || ::stat(host.c_str(), &target) == 0;
+  bool targetReadOnly = targetKnown && S_ISREG(target.st_mode) && isReadOnly(target.st_mode);
   if (S_ISDIR(entry.st_mode) || targetReadOnly) {
     return Status::failure(DosError::kAccessDenied, "delete", std::string(path));
   }
@@ -509,20 +522,11 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
 
 Status PosixFileSystem::facts(std::string_view path, FileFacts* out) {
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host, false)) {
-    return Status::failure(DosError::kPathNotFound, "stat", std::string(path));
-  }
   struct stat st = {};
-  int result = ::stat(host.c_str(), &st);
-  if (result != 0 && errno == ENOENT) {
-    std::string spelled;
-    if (resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &spelled) &&
-        spelled != host) {
-      host = spelled;
-      result = ::stat(host.c_str(), &st);
-    } else {
-      errno = ENOENT;
-    }
+  int result = -1;
+  if (!probeExisting(path, &host, [&](const std::string& at) { return ::stat(at.c_str(), &st); },
+                     &result)) {
+    return Status::failure(DosError::kPathNotFound, "stat", std::string(path));
   }
   if (result != 0) return hostFailure(errno, host, false, "stat", path);
   *out = factsOf(st);
@@ -531,17 +535,11 @@ Status PosixFileSystem::facts(std::string_view path, FileFacts* out) {
 
 bool PosixFileSystem::opensForReadWrite(std::string_view path) {
   std::string host;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host, false)) return false;
   struct stat st = {};
-  int result = ::stat(host.c_str(), &st);
-  if (result != 0 && errno == ENOENT) {
-    std::string spelled;
-    if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &spelled) ||
-        spelled == host) {
-      return false;
-    }
-    host = spelled;
-    result = ::stat(host.c_str(), &st);
+  int result = -1;
+  if (!probeExisting(path, &host, [&](const std::string& at) { return ::stat(at.c_str(), &st); },
+                     &result)) {
+    return false;
   }
   // A regular file with a write bit; a user other than root needs the permissions too.
   if (result != 0 || !S_ISREG(st.st_mode) || isReadOnly(st.st_mode)) return false;
@@ -557,13 +555,17 @@ bool PosixFileSystem::isDirectory(std::string_view path) {
 
 bool PosixFileSystem::sameFile(std::string_view first, std::string_view second) {
   std::string a, b;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, first, &a) ||
-      !resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, second, &b)) {
-    return false;
-  }
   struct stat sa = {};
   struct stat sb = {};
-  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  int resultA = -1, resultB = -1;
+  if (!probeExisting(first, &a, [&](const std::string& at) { return ::stat(at.c_str(), &sa); },
+                     &resultA) ||
+      resultA != 0 ||
+      !probeExisting(second, &b, [&](const std::string& at) { return ::stat(at.c_str(), &sb); },
+                     &resultB) ||
+      resultB != 0) {
+    return false;
+  }
   return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 

@@ -4,6 +4,7 @@
 // hidden files (a leading '.'), DOS wildcards and stamps, and volume labels.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -34,6 +35,12 @@ class PosixFileSystem : public FileSystem {
   Status emptyDirectory(std::string_view path) override;
 
  private:
+  // Resolves a path for an operation on a file that should exist: the probe (open, stat,
+  // lstat) first tries the spelling as given, and the name is looked up among the other
+  // spellings only when the host has nothing under it. *result is the probe's; false when
+  // the path names a drive that is not there.
+  bool probeExisting(std::string_view path, std::string* host,
+                     const std::function<int(const std::string&)>& probe, int* result);
   Status removeTree(std::string_view path, bool keepTop);
   // Drops the looked-up spellings of hostDir's subdirectories (and of hostDir itself).
   void forgetDirectoriesIn(const std::string& hostDir, bool itselfToo);
