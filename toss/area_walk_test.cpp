@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "filebase/file_index_record.h"
+#include "filebase/file_record.h"
 
 #include "host/fake_host.h"
 #include "host/fake_spy_files.h"
@@ -50,6 +57,94 @@ endlist
   EXPECT_EQ(log.find("Purged:"), std::string::npos);
   EXPECT_NE(t.screen.text().find("Removing: " + t.path("FILES/UTIL/") + "FILES.BBS"),
             std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string indexRecordBytes(const std::string& name, std::int16_t area) {
+  FileIndexRecord record;
+  record.name = name;
+  record.areaIndex = area;
+  std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+  encodeFileIndexRecord(record, bytes);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+void settle(const std::filesystem::path& path) {
+  std::filesystem::last_write_time(
+      path, std::filesystem::last_write_time(path) - std::chrono::seconds(10));
+}
+
+// Another program changes FILES.IDX, the .FB and the area's directory while the run is
+// between two entries: the run reads what it holds afresh and sees every change.
+TEST(AreaWalk, ChangesMadeByAnotherProgramBetweenEntriesAreSeen) {
+  TestHost t;
+  SampleTreeResult tree = buildSampleTree(R"(
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file A.ZIP 10
+file B.ZIP 20
+list FILES.BBS
+A.ZIP  first
+B.ZIP  second
+C.ZIP  third
+endlist
+index OLD.ZIP 0
+)",
+                                          t.root());
+  ASSERT_TRUE(tree.ok) << tree.error;
+  // As a sysop's files are: last changed well before the run.
+  settle(t.path("DATA/FILES.IDX"));
+  settle(t.path("FILES/UTIL"));
+  SpyFileSystem spy(t.host().files);
+  int presenceChecks = 0;
+  spy.failOpen = [&](const std::string& operation, std::string_view path) {
+    bool listed = operation == "open" && path.size() > 5 &&
+                  path.substr(path.size() - 5) == "A.ZIP";
+    if (listed && ++presenceChecks == 1) {
+      // Between A's lookup and its record: FILES.IDX gains B in area 5, which makes B a
+      // duplicate of another area.
+      std::ofstream(t.path("DATA/FILES.IDX"), std::ios::binary | std::ios::app)
+          << indexRecordBytes("B       .ZIP", 5);
+    }
+    bool second = operation == "open" && path.size() > 5 &&
+                  path.substr(path.size() - 5) == "B.ZIP";
+    if (second && t.exists("DATA/UTIL.FB") && !t.exists("FILES/UTIL/c.zip")) {
+      // Before C: a foreign record lands in the .FB, and C's file appears in lower case.
+      std::ofstream(t.path("DATA/UTIL.FB"), std::ios::binary | std::ios::app)
+          << std::string(FileRecord::kSize, 'F');
+      t.writeFile("FILES/UTIL/c.zip", "late arrival");
+    }
+    return Status::success();
+  };
+  Host host = t.hostWith(spy);
+  RunOptions options;
+  options.uploaderName = "MLD 1.10";
+  options.moveDupes = 0;  // -V: a duplicate is purged
+  HostConfig config;
+  config.dataDir = t.path("DATA") + "/";
+  config.logDir = t.path("LOGS") + "/";
+  Context context{host, options, config};
+
+  tossAreas(context);
+
+  // A written, B purged as a duplicate of area 5, the foreign record kept, C found.
+  std::string records = t.readFile("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 3 * FileRecord::kSize);
+  EXPECT_EQ(records.substr(1, 5), "A    ");
+  EXPECT_EQ(records.substr(FileRecord::kSize, FileRecord::kSize), std::string(FileRecord::kSize, 'F'));
+  FileRecord third = decodeFileRecord(std::span(
+      reinterpret_cast<const std::uint8_t*>(records.data()) + 2 * FileRecord::kSize,
+      FileRecord::kSize));
+  EXPECT_EQ(third.name.str(), "C       .ZIP");
+  EXPECT_EQ(third.size, 12);  // the file that appeared, not an offline entry
+  EXPECT_FALSE(t.exists("FILES/UTIL/B.ZIP"));
+  // The index keeps the other program's record, followed by the run's own.
+  EXPECT_EQ(t.readFile("DATA/FILES.IDX"),
+            indexRecordBytes("", 1) + indexRecordBytes("OLD     .ZIP", 0) +
+                indexRecordBytes("B       .ZIP", 5) + indexRecordBytes("A       .ZIP", 0) +
+                indexRecordBytes("C       .ZIP", 0));
 }
 
 }  // namespace
