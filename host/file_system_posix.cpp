@@ -348,6 +348,13 @@ void PosixFileSystem::setCurrentDirectory(std::string hostDir) {
 bool PosixFileSystem::probeExisting(std::string_view path, std::string* host,
                                     const std::function<int(const std::string&)>& probe,
                                     int* result) {
+  // The name last found under another spelling is asked for again at once (an entry's
+  // presence test, then its search): that spelling is tried first.
+  if (!otherSpelling_.path.empty() && otherSpelling_.path == path) {
+    *host = otherSpelling_.host;
+    *result = probe(*host);
+    if (*result >= 0 || errno != ENOENT) return true;
+  }
   if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, host, false)) return false;
   *result = probe(*host);
   if (*result >= 0 || errno != ENOENT) return true;
@@ -356,6 +363,7 @@ bool PosixFileSystem::probeExisting(std::string_view path, std::string* host,
       spelled != *host) {
     *host = spelled;
     *result = probe(*host);
+    if (*result >= 0) otherSpelling_ = OtherSpelling{std::string(path), spelled};
   } else {
     errno = ENOENT;
   }
@@ -404,7 +412,10 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
   const std::string parent = parentOf(host);
   indexes_.beforeChange(parent);
   int fd = openRetrying(host, O_RDWR | O_CREAT | O_EXCL, 0666);
-  if (fd >= 0) indexes_.noteCreated(parent, nameOf(host));
+  if (fd >= 0) {
+    indexes_.noteCreated(parent, nameOf(host));
+    otherSpelling_ = {};  // the new name may be the exact spelling of the one remembered
+  }
   if (fd < 0 && errno == EEXIST && mode == CreateMode::kTruncate) {
     // An existing file is cut to zero length, unless it is read-only or no file.
     fd = openRetrying(host, O_RDWR, 0);
@@ -451,6 +462,7 @@ Status PosixFileSystem::remove(std::string_view path) {
   indexes_.beforeChange(parent);
   if (::unlink(host.c_str()) != 0) return hostFailure(errno, host, true, "delete", path);
   indexes_.noteRemoved(parent, nameOf(host));
+  otherSpelling_ = {};
   return Status::success();
 }
 
@@ -470,7 +482,12 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   std::string exactName(name);
   struct stat exact = {};
   bool exactFound = false;
-  if (!hasWildcards(name) && !name.empty()) {
+  if (!hasWildcards(name) && !otherSpelling_.path.empty() && otherSpelling_.path == pattern &&
+      ::lstat(otherSpelling_.host.c_str(), &exact) == 0) {
+    // The name the presence test just found under another spelling.
+    exactName = nameOf(otherSpelling_.host);
+    exactFound = true;
+  } else if (!hasWildcards(name) && !name.empty()) {
     exactFound = ::lstat(inDir(exactName).c_str(), &exact) == 0;
     if (!exactFound && dosNameForm(name) != exactName) {
       exactName = dosNameForm(name);
@@ -606,6 +623,7 @@ Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::
                            std::string(parentDir));
   }
   resolvedDirs_.clear();
+  otherSpelling_ = {};
   *name = nameOf(templ);
   indexes_.noteCreated(host, *name);
   return Status::success();
@@ -633,6 +651,7 @@ Status PosixFileSystem::removeTree(std::string_view path, bool keepTop) {
   }
   forgetDirectoriesIn(host, !keepTop);
   indexes_.forgetTree(host);
+  otherSpelling_ = {};
   if (!keepTop) indexes_.beforeChange(parentOf(host));
   std::error_code error;
   if (!fs::is_directory(fs::symlink_status(host, error))) {

@@ -52,6 +52,12 @@ class PosixFileSystem : public FileSystem {
   std::unordered_map<std::string, std::string> resolvedDirs_ = {};
   // The names of the directories searched through letter case.
   DirectoryIndexes indexes_ = {};
+  // The path last found under another spelling, and its host path.
+  struct OtherSpelling {
+    std::string path = {};
+    std::string host = {};
+  };
+  OtherSpelling otherSpelling_ = {};
 };
 
 // True when a name matches a DOS wildcard pattern as DOS matches 8.3 names.
