@@ -73,9 +73,12 @@ DirectoryIndexes::Index* DirectoryIndexes::freshIndex(const std::string& hostDir
     return nullptr;
   }
   auto known = indexes_.find(hostDir);
-  if (known != indexes_.end() && known->second.settled && known->second.device == st.st_dev &&
+  if (known != indexes_.end() && known->second.device == st.st_dev &&
       known->second.inode == st.st_ino && sameStamp(known->second.modified, st.st_mtim)) {
-    return &known->second;
+    // An index read in the tick of the last change is read once more when that tick is
+    // over: a change made in it, after the read, carries the same time. Reading it again
+    // within the tick would tell no more.
+    if (known->second.settled || !settledStamp(st.st_mtim)) return &known->second;
   }
   return readIndex(hostDir, st, settledStamp(st.st_mtim));
 }

@@ -6,7 +6,7 @@
 // deletes, and is read again when its directory's modification time shows that another
 // program changed it. The host stamps times in clock ticks of some milliseconds, so a
 // directory read in the tick of its last change could change again unseen: such an
-// index is read again at its next use, until one is read after a quiet tick. The
+// index is read again at its first use after that tick. The
 // program's own change settles an index: it is read afresh then if it was not settled,
 // and trusted from there on (a change by another program in the very tick of one of the
 // program's own goes unseen).

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -541,6 +542,8 @@ TEST_F(PosixFileSystemTest, PresenceTestIsTheReadWriteOpenWithoutOpening) {
 
 TEST_F(PosixFileSystemTest, IndexThatTakesOverAfterTheFirstSearchesFollowsChangesToo) {
   write("FILES/lower.zip", "l");
+  // Last changed well before, as a sysop's directory is: a change now shows in its time.
+  fs::last_write_time(root / "FILES", fs::last_write_time(root / "FILES") - std::chrono::seconds(10));
   for (int i = 0; i < 20; ++i) EXPECT_TRUE(namesFound("FILES\\MISS" + std::to_string(i) + ".ZIP").empty());
   EXPECT_EQ(namesFound("FILES\\LOWER.ZIP"), std::vector<std::string>{"lower.zip"});
   std::unique_ptr<File> file;
@@ -549,6 +552,9 @@ TEST_F(PosixFileSystemTest, IndexThatTakesOverAfterTheFirstSearchesFollowsChange
   EXPECT_EQ(namesFound("FILES\\new.zip"), std::vector<std::string>{"NEW.ZIP"});
   ASSERT_TRUE(files.remove("FILES\\LOWER.ZIP").ok());
   EXPECT_TRUE(namesFound("FILES\\LOWER.ZIP").empty());
-  write("FILES/other.zip", "o");  // another program's
+  // Another program's file, a clock tick after the program's own change (a host that
+  // stamps coarse times gives both changes one time within a tick).
+  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  write("FILES/other.zip", "o");
   EXPECT_EQ(namesFound("FILES\\OTHER.ZIP"), std::vector<std::string>{"other.zip"});
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "filebase/file_index_record.h"
 #include "filebase/file_record.h"
@@ -114,6 +115,9 @@ index OLD.ZIP 0
       // Before C: a foreign record lands in the .FB, and C's file appears in lower case.
       std::ofstream(t.path("DATA/UTIL.FB"), std::ios::binary | std::ios::app)
           << std::string(FileRecord::kSize, 'F');
+      // A clock tick after the run's own delete of B in that directory: a host that
+      // stamps coarse times gives changes within one tick one time.
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
       t.writeFile("FILES/UTIL/c.zip", "late arrival");
     }
     return Status::success();
