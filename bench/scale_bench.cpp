@@ -128,7 +128,7 @@ Row runCase(const std::string& label, const Layout& layout, const std::vector<st
   std::string joined;
   for (const std::string& option : options) joined += " " + option;
   row.command = "melditor" + joined;
-  // The best of three runs, each on a fresh copy: the machine's own noise only slows.
+  // The best of five runs, each on a fresh copy: the machine's own noise only slows.
   auto once = [&](const std::string& program, std::vector<std::string> arguments, Timing* out,
                   bool floorRun) {
     fs::path root = freshFolder();
@@ -136,7 +136,7 @@ Row runCase(const std::string& label, const Layout& layout, const std::vector<st
     fs::path copy = root.string() + "-run";
     if (floorRun) arguments.insert(arguments.begin(), copy.string());
     row.indexBytes = static_cast<double>(fs::file_size(root / "DATA/FILES.IDX"));
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
       fs::remove_all(copy);
       fs::copy(root, copy, fs::copy_options::recursive);
       Timing timing = timeRun(program, arguments, copy);
