@@ -66,6 +66,26 @@ bool settledStamp(const timespec& modified) {
 
 }  // namespace
 
+bool forEachName(const std::string& hostDir, const std::function<bool(std::string_view)>& visit) {
+  DIR* dir = ::opendir(hostDir.c_str());
+  if (dir == nullptr) return false;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = ::readdir(dir);
+    if (entry == nullptr) break;
+    std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (!visit(name)) {
+      errno = 0;
+      break;
+    }
+  }
+  int readError = errno;
+  ::closedir(dir);
+  errno = readError;
+  return readError == 0;
+}
+
 DirectoryIndexes::Index* DirectoryIndexes::freshIndex(const std::string& hostDir) {
   struct stat st = {};
   if (!statDirectory(hostDir, &st)) {
@@ -90,24 +110,12 @@ DirectoryIndexes::Index* DirectoryIndexes::readIndex(const std::string& hostDir,
   index.inode = st.st_ino;
   index.modified = st.st_mtim;
   index.settled = settled;
-  DIR* dir = ::opendir(hostDir.c_str());
-  if (dir == nullptr) {
-    int openError = errno;
-    indexes_.erase(hostDir);
-    errno = openError;
-    return nullptr;
-  }
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
+  bool read = forEachName(hostDir, [&index](std::string_view name) {
     index.names.emplace(name);
-  }
-  int readError = errno;
-  ::closedir(dir);
-  if (readError != 0) {
+    return true;
+  });
+  if (!read) {
+    int readError = errno;
     indexes_.erase(hostDir);
     errno = readError;
     return nullptr;
@@ -117,29 +125,14 @@ DirectoryIndexes::Index* DirectoryIndexes::readIndex(const std::string& hostDir,
 
 bool DirectoryIndexes::scanFor(const std::string& hostDir, std::string_view wanted,
                                std::optional<std::string>* spelled) {
-  DIR* dir = ::opendir(hostDir.c_str());
-  if (dir == nullptr) return false;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view name = entry->d_name;
-    if (name == "." || name == ".." || compareKeys(name, wanted) != 0) continue;
+  bool read = forEachName(hostDir, [&](std::string_view name) {
+    if (compareKeys(name, wanted) != 0) return true;
     // The exact spelling wins, else the first in byte order.
-    if (name == wanted) {
-      *spelled = std::string(name);
-      break;
-    }
-    if (!*spelled || name < **spelled) *spelled = std::string(name);
-  }
-  int readError = errno;
-  ::closedir(dir);
-  if (readError != 0) {
-    spelled->reset();
-    errno = readError;
-    return false;
-  }
-  return true;
+    if (!*spelled || name == wanted || name < **spelled) *spelled = std::string(name);
+    return name != wanted;
+  });
+  if (!read) spelled->reset();
+  return read;
 }
 
 bool DirectoryIndexes::spellingIn(const std::string& hostDir, std::string_view wanted,

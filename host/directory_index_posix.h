@@ -15,12 +15,17 @@
 #include <sys/types.h>
 
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+// Calls visit for each name in a host directory, "." and ".." left out, until it returns
+// false; false with errno set when the directory cannot be read.
+bool forEachName(const std::string& hostDir, const std::function<bool(std::string_view)>& visit);
 
 class DirectoryIndexes {
  public:

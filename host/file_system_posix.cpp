@@ -47,19 +47,10 @@ bool isReadOnly(mode_t mode) { return (mode & 0222) == 0; }
 // directory cannot be read.
 bool listDirectory(const std::string& hostDir, std::vector<std::string>* names) {
   names->clear();
-  DIR* dir = ::opendir(hostDir.c_str());
-  if (dir == nullptr) return false;
-  for (;;) {
-    errno = 0;
-    const dirent* entry = ::readdir(dir);
-    if (entry == nullptr) break;
-    std::string_view name = entry->d_name;
-    if (name != "." && name != "..") names->emplace_back(name);
-  }
-  int readError = errno;
-  ::closedir(dir);
-  errno = readError;
-  return readError == 0;
+  return forEachName(hostDir, [names](std::string_view name) {
+    names->emplace_back(name);
+    return true;
+  });
 }
 
 // A DOS name holds no blanks at the end of its base name or of its extension: DOS drops

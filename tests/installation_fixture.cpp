@@ -26,6 +26,13 @@ fs::path freshFolder() {
 
 InstallationTest::InstallationTest() : root_(freshFolder()) {}
 
+std::string InstallationTest::sampleDescription() {
+  std::ifstream in(MELDITOR_SOURCE_DIR "/tests/fixtures/sample.txt", std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 InstallationTest::~InstallationTest() {
   std::error_code ignored;
   // Read-only files (the tests make some) must not keep the folder from going.

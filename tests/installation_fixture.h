@@ -22,6 +22,9 @@ class InstallationTest : public ::testing::Test {
   InstallationTest();
   ~InstallationTest() override;
 
+  // The description of the sample installation the README's demonstration tosses.
+  static std::string sampleDescription();
+
   // Lays out the installation (the test fails when the description is wrong). The tree
   // gets TEMP/ and DUPES/ directories, which the run's TEMP and MLDDUPE name.
   void build(const std::string& description);

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string sampleDescription() {
-  std::ifstream in(MELDITOR_SOURCE_DIR "/tests/fixtures/sample.txt", std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 using SampleInstallation = InstallationTest;
 

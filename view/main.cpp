@@ -1,0 +1,76 @@
+// mldview: shows a Quorvane file base and checks it, never writing anything.
+//
+//   mldview [--data DIR] areas | list AREA | index | check
+#include <array>
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver/config_loader.h"
+#include "driver/host_config.h"
+#include "host/host_posix.h"
+#include "support/file_io.h"
+#include "support/text_helpers.h"
+#include "view/file_base_view.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: mldview [--data DIR] areas | list AREA | index | check\n";
+  return 2;
+}
+
+// The data directory: --data, else CONFIG.QV's, found as melditor finds it.
+bool dataDirectory(Host& host, const std::string& given, std::string* dir) {
+  if (!given.empty()) {
+    *dir = given;
+    if (!endsWithSeparator(*dir)) *dir += separatorFor(*dir);
+    return true;
+  }
+  PString<79> path = locateConfigFile(host, "QUORVANE", "CONFIG.QV");
+  std::unique_ptr<File> file;
+  if (!host.files.open(path, OpenMode::kRead, &file).ok()) {
+    std::cerr << "mldview: cannot locate CONFIG.QV (set QUORVANE, or give --data DIR)\n";
+    return false;
+  }
+  std::array<std::uint8_t, HostConfig::kRecordSize> record = {};
+  std::size_t got = 0;
+  if (!readFully(*file, 0, record, &got).ok() || got < record.size()) {
+    std::cerr << "mldview: CONFIG.QV is shorter than its one record: " << path.str() << "\n";
+    return false;
+  }
+  *dir = decodeHostConfig(record).dataDir.str();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> words(argv + 1, argv + argc);
+  std::string given;
+  if (words.size() >= 2 && words[0] == "--data") {
+    given = words[1];
+    words.erase(words.begin(), words.begin() + 2);
+  }
+  if (words.empty()) return usage();
+  PosixHost posixHost(1, argv);
+  Host& host = posixHost.host();
+  std::string dir;
+  if (!dataDirectory(host, given, &dir)) return 2;
+  ViewOutput out;
+  if (words[0] == "areas" && words.size() == 1) {
+    out = viewAreas(host.files, dir);
+  } else if (words[0] == "list" && words.size() == 2) {
+    out = viewArea(host.files, dir, words[1]);
+  } else if (words[0] == "index" && words.size() == 1) {
+    out = viewIndex(host.files, dir);
+  } else if (words[0] == "check" && words.size() == 1) {
+    out = checkFileBase(host.files, dir);
+  } else {
+    return usage();
+  }
+  std::fwrite(out.text.data(), 1, out.text.size(), stdout);
+  std::fwrite(out.errors.data(), 1, out.errors.size(), stderr);
+  return out.exitCode;
+}
