@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console_writer.h"
+#include "support/setup_hints.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -110,6 +111,9 @@ void runExternal(const Host& host, SpawnKit& kit, int swapLocation, std::string_
   bool failed = !result.started || result.exitStatus != 0;
   writeReturnedLine(host.console, kit);
   if (failed) drawErrorBox(host.console, kit.errorCode);
+  // A POSIX shell's "command not found".
+  constexpr int kShellNotFound = 127;
+  if (result.started && result.exitStatus == kShellNotFound) hintArchiverNotFound(host, command);
 }
 
 void reportExternalFailure(const Host& host, SpawnKit& kit, int swapLocation,

@@ -1,5 +1,7 @@
 #include "support/run_end.h"
 
+#include "support/setup_hints.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -17,6 +19,7 @@ void failRunTime(const Host& host, const Status& status) {
   if (!status.path.empty()) line += ": " + status.path;
   host.console.flush();
   host.console.errorLine(line);
+  (void)hintUnmappedDrive(host, status.path);
   host.process.exit(code);
   std::abort();
 }

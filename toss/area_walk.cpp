@@ -12,6 +12,7 @@
 #include "filebase/entry_writer.h"
 #include "support/file_helpers.h"
 #include "support/record_file.h"
+#include "support/setup_hints.h"
 #include "support/run_end.h"
 #include "support/text_file_reader.h"
 #include "support/text_helpers.h"
@@ -185,7 +186,10 @@ void tossAreas(const Context& context) {
   state.entryName.clear();
 
   Text areaPath = context.config.dataDir + "FAREAS.DAT";
-  if (!fileExists(host.files, areaPath)) showFileAccessError(host, "FAREAS.DAT");
+  if (!fileExists(host.files, areaPath)) {
+    hintMissingAreaFile(host, context.config.dataDir);
+    showFileAccessError(host, "FAREAS.DAT");
+  }
   RecordFile areaFile;
   Status status = areaFile.open(host.files, areaPath, OpenMode::kRead, AreaRecord::kSize);
   if (!status.ok()) failRunTime(host, status);

@@ -1,0 +1,19 @@
+// Hint lines for the mistakes a sysop on Linux makes most, written on standard error
+// beside the lines the run shows anyway, never instead of them: a DOS path on a drive
+// that MLDDRIVES does not map, a data directory without FAREAS.DAT, an archiver that is
+// not installed.
+#pragma once
+
+#include <string_view>
+
+#include "host/host.h"
+
+// When the path starts with a drive letter that MLDDRIVES does not map, a line naming the
+// variable and the letter. True when it wrote one.
+bool hintUnmappedDrive(const Host& host, std::string_view path);
+
+// Before the FAREAS.DAT error box: where the program looked.
+void hintMissingAreaFile(const Host& host, std::string_view dataDir);
+
+// After an archiver command that the shell could not find a program for (its exit 127).
+void hintArchiverNotFound(const Host& host, std::string_view command);

@@ -1,0 +1,64 @@
+// The hint lines for a sysop's common set-up mistakes: on standard error, beside the lines
+// and exit codes the run gives anyway.
+#include <filesystem>
+#include <string>
+
+#include "tests/installation_fixture.h"
+
+namespace {
+
+using SetupHints = InstallationTest;
+
+const char* kTree = R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file A.TXT "a"
+list FILES.BBS
+A.TXT   a text
+endlist
+)";
+
+TEST_F(SetupHints, ADriveThatMlddrivesDoesNotMapIsNamed) {
+  build(kTree);
+  ChildRunResult result = run({}, {{"MLDDRIVES", ""}});
+  EXPECT_EQ(result.exitCode, 1);  // the FAREAS.DAT box, as before
+  EXPECT_NE(result.standardOutput.find("FAREAS.DAT"), std::string::npos);
+  EXPECT_EQ(result.standardError,
+            "MELDITOR: hint: drive C: of C:\\DATA\\ is not mapped; set MLDDRIVES, for example "
+            "MLDDRIVES='C=/srv/bbs'\n");
+}
+
+TEST_F(SetupHints, ADataDirectoryWithoutFareasDatIsNamed) {
+  build(kTree);
+  std::filesystem::remove(path("DATA/FAREAS.DAT"));
+  ChildRunResult result = run({});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_EQ(result.standardError,
+            "MELDITOR: hint: the data directory C:\\DATA\\ (from CONFIG.QV) holds no FAREAS.DAT; "
+            "check QUORVANE and MLDDRIVES\n");
+}
+
+TEST_F(SetupHints, AnArchiverThatIsNotInstalledIsNamed) {
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+archiver ZIP : mld-no-such-unzip -o~
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive X.ZIP zip
+member FILE_ID.DIZ
+never read
+endmember
+endarchive
+list FILES.BBS
+X.ZIP   the list text
+endlist
+)");
+  ChildRunResult result = run({});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
+  EXPECT_NE(result.standardError.find("MELDITOR: hint: the archiver command mld-no-such-unzip ran a "
+                                      "program that is not installed"),
+            std::string::npos)
+      << result.standardError;
+}
+
+}  // namespace
