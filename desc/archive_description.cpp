@@ -7,8 +7,10 @@
 #include "console/activity_log.h"
 #include "console/console_writer.h"
 #include "host/command_tail.h"
+#include "host/dos_archivers.h"
 #include "support/file_helpers.h"
 #include "support/run_end.h"
+#include "support/setup_hints.h"
 #include "support/text_file_reader.h"
 #include "support/text_helpers.h"
 
@@ -42,23 +44,47 @@ const ArchiverTable& archiverTable(const Context& context, DescriptionRun& run) 
   return run.archivers;
 }
 
-// The command part (before the first '~', at most 78 characters), the archive and the
-// extraction directory as host paths, each quoted so that it stays one word.
-bool buildCommand(FileSystem& files, const ArchiverRecord& archiver, std::string_view archivePath,
-                  std::string_view extractionDir, std::string* command) {
+// The command part: the characters of the command text before its first '~', at most 78.
+std::string_view commandPartOf(const ArchiverRecord& archiver) {
   std::string_view text = archiver.commandText.view();
   std::size_t tilde = text.find('~');
   std::string_view part =
       tilde == std::string_view::npos ? std::string_view() : text.substr(0, tilde);
-  part = part.substr(0, std::min(part.size(), kCommandPartChars));
+  return part.substr(0, std::min(part.size(), kCommandPartChars));
+}
+
+// The command part, then the archive and the extraction directory as host paths, each
+// quoted so that it stays one word.
+std::string commandFor(std::string_view part, const std::string& archiveHost,
+                       const std::string& dirHost) {
+  return std::string(part) + " " + shellQuoted(archiveHost) + " " + std::string(kFileIdName) +
+         " " + std::string(kDescSdiName) + " " + shellQuoted(dirHost);
+}
+
+// Runs the archiver: a DOS archiver's formats by the host's own means, any other command
+// through the command processor.
+void runArchiver(const Context& context, DescriptionRun& run, std::string_view part,
+                 std::string_view archivePath) {
+  const Host& host = context.host;
+  const int swapLocation = runSwapLocation(context);
+  const std::string& dir = *run.extraction.path;
   std::string archiveHost, dirHost;
-  std::string_view dirText = extractionDir.substr(0, extractionDir.size() - 1);
-  if (!files.hostPath(archivePath, &archiveHost).ok() || !files.hostPath(dirText, &dirHost).ok()) {
-    return false;
+  if (!host.files.hostPath(archivePath, &archiveHost).ok() ||
+      !host.files.hostPath(std::string_view(dir).substr(0, dir.size() - 1), &dirHost).ok()) {
+    reportExternalFailure(host, run.kit, swapLocation, DosError::kPathNotFound);
+    return;
   }
-  *command = std::string(part) + " " + shellQuoted(archiveHost) + " " + std::string(kFileIdName) +
-             " " + std::string(kDescSdiName) + " " + shellQuoted(dirHost);
-  return true;
+  DosArchiver dos = dosArchiverOf(part);
+  if (dos == DosArchiver::kNone) {
+    runExternal(host, run.kit, swapLocation, commandFor(part, archiveHost, dirHost));
+    return;
+  }
+  SpawnResult result = runWithLines(host, run.kit, swapLocation, [&] {
+    return extractDescriptions(host.spawner, dos, archiveHost, dirHost);
+  });
+  if (!result.started && result.errorCode == DosError::kFileNotFound) {
+    hintDebianPackage(host, part.substr(0, part.find(' ')), debianPackageOf(dos));
+  }
 }
 
 void deleteExtractedFiles(const Context& context, std::string_view dir) {
@@ -122,13 +148,10 @@ void takeArchiveDescription(const Context& context, DescriptionRun& run, std::st
   const int swapLocation = runSwapLocation(context);
   Status made = ensureExtractionDir(host.files, host.process, context.options.tempDir,
                                     run.extraction);
-  std::string command;
   if (!made.ok()) {
     reportExternalFailure(host, run.kit, swapLocation, made.code);
-  } else if (!buildCommand(host.files, *archiver, archivePath, *run.extraction.path, &command)) {
-    reportExternalFailure(host, run.kit, swapLocation, DosError::kPathNotFound);
   } else {
-    runExternal(host, run.kit, swapLocation, command);
+    runArchiver(context, run, commandPartOf(*archiver), archivePath);
   }
 
   const std::string& dir = *run.extraction.path;

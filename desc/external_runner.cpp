@@ -101,19 +101,27 @@ void runExternal(const Host& host, SpawnKit& kit, int swapLocation, std::string_
   // The host command keeps its whole length: host paths are longer than DOS ones, and a
   // command cut short would extract somewhere else or not at all.
   std::string tail = " /c " + std::string(command) + "> nul";
-  writeSwapLine(host.console, swapLocation);
   std::string program = host.environment.isSet("COMSPEC")
                             ? host.environment.get("COMSPEC")
                             : host.spawner.defaultCommandProcessor();
+  SpawnResult result = runWithLines(host, kit, swapLocation, [&] {
+    return host.spawner.runCommandProcessor(program, tail);
+  });
+  // A POSIX shell's "command not found".
+  constexpr int kShellNotFound = 127;
+  if (result.started && result.exitStatus == kShellNotFound) hintArchiverNotFound(host, command);
+}
+
+SpawnResult runWithLines(const Host& host, SpawnKit& kit, int swapLocation,
+                         const std::function<SpawnResult()>& spawn) {
+  writeSwapLine(host.console, swapLocation);
   host.console.sendWholeRows();
-  SpawnResult result = host.spawner.runCommandProcessor(program, tail);
+  SpawnResult result = spawn();
   if (!result.started) kit.errorCode = result.errorCode;
   bool failed = !result.started || result.exitStatus != 0;
   writeReturnedLine(host.console, kit);
   if (failed) drawErrorBox(host.console, kit.errorCode);
-  // A POSIX shell's "command not found".
-  constexpr int kShellNotFound = 127;
-  if (result.started && result.exitStatus == kShellNotFound) hintArchiverNotFound(host, command);
+  return result;
 }
 
 void reportExternalFailure(const Host& host, SpawnKit& kit, int swapLocation,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ PString<10> swapText(int swapLocation);
 // Runs the command (never empty) through COMSPEC's command processor, or the host's
 // own when COMSPEC is not set, with the console lines and, on failure, the error box.
 void runExternal(const Host& host, SpawnKit& kit, int swapLocation, std::string_view command);
+
+// The lines of runExternal around another way of running an archiver (the host's own
+// extraction of a DOS archiver's formats): the swap line, the spawn, the "Returned" line
+// and, on failure, the box. The kit's error code follows a failed start.
+SpawnResult runWithLines(const Host& host, SpawnKit& kit, int swapLocation,
+                         const std::function<SpawnResult()>& spawn);
 
 // What runExternal shows for a command that could not even be given to the kit (its
 // working directory could not be made): the kit's error code becomes the DOS number.

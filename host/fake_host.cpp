@@ -36,7 +36,8 @@ bool FakeProbes::readMemory(std::uint32_t linearAddress, std::uint8_t* out, std:
 }
 
 SpawnResult RecordingSpawner::run(const std::string& program,
-                                  const std::vector<std::string>& arguments) {
+                                  const std::vector<std::string>& arguments,
+                                  const SpawnOptions&) {
   calls.push_back(Call{program, arguments});
   if (onRun) onRun(calls.back());
   return result;

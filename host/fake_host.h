@@ -71,7 +71,8 @@ class RecordingSpawner : public Spawner {
   std::string commandProcessor = "/bin/sh";
   SpawnResult result = {0, 0, true};
   std::function<void(const Call&)> onRun = {};  // e.g. to drop extracted files
-  SpawnResult run(const std::string& program, const std::vector<std::string>& arguments) override;
+  SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
+                  const SpawnOptions& options = {}) override;
   void initialise(const std::string& swapDir, std::uint16_t swapKind, int third,
                   int fourth) override {
     inits.push_back(Init{swapDir, swapKind, third, fourth});

@@ -13,12 +13,19 @@ struct SpawnResult {
   bool started = false;
 };
 
+// How a program given by its arguments is started.
+struct SpawnOptions {
+  std::string workingDirectory = {};  // empty: the program's own
+  bool discardOutput = false;         // standard output to the null device
+};
+
 class Spawner {
  public:
   virtual ~Spawner() = default;
-  // Runs program with the arguments (argv[1..]); the child's standard output and error
-  // stay the console's unless the arguments redirect them.
-  virtual SpawnResult run(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  // Runs program (searched in PATH) with the arguments (argv[1..]); the child's standard
+  // output and error stay the console's unless the options discard the output.
+  virtual SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
+                          const SpawnOptions& options = {}) = 0;
   // The kit's set-up for the run: where it may swap to, and how. Nothing is swapped on a
   // host with virtual memory, so the values only need to be taken.
   virtual void initialise(const std::string& swapDir, std::uint16_t swapKind, int third,

@@ -1,5 +1,6 @@
 #include "host/spawner_posix.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -14,7 +15,8 @@
 extern char** environ;
 
 SpawnResult PosixSpawner::run(const std::string& program,
-                              const std::vector<std::string>& arguments) {
+                              const std::vector<std::string>& arguments,
+                              const SpawnOptions& options) {
   std::vector<std::string> texts;
   texts.reserve(arguments.size() + 1);
   texts.push_back(program);
@@ -29,7 +31,16 @@ SpawnResult PosixSpawner::run(const std::string& program,
 
   SpawnResult result;
   pid_t child = 0;
-  int error = ::posix_spawnp(&child, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  if (options.discardOutput) {
+    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  if (!options.workingDirectory.empty()) {
+    ::posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
+  }
+  int error = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (error != 0) {
     // A missing program is "file not found", whether or not its directory is there.
     result.errorCode = dosErrorFromErrno(error, true, false);

@@ -8,7 +8,8 @@
 
 class PosixSpawner : public Spawner {
  public:
-  SpawnResult run(const std::string& program, const std::vector<std::string>& arguments) override;
+  SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
+                  const SpawnOptions& options = {}) override;
   void initialise(const std::string&, std::uint16_t, int, int) override {}
   std::string defaultCommandProcessor() override { return "/bin/sh"; }
   SpawnResult runCommandProcessor(const std::string& program, const std::string& tail) override;

@@ -37,3 +37,10 @@ void hintArchiverNotFound(const Host& host, std::string_view command) {
                          " ran a program that is not installed (the shell's exit 127); install "
                          "it, for example Debian's unzip or arj package");
 }
+
+void hintDebianPackage(const Host& host, std::string_view dosName, std::string_view package) {
+  host.console.errorLine(std::string(kPrefix) + std::string(dosName) +
+                         " in ARCHIVE.DAT is carried out by Debian's " + std::string(package) +
+                         " program, which is not installed: apt-get install " +
+                         std::string(package));
+}

@@ -15,5 +15,8 @@ bool hintUnmappedDrive(const Host& host, std::string_view path);
 // Before the FAREAS.DAT error box: where the program looked.
 void hintMissingAreaFile(const Host& host, std::string_view dataDir);
 
+// A DOS archiver whose formats a Debian program reads, when that program is missing.
+void hintDebianPackage(const Host& host, std::string_view dosName, std::string_view package);
+
 // After an archiver command that the shell could not find a program for (its exit 127).
 void hintArchiverNotFound(const Host& host, std::string_view command);

@@ -435,4 +435,73 @@ endlist
   expectTempDirEmpty();
 }
 
+// ARCHIVE.DAT as a DOS installation has it: DOS archiver names, carried out on Linux by
+// libarchive (ZIP), Debian's arj (ARJ) and nomarch (ARC), with no command processor.
+const std::string kDosArchivers = R"(config data=DATA/ logs=LOGS/
+drive C
+archiver ZIP : C:\UTIL\PKUNZIP.EXE -o -e~-a
+archiver ARJ : arj e -y~
+archiver ARC : PKXARC~
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive TOOLS.ZIP zip
+member file_id.diz
+From the ZIP, a lower-case member
+endmember
+endarchive
+archive SDI.ARJ arj
+member DESC.SDI
+From the ARJ
+endmember
+endarchive
+archive OLD.ARC arc
+member FILE_ID.DIZ
+From the ARC
+endmember
+endarchive
+list FILES.BBS
+TOOLS.ZIP   list text one
+SDI.ARJ     list text two
+OLD.ARC     list text three
+endlist
+)";
+
+TEST_F(DescriptionsTest, DosArchiverNamesAreCarriedOutByTheHostsOwnExtractors) {
+  build(kDosArchivers);
+  // No shell may be needed: a COMSPEC that cannot start would fail every command it ran.
+  ChildRunResult result = toss({}, {{"COMSPEC", "/no/such/shell"}});
+  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].description.str(), "From the ZIP, a lower-case member");
+  EXPECT_EQ(records[1].description.str(), "From the ARJ");
+  EXPECT_EQ(records[2].description.str(), "From the ARC");
+  Rows shown = entryRows(result);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kSwapped), 3);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kUsingFileId), 2);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kUsingDescSdi), 1);
+  expectTempDirEmpty();
+}
+
+TEST_F(DescriptionsTest, AMissingDebianProgramGivesTheBoxWithCodeTwoAndAHint) {
+  build(kDosArchivers);
+  fs::create_directories(path("EMPTYBIN"));
+  // Neither arj nor nomarch on the PATH.
+  ChildRunResult result = run({}, {{"PATH", path("EMPTYBIN").string()}});
+  EXPECT_EQ(result.exitCode, 0);
+  Rows shown = entryRows(result);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(),
+                       kIndent + "Swapping out - using available DISK space   - Returned (2)"),
+            2);
+  EXPECT_NE(result.standardError.find("MELDITOR: hint: arj in ARCHIVE.DAT is carried out by "
+                                      "Debian's arj program, which is not installed: apt-get "
+                                      "install arj"),
+            std::string::npos)
+      << result.standardError;
+  EXPECT_NE(result.standardError.find("Debian's nomarch program"), std::string::npos);
+  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].description.str(), "From the ZIP, a lower-case member");
+  EXPECT_EQ(records[1].description.str(), "list text two");
+  expectTempDirEmpty();
+}
+
 }  // namespace

@@ -284,8 +284,15 @@ bool makeArchive(const fs::path& archive, const std::string& tool,
       *error = "arj stores no links";
       return false;
     }
+  } else if (tool == "arc") {
+    request.program = findProgram("arc");
+    request.arguments = {"a", archive.string()};
+    if (!links.empty()) {
+      *error = "arc stores no links";
+      return false;
+    }
   } else {
-    *error = "archive NAME zip|arj";
+    *error = "archive NAME zip|arj|arc";
     return false;
   }
   for (const auto& [name, bytes] : members) {
@@ -422,7 +429,7 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       b.archiveDat = false;
     } else if (word == "archive") {
       if (b.areas.empty()) return fail("'archive' before any area");
-      if (tokens.size() < 3) return fail("archive NAME zip|arj");
+      if (tokens.size() < 3) return fail("archive NAME zip|arj|arc");
       std::vector<std::pair<std::string, std::string>> members;
       std::vector<std::pair<std::string, std::string>> links;
       bool closed = false;

@@ -16,7 +16,7 @@
 //   archiver EXT [inactive] : COMMAND   an ARCHIVE.DAT record; the rest of the line after
 //                            " : " is its command text as it stands ("" for EXT: none)
 //   noarchivedat             no ARCHIVE.DAT (one is written otherwise, maybe empty)
-//   archive NAME zip|arj     a real archive in the last area's directory, made by that
+//   archive NAME zip|arj|arc a real archive in the last area's directory, made by that
 //                            archiver from the members up to "endarchive":
 //     member NAME [noeol]    the lines up to "endmember" joined with CR LF (\xHH escapes;
 //                            noeol: no CR LF after the last line)
