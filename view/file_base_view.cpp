@@ -55,11 +55,6 @@ std::string shortNameOf(const Installation& in, std::size_t areaNo) {
   return "n/a";
 }
 
-std::string upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
   return out;
 }
 
@@ -143,7 +138,7 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
   if (!readable(in.areaFile, "FAREAS.DAT", &out)) return out;
   std::size_t areaNo = in.areas.size();
   for (const AreaIndexRecord& name : in.areaNames) {
-    if (upper(name.name.view()) == upper(wanted) && name.areaIndex >= 0) {
+    if (upperCaseText(name.name.view()) == upperCaseText(wanted).view() && name.areaIndex >= 0) {
       areaNo = static_cast<std::size_t>(name.areaIndex);
     }
   }
