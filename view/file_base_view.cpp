@@ -55,9 +55,6 @@ std::string shortNameOf(const Installation& in, std::size_t areaNo) {
   return "n/a";
 }
 
-  return out;
-}
-
 // The stored seconds are the local wall-clock time counted as if it were UTC.
 std::string dateText(std::int32_t seconds) {
   if (seconds == 0) return "-";
