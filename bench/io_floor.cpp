@@ -27,7 +27,9 @@
 #include "filebase/ext_desc_record.h"
 #include "filebase/file_index_record.h"
 #include "filebase/file_record.h"
+#include "support/text_helpers.h"
 #include "toss/area_record.h"
+#include "toss/entry_checks.h"
 
 namespace {
 
@@ -47,12 +49,6 @@ std::string readWhole(const std::string& path) {
   return bytes;
 }
 
-std::string upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
 
 // A directory of the BBS's files ("C:\FILES\NEW\") as a host path below the root, which
 // stands for drive C.
@@ -64,13 +60,9 @@ std::string hostDir(const std::string& root, std::string dir) {
   return dir;
 }
 
-std::string padded(const std::string& name) {
-  std::size_t dot = name.find('.');
-  std::string base = name.substr(0, dot);
-  std::string ext = dot == std::string::npos ? std::string() : name.substr(dot);
-  while (base.size() < 8) base += ' ';
-  return base + ext;
-}
+std::string upper(std::string_view text) { return upperCaseText(text).str(); }
+std::string padded(std::string_view name) { return paddedFileName(name).str(); }
+
 
 // The names of FILES.IDX in one flat open-addressing table: no allocation per name.
 class NameTable {

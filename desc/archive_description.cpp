@@ -63,10 +63,8 @@ std::string commandFor(std::string_view part, const std::string& archiveHost,
 
 // Runs the archiver: a DOS archiver's formats by the host's own means, any other command
 // through the command processor.
-void runArchiver(const Context& context, DescriptionRun& run, std::string_view part,
+void runArchiver(const Host& host, DescriptionRun& run, int swapLocation, std::string_view part,
                  std::string_view archivePath) {
-  const Host& host = context.host;
-  const int swapLocation = runSwapLocation(context);
   const std::string& dir = *run.extraction.path;
   std::string archiveHost, dirHost;
   if (!host.files.hostPath(archivePath, &archiveHost).ok() ||
@@ -151,7 +149,7 @@ void takeArchiveDescription(const Context& context, DescriptionRun& run, std::st
   if (!made.ok()) {
     reportExternalFailure(host, run.kit, swapLocation, made.code);
   } else {
-    runArchiver(context, run, commandPartOf(*archiver), archivePath);
+    runArchiver(host, run, swapLocation, commandPartOf(*archiver), archivePath);
   }
 
   const std::string& dir = *run.extraction.path;

@@ -80,12 +80,11 @@ void writeReturnedLine(ConsoleDevice& console, const SpawnKit& kit) {
 
 }  // namespace
 
-void initSpawnKit(Spawner& spawner, SpawnKit& kit, std::string_view tempDir,
+void initSpawnKit(Spawner& spawner, std::string_view tempDir,
                   std::uint16_t swapKind) {
   std::string swapDir(tempDir);
   if (!swapDir.empty()) swapDir.pop_back();
   spawner.initialise(swapDir, swapKind, 20, 0);
-  kit.initialised = true;
 }
 
 PString<10> swapText(int swapLocation) {

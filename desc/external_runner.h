@@ -13,14 +13,13 @@
 #include "support/pstring.h"
 
 struct SpawnKit {
-  bool initialised = false;
   // The code of the run's last failure to start a program; 0 until the first.
   std::uint16_t errorCode = 0;
 };
 
 // The kit's one set-up per run: the swap directory is tempDir without its closing
 // separator ("C:\TEMP\" gives "C:\TEMP", "C:\" gives "C:").
-void initSpawnKit(Spawner& spawner, SpawnKit& kit, std::string_view tempDir,
+void initSpawnKit(Spawner& spawner, std::string_view tempDir,
                   std::uint16_t swapKind);
 
 // "DISK space", "EMS memory", "XMS memory", or "Disk file." for any other location.

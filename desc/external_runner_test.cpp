@@ -158,14 +158,12 @@ TEST_F(RunnerTest, KitIsSetUpWithTheTemporaryDirectoryWithoutItsSeparator) {
       {"C:\\TEMP\\", "C:\\TEMP"}, {"C:\\", "C:"}, {"/var/tmp/", "/var/tmp"}};
   for (const auto& [tempDir, swapDir] : cases) {
     TestHost host;
-    SpawnKit fresh;
-    initSpawnKit(host.spawner, fresh, tempDir, 2);
+    initSpawnKit(host.spawner, tempDir, 2);
     ASSERT_EQ(host.spawner.inits.size(), 1u);
     EXPECT_EQ(host.spawner.inits[0].swapDir, swapDir);
     EXPECT_EQ(host.spawner.inits[0].swapKind, 2);
     EXPECT_EQ(host.spawner.inits[0].third, 20);
     EXPECT_EQ(host.spawner.inits[0].fourth, 0);
-    EXPECT_TRUE(fresh.initialised);
   }
 }
 

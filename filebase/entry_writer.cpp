@@ -89,12 +89,10 @@ void writeEntry(TossState& state) {
 
   std::int64_t fileRecords =
       readyStore(context, state.fileRecords, fileRecordsPath(state.area),
-                 state.area.baseName + ".FB file-record missing; new one created.",
-                 FileRecord::kSize);
+                 fileRecordsMissingNote(state.area), FileRecord::kSize);
   std::int64_t extDescCount =
       readyStore(context, state.extDescs, extDescsPath(state.area),
-                 state.area.baseName + ".FBE file-desc-record missing; new created.",
-                 ExtDescRecord::kSize);
+                 extDescsMissingNote(state.area), ExtDescRecord::kSize);
   // FILES.IDX was looked at by the duplicate check; an entry written without one reads it.
   if (!state.fileIndex.loaded) refreshFileIndex(context, state.fileIndex);
 

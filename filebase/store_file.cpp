@@ -37,14 +37,16 @@ void ensureStoreFile(const Context& context, std::string_view path, std::string_
   logEvent(context, LogStatus::kProblem, note);
 }
 
-void ensureFileRecords(const Context& context, const AreaRecord& area) {
-  ensureStoreFile(context, fileRecordsPath(area),
-                  area.baseName + ".FB file-record missing; new one created.");
+Text fileRecordsMissingNote(const AreaRecord& area) {
+  return area.baseName + ".FB file-record missing; new one created.";
 }
 
-void ensureExtDescs(const Context& context, const AreaRecord& area) {
-  ensureStoreFile(context, extDescsPath(area),
-                  area.baseName + ".FBE file-desc-record missing; new created.");
+Text extDescsMissingNote(const AreaRecord& area) {
+  return area.baseName + ".FBE file-desc-record missing; new created.";
+}
+
+void ensureFileRecords(const Context& context, const AreaRecord& area) {
+  ensureStoreFile(context, fileRecordsPath(area), fileRecordsMissingNote(area));
 }
 
 void ensureFileIndex(const Context& context) {

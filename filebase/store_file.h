@@ -24,9 +24,12 @@ Text fileIndexPath(const HostConfig& config);
 void ensureStoreFile(const Context& context, std::string_view path, std::string_view note,
                      std::span<const std::uint8_t> initialRecord = {});
 
+// The log notes of a created .FB and .FBE.
+Text fileRecordsMissingNote(const AreaRecord& area);
+Text extDescsMissingNote(const AreaRecord& area);
+
 // ensureStoreFile for each store file with its own log note. A FILES.IDX created here
 // gets its header record 0 (empty name, sortedCount 1, zeros), so that no entry appended
 // later is ever read as the header.
 void ensureFileRecords(const Context& context, const AreaRecord& area);
-void ensureExtDescs(const Context& context, const AreaRecord& area);
 void ensureFileIndex(const Context& context);

@@ -345,11 +345,9 @@ endlist
   expectTempDirEmpty();
 }
 
-TEST_F(DescriptionsTest, FailingArchiverShowsTheBoxAndTheListTextStays) {
-  build(R"(config data=DATA/ logs=LOGS/
-drive C
-archiver ZIP : false~
-area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+// One area with X.ZIP, which holds a FILE_ID.DIZ, and ARCHIVE.DAT's ZIP command.
+std::string oneZipInstallation(const std::string& command) {
+  return "config data=DATA/ logs=LOGS/\ndrive C\narchiver ZIP : " + command + "\n" + R"(area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 archive X.ZIP zip
 member FILE_ID.DIZ
 never read
@@ -358,7 +356,11 @@ endarchive
 list FILES.BBS
 X.ZIP   the list text
 endlist
-)");
+)";
+}
+
+TEST_F(DescriptionsTest, FailingArchiverShowsTheBoxAndTheListTextStays) {
+  build(oneZipInstallation("false~"));
   ChildRunResult result = toss({"-E\"2\""});
   const std::string v(1, '\xB3');
   EXPECT_EQ(entryRows(result),
@@ -502,6 +504,17 @@ TEST_F(DescriptionsTest, AMissingDebianProgramGivesTheBoxWithCodeTwoAndAHint) {
   EXPECT_EQ(records[0].description.str(), "From the ZIP, a lower-case member");
   EXPECT_EQ(records[1].description.str(), "list text two");
   expectTempDirEmpty();
+}
+
+TEST_F(DescriptionsTest, AnArchiverThatIsNotInstalledGetsAHint) {
+  build(oneZipInstallation("mld-no-such-unzip -o~"));
+  ChildRunResult result = run({});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
+  EXPECT_NE(result.standardError.find("MELDITOR: hint: the archiver command mld-no-such-unzip ran a "
+                                      "program that is not installed"),
+            std::string::npos)
+      << result.standardError;
 }
 
 }  // namespace

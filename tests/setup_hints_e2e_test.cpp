@@ -1,5 +1,6 @@
-// The hint lines for a sysop's common set-up mistakes: on standard error, beside the lines
-// and exit codes the run gives anyway.
+// The hint lines for a sysop's set-up mistakes on the way to the file areas: on standard
+// error, beside the lines and exit codes the run gives anyway. (The archiver's hint is
+// tested with the other archiver runs.)
 #include <filesystem>
 #include <string>
 
@@ -36,29 +37,6 @@ TEST_F(SetupHints, ADataDirectoryWithoutFareasDatIsNamed) {
   EXPECT_EQ(result.standardError,
             "MELDITOR: hint: the data directory C:\\DATA\\ (from CONFIG.QV) holds no FAREAS.DAT; "
             "check QUORVANE and MLDDRIVES\n");
-}
-
-TEST_F(SetupHints, AnArchiverThatIsNotInstalledIsNamed) {
-  build(R"(config data=DATA/ logs=LOGS/
-drive C
-archiver ZIP : mld-no-such-unzip -o~
-area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
-archive X.ZIP zip
-member FILE_ID.DIZ
-never read
-endmember
-endarchive
-list FILES.BBS
-X.ZIP   the list text
-endlist
-)");
-  ChildRunResult result = run({});
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
-  EXPECT_NE(result.standardError.find("MELDITOR: hint: the archiver command mld-no-such-unzip ran a "
-                                      "program that is not installed"),
-            std::string::npos)
-      << result.standardError;
 }
 
 }  // namespace

@@ -180,7 +180,7 @@ void tossAreas(const Context& context) {
   const Host& host = context.host;
   TossState state(context);
   state.swapKind = swapMask(runSwapLocation(context));
-  initSpawnKit(host.spawner, state.description.kit, context.options.tempDir, state.swapKind);
+  initSpawnKit(host.spawner, context.options.tempDir, state.swapKind);
   writeActivityLog(context, "INIT");
   state.clearDescLines();
   state.entryName.clear();

@@ -19,37 +19,34 @@
 namespace {
 
 struct Installation {
-  std::string dataDir = {};
-  StoreContents areaFile = {};
-  std::vector<AreaRecord> areas = {};
-  StoreContents areaIndexFile = {};
-  std::vector<AreaIndexRecord> areaNames = {};
-  StoreContents indexFile = {};
-  std::vector<FileIndexRecord> index = {};
+  StoredRecords<AreaRecord> areaFile = {};
+  StoredRecords<AreaIndexRecord> areaIndexFile = {};
+  StoredRecords<FileIndexRecord> indexFile = {};
 };
-
-template <typename Record, typename Decode>
-std::vector<Record> decodeAll(const StoreContents& contents, Decode decode) {
-  std::vector<Record> records;
-  records.reserve(contents.records.size());
-  for (const auto& bytes : contents.records) records.push_back(decode(bytes));
-  return records;
-}
 
 Installation readInstallation(FileSystem& files, std::string_view dataDir) {
   Installation in;
-  in.dataDir = std::string(dataDir);
-  in.areaFile = readStore(files, in.dataDir + "FAREAS.DAT", AreaRecord::kSize);
-  in.areas = decodeAll<AreaRecord>(in.areaFile, decodeAreaRecord);
-  in.areaIndexFile = readStore(files, in.dataDir + "FAREAS.IDX", AreaIndexRecord::kSize);
-  in.areaNames = decodeAll<AreaIndexRecord>(in.areaIndexFile, decodeAreaIndexRecord);
-  in.indexFile = readStore(files, in.dataDir + "FILES.IDX", FileIndexRecord::kSize);
-  in.index = decodeAll<FileIndexRecord>(in.indexFile, decodeFileIndexRecord);
+  std::string dir(dataDir);
+  in.areaFile = readRecords<AreaRecord>(files, dir + "FAREAS.DAT", AreaRecord::kSize,
+                                        decodeAreaRecord);
+  in.areaIndexFile = readRecords<AreaIndexRecord>(files, dir + "FAREAS.IDX",
+                                                  AreaIndexRecord::kSize, decodeAreaIndexRecord);
+  in.indexFile = readRecords<FileIndexRecord>(files, dir + "FILES.IDX", FileIndexRecord::kSize,
+                                              decodeFileIndexRecord);
   return in;
 }
 
+StoredRecords<FileRecord> readFileRecords(FileSystem& files, const AreaRecord& area) {
+  return readRecords<FileRecord>(files, fileRecordsPath(area), FileRecord::kSize, decodeFileRecord);
+}
+
+StoredRecords<ExtDescRecord> readExtDescs(FileSystem& files, const AreaRecord& area) {
+  return readRecords<ExtDescRecord>(files, extDescsPath(area), ExtDescRecord::kSize,
+                                    decodeExtDescRecord);
+}
+
 std::string shortNameOf(const Installation& in, std::size_t areaNo) {
-  for (const AreaIndexRecord& name : in.areaNames) {
+  for (const AreaIndexRecord& name : in.areaIndexFile.records) {
     if (name.areaIndex == static_cast<std::int16_t>(areaNo)) return name.name.str();
   }
   return "n/a";
@@ -85,7 +82,8 @@ std::string printed(const char* format, auto... values) {
   return line;
 }
 
-bool readable(const StoreContents& contents, const std::string& name, ViewOutput* out) {
+template <typename Record>
+bool readable(const StoredRecords<Record>& contents, const std::string& name, ViewOutput* out) {
   if (contents.present && contents.status.ok()) return true;
   out->errors += "mldview: cannot read " + name + " (DOS error " +
                  std::to_string(contents.status.code) + ")\n";
@@ -116,10 +114,10 @@ ViewOutput viewAreas(FileSystem& files, std::string_view dataDir) {
   if (!readable(in.areaFile, "FAREAS.DAT", &out)) return out;
   out.text += printed("%-5s %-8s %-40s %-6s %8s %8s  %s\n", "Base", "Name", "Area", "CD-ROM",
                       ".FB", ".FBE", "Directories (files, base)");
-  for (std::size_t i = 0; i < in.areas.size(); ++i) {
-    const AreaRecord& area = in.areas[i];
-    StoreContents records = readStore(files, fileRecordsPath(area), FileRecord::kSize);
-    StoreContents exts = readStore(files, extDescsPath(area), ExtDescRecord::kSize);
+  for (std::size_t i = 0; i < in.areaFile.records.size(); ++i) {
+    const AreaRecord& area = in.areaFile.records[i];
+    StoredRecords<FileRecord> records = readFileRecords(files, area);
+    StoredRecords<ExtDescRecord> exts = readExtDescs(files, area);
     out.text += printed("%-5zu %-8s %-40s %-6s %8zu %8zu  %s %s\n", i + 1,
                         shortNameOf(in, i).c_str(), stripColourCodes(area.areaName).str().c_str(),
                         area.isCdRom() ? "yes" : "no", records.records.size(),
@@ -133,26 +131,24 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
   ViewOutput out;
   Installation in = readInstallation(files, dataDir);
   if (!readable(in.areaFile, "FAREAS.DAT", &out)) return out;
-  std::size_t areaNo = in.areas.size();
-  for (const AreaIndexRecord& name : in.areaNames) {
+  std::size_t areaNo = in.areaFile.records.size();
+  for (const AreaIndexRecord& name : in.areaIndexFile.records) {
     if (upperCaseText(name.name.view()) == upperCaseText(wanted).view() && name.areaIndex >= 0) {
       areaNo = static_cast<std::size_t>(name.areaIndex);
     }
   }
-  if (areaNo >= in.areas.size() && !wanted.empty() &&
+  if (areaNo >= in.areaFile.records.size() && !wanted.empty() &&
       std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; })) {
     areaNo = static_cast<std::size_t>(std::stoul(std::string(wanted))) - 1;
   }
-  if (areaNo >= in.areas.size()) {
+  if (areaNo >= in.areaFile.records.size()) {
     out.errors += "mldview: no area " + std::string(wanted) + " in FAREAS.IDX or FAREAS.DAT\n";
     out.exitCode = 2;
     return out;
   }
-  const AreaRecord& area = in.areas[areaNo];
-  StoreContents recordFile = readStore(files, fileRecordsPath(area), FileRecord::kSize);
-  std::vector<FileRecord> records = decodeAll<FileRecord>(recordFile, decodeFileRecord);
-  std::vector<ExtDescRecord> exts = decodeAll<ExtDescRecord>(
-      readStore(files, extDescsPath(area), ExtDescRecord::kSize), decodeExtDescRecord);
+  const AreaRecord& area = in.areaFile.records[areaNo];
+  std::vector<FileRecord> records = readFileRecords(files, area).records;
+  std::vector<ExtDescRecord> exts = readExtDescs(files, area).records;
   out.text += "Base " + std::to_string(areaNo + 1) + ": " + stripColourCodes(area.areaName).str() + " (" +
               std::to_string(records.size()) + " records)\n";
   for (std::size_t i = 0; i < records.size(); ++i) {
@@ -176,12 +172,12 @@ ViewOutput viewIndex(FileSystem& files, std::string_view dataDir) {
   ViewOutput out;
   Installation in = readInstallation(files, dataDir);
   if (!readable(in.indexFile, "FILES.IDX", &out)) return out;
-  std::int32_t sortedCount = in.index.empty() ? 0 : in.index.front().areaIndex;
-  out.text += "FILES.IDX: " + std::to_string(in.index.size()) + " records, sortedCount " +
+  std::int32_t sortedCount = in.indexFile.records.empty() ? 0 : in.indexFile.records.front().areaIndex;
+  out.text += "FILES.IDX: " + std::to_string(in.indexFile.records.size()) + " records, sortedCount " +
               std::to_string(sortedCount) + "\n";
-  for (std::size_t k = 1; k < in.index.size(); ++k) {
-    const FileIndexRecord& r = in.index[k];
-    bool inArea = r.areaIndex >= 0 && static_cast<std::size_t>(r.areaIndex) < in.areas.size();
+  for (std::size_t k = 1; k < in.indexFile.records.size(); ++k) {
+    const FileIndexRecord& r = in.indexFile.records[k];
+    bool inArea = r.areaIndex >= 0 && static_cast<std::size_t>(r.areaIndex) < in.areaFile.records.size();
     out.text += printed("%7zu  %-12s %5d %-8s %s\n", k, r.name.str().c_str(), r.areaIndex,
                         inArea ? shortNameOf(in, static_cast<std::size_t>(r.areaIndex)).c_str() : "?",
                         static_cast<std::int64_t>(k) < sortedCount ? "sorted" : "");
@@ -200,7 +196,7 @@ ViewOutput checkFileBase(FileSystem& files, std::string_view dataDir) {
     out.text += line + "\n";
     ++problems;
   };
-  auto wholeRecords = [&](const StoreContents& contents, const std::string& name, std::size_t size) {
+  auto wholeRecords = [&](const auto& contents, const std::string& name, std::size_t size) {
     if (contents.leftoverBytes != 0) {
       problem(name + ": " + std::to_string(contents.sizeBytes) + " bytes, not a whole number of " +
               std::to_string(size) + "-byte records (" + std::to_string(contents.leftoverBytes) +
@@ -212,37 +208,37 @@ ViewOutput checkFileBase(FileSystem& files, std::string_view dataDir) {
   wholeRecords(in.indexFile, "FILES.IDX", FileIndexRecord::kSize);
 
   // The names each area's .FB holds, and the names FILES.IDX gives each area.
-  std::vector<std::set<std::string>> areaNames(in.areas.size());
-  std::vector<std::set<std::string>> indexNames(in.areas.size());
-  for (std::size_t k = 1; k < in.index.size(); ++k) {
-    const FileIndexRecord& r = in.index[k];
-    if (r.areaIndex < 0 || static_cast<std::size_t>(r.areaIndex) >= in.areas.size()) {
+  std::vector<std::set<std::string>> areaNames(in.areaFile.records.size());
+  std::vector<std::set<std::string>> indexNames(in.areaFile.records.size());
+  for (std::size_t k = 1; k < in.indexFile.records.size(); ++k) {
+    const FileIndexRecord& r = in.indexFile.records[k];
+    if (r.areaIndex < 0 || static_cast<std::size_t>(r.areaIndex) >= in.areaFile.records.size()) {
       problem("FILES.IDX record " + std::to_string(k) + ": " + r.name.str() + " names area " +
               std::to_string(r.areaIndex) + ", which FAREAS.DAT does not hold");
       continue;
     }
     indexNames[static_cast<std::size_t>(r.areaIndex)].insert(r.name.str());
   }
-  std::int32_t sortedCount = in.index.empty() ? 0 : in.index.front().areaIndex;
-  for (std::int64_t k = 2; k < std::min<std::int64_t>(sortedCount, static_cast<std::int64_t>(in.index.size())); ++k) {
-    const std::string before = in.index[static_cast<std::size_t>(k - 1)].name.str();
-    const std::string name = in.index[static_cast<std::size_t>(k)].name.str();
+  std::int32_t sortedCount = in.indexFile.records.empty() ? 0 : in.indexFile.records.front().areaIndex;
+  for (std::int64_t k = 2; k < std::min<std::int64_t>(sortedCount, static_cast<std::int64_t>(in.indexFile.records.size())); ++k) {
+    const std::string before = in.indexFile.records[static_cast<std::size_t>(k - 1)].name.str();
+    const std::string name = in.indexFile.records[static_cast<std::size_t>(k)].name.str();
     if (name < before) {
       problem("FILES.IDX record " + std::to_string(k) + ": " + name + " sorts before record " +
               std::to_string(k - 1) + " (" + before + ") inside the sorted part");
     }
   }
 
-  for (std::size_t a = 0; a < in.areas.size(); ++a) {
-    const AreaRecord& area = in.areas[a];
+  for (std::size_t a = 0; a < in.areaFile.records.size(); ++a) {
+    const AreaRecord& area = in.areaFile.records[a];
     std::string fbName = area.baseName.str() + ".FB";
     std::string fbeName = area.baseName.str() + ".FBE";
-    StoreContents recordFile = readStore(files, fileRecordsPath(area), FileRecord::kSize);
-    StoreContents extFile = readStore(files, extDescsPath(area), ExtDescRecord::kSize);
+    StoredRecords<FileRecord> recordFile = readFileRecords(files, area);
+    StoredRecords<ExtDescRecord> extFile = readExtDescs(files, area);
     if (recordFile.present) wholeRecords(recordFile, fbName, FileRecord::kSize);
     if (extFile.present) wholeRecords(extFile, fbeName, ExtDescRecord::kSize);
-    std::vector<FileRecord> records = decodeAll<FileRecord>(recordFile, decodeFileRecord);
-    std::vector<ExtDescRecord> exts = decodeAll<ExtDescRecord>(extFile, decodeExtDescRecord);
+    const std::vector<FileRecord>& records = recordFile.records;
+    const std::vector<ExtDescRecord>& exts = extFile.records;
     std::map<std::int32_t, std::size_t> owner;  // .FBE record -> the .FB record whose chain holds it
     for (std::size_t i = 0; i < records.size(); ++i) {
       const FileRecord& r = records[i];
@@ -270,13 +266,13 @@ ViewOutput checkFileBase(FileSystem& files, std::string_view dataDir) {
       }
     }
   }
-  for (std::size_t k = 1; k < in.index.size(); ++k) {
-    const FileIndexRecord& r = in.index[k];
-    if (r.areaIndex < 0 || static_cast<std::size_t>(r.areaIndex) >= in.areas.size()) continue;
+  for (std::size_t k = 1; k < in.indexFile.records.size(); ++k) {
+    const FileIndexRecord& r = in.indexFile.records[k];
+    if (r.areaIndex < 0 || static_cast<std::size_t>(r.areaIndex) >= in.areaFile.records.size()) continue;
     std::size_t a = static_cast<std::size_t>(r.areaIndex);
     if (!areaNames[a].count(r.name.str())) {
       problem("FILES.IDX record " + std::to_string(k) + ": " + r.name.str() + " is not in " +
-              in.areas[a].baseName.str() + ".FB");
+              in.areaFile.records[a].baseName.str() + ".FB");
     }
   }
   out.text += problems == 0 ? "mldview check: no problems found\n"
