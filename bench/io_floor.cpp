@@ -24,11 +24,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "filebase/ext_desc_record.h"
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/ext_desc_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 #include "support/text_helpers.h"
-#include "toss/area_record.h"
+#include "records/area_record.h"
 #include "toss/entry_checks.h"
 
 namespace {

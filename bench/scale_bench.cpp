@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "filebase/file_index_record.h"
+#include "records/file_index_record.h"
 #include "host/child_run.h"
 #include "tools/sample_tree.h"
 

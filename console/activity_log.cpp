@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/log_append.h"
-#include "driver/program.h"
+#include "support/identity.h"
 #include "support/environment_detect.h"
 #include "support/file_helpers.h"
 #include "support/text_helpers.h"

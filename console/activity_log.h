@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/context.h"
+#include "records/context.h"
 
 enum class LogStatus : char {
   kSetting = '+',

@@ -2,7 +2,7 @@
 
 #include "support/byte_cursor.h"
 #include "support/file_helpers.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 #include "support/run_end.h"
 
 std::array<std::uint8_t, ShortMessageRecord::kSize> encodeShortMessageRecord(

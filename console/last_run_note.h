@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "driver/context.h"
+#include "records/context.h"
 #include "support/pstring.h"
 
 // One 165-byte record of SHORTMSG.DAT: the user number the note is for and its text.

@@ -1,6 +1,6 @@
 #include "desc/archiver_table.h"
 
-#include "support/record_file.h"
+#include "records/record_file.h"
 
 Status loadArchiverTable(FileSystem& files, std::string_view path, ArchiverTable& table) {
   table = ArchiverTable{};

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "desc/archiver_record.h"
+#include "records/archiver_record.h"
 #include "host/file_system.h"
 
 struct ArchiverTable {

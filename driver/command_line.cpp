@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "console/console_writer.h"
-#include "driver/area_index_record.h"
+#include "records/area_index_record.h"
 #include "driver/program.h"
 #include "support/file_helpers.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 #include "support/run_end.h"
 #include "support/text_helpers.h"
 

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "driver/host_config.h"
-#include "driver/run_options.h"
+#include "records/host_config.h"
+#include "records/run_options.h"
 #include "host/host.h"
 #include "support/pstring.h"
 

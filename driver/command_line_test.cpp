@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/area_index_record.h"
+#include "records/area_index_record.h"
 #include "host/fake_host.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "driver/host_config.h"
+#include "records/host_config.h"
 #include "host/host.h"
 #include "support/pstring.h"
 

@@ -4,9 +4,10 @@
 #include "driver/banner_texts.h"
 #include "driver/command_line.h"
 #include "driver/config_loader.h"
-#include "driver/context.h"
-#include "driver/host_config.h"
-#include "driver/run_options.h"
+#include "records/context.h"
+#include "records/host_config.h"
+#include "driver/option_defaults.h"
+#include "records/run_options.h"
 #include "driver/run_summary.h"
 #include "support/environment_detect.h"
 #include "support/run_end.h"
@@ -44,12 +45,6 @@ constexpr const char* kUsageLines[] = {
 constexpr char kDot = static_cast<char>(250);
 
 }  // namespace
-
-Text versionText() {
-  return intToText(Identity::kMajor) + "." + intToText(Identity::kMinor) + Identity::kVersionSuffix;
-}
-
-PString<36> defaultUploaderText() { return "MLD " + versionText(); }
 
 void showBanner(const Host& host, bool withUsage) {
   ConsoleDevice& console = host.console;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/banner_texts.h"
-#include "driver/context.h"
+#include "records/context.h"
 #include "driver/run_summary.h"
 #include "host/fake_host.h"
 

@@ -15,10 +15,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/context.h"
-#include "filebase/file_index_record.h"
+#include "records/context.h"
+#include "records/file_index_record.h"
 #include "host/file_system.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 
 struct FileIndexEntry {
   std::array<char, 12> name = {};

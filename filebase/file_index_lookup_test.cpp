@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "filebase/file_index_record.h"
+#include "records/file_index_record.h"
 #include "host/fake_host.h"
 #include "host/fake_spy_files.h"
 

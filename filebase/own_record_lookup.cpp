@@ -4,7 +4,7 @@
 #include <array>
 
 #include "filebase/store_file.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 #include "support/run_end.h"
 
 namespace {

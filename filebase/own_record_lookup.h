@@ -9,9 +9,9 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "driver/context.h"
-#include "filebase/file_record.h"
-#include "toss/area_record.h"
+#include "records/context.h"
+#include "records/file_record.h"
+#include "records/area_record.h"
 
 // What the run has read of one area's .FB: the first index of every name. Read afresh
 // when the area changes or the file is shorter than what was read.

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "console/activity_log.h"
-#include "filebase/file_index_record.h"
+#include "records/file_index_record.h"
 #include "support/file_helpers.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 #include "support/run_end.h"
 
 Text fileRecordsPath(const AreaRecord& area) { return area.baseDir + area.baseName + ".FB"; }

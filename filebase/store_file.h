@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "driver/context.h"
+#include "records/context.h"
 #include "support/pstring.h"
-#include "toss/area_record.h"
+#include "records/area_record.h"
 
 // baseDir + baseName + ".FB" / ".FBE"; dataDir + "FILES.IDX".
 Text fileRecordsPath(const AreaRecord& area);

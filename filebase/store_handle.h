@@ -10,10 +10,10 @@
 #include <span>
 #include <string_view>
 
-#include "driver/context.h"
+#include "records/context.h"
 #include "host/file_system.h"
 #include "support/pstring.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 
 struct StoreHandle {
   Text path = {};

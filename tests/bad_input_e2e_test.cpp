@@ -8,7 +8,7 @@
 
 #include "tests/installation_fixture.h"
 #include "tests/record_bytes.h"
-#include "toss/area_record.h"
+#include "records/area_record.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <regex>
 #include <sstream>
 
-#include "filebase/ext_desc_record.h"
+#include "records/ext_desc_record.h"
 #include "tests/record_bytes.h"
 
 namespace fs = std::filesystem;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "filebase/ext_desc_record.h"
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/ext_desc_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 #include "host/child_run.h"
 #include "tools/sample_tree.h"
 

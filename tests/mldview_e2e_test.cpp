@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 #include "tests/installation_fixture.h"
 
 namespace fs = std::filesystem;

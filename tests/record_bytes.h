@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 
 template <std::size_t Size, typename Record, typename Encode>
 std::string encodedRecord(const Record& record, Encode encode) {

@@ -11,12 +11,12 @@
 #include <sstream>
 #include <vector>
 
-#include "desc/archiver_record.h"
-#include "driver/area_index_record.h"
+#include "records/archiver_record.h"
+#include "records/area_index_record.h"
 #include "host/child_run.h"
-#include "driver/host_config.h"
-#include "filebase/file_index_record.h"
-#include "toss/area_record.h"
+#include "records/host_config.h"
+#include "records/file_index_record.h"
+#include "records/area_record.h"
 #include "toss/entry_checks.h"
 
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/context.h"
+#include "records/context.h"
 #include "toss/toss_state.h"
 
 // The spawn kit's swap-type set for a swap location (0 disk, 1 EMS, 2 XMS).

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 
 #include "host/fake_host.h"
 #include "host/fake_spy_files.h"

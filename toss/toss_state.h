@@ -8,14 +8,14 @@
 
 #include "desc/archive_description.h"
 #include "desc/description_lines.h"
-#include "driver/context.h"
+#include "records/context.h"
 #include "filebase/file_index_lookup.h"
-#include "filebase/file_record.h"
+#include "records/file_record.h"
 #include "filebase/own_record_lookup.h"
 #include "filebase/store_handle.h"
 #include "support/pstring.h"
 #include "support/unix_time.h"
-#include "toss/area_record.h"
+#include "records/area_record.h"
 
 namespace TargetRecord {
 inline constexpr std::int32_t kUnset = 0;

@@ -7,14 +7,14 @@
 #include <set>
 #include <vector>
 
-#include "driver/area_index_record.h"
-#include "filebase/ext_desc_record.h"
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/area_index_record.h"
+#include "records/ext_desc_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 #include "filebase/store_file.h"
-#include "toss/area_record.h"
+#include "records/area_record.h"
 #include "support/text_helpers.h"
-#include "view/store_reading.h"
+#include "records/store_reading.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "driver/config_loader.h"
-#include "driver/host_config.h"
+#include "records/host_config.h"
 #include "host/host_posix.h"
 #include "support/file_io.h"
 #include "support/text_helpers.h"

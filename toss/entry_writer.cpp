@@ -1,4 +1,4 @@
-#include "filebase/entry_writer.h"
+#include "toss/entry_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -7,13 +7,13 @@
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
-#include "filebase/ext_desc_record.h"
+#include "records/ext_desc_record.h"
 #include "filebase/file_index_lookup.h"
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 #include "filebase/store_file.h"
 #include "filebase/store_handle.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 #include "support/run_end.h"
 #include "support/text_helpers.h"
 

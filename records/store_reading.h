@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/file_system.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 
 template <typename Record>
 struct StoredRecords {

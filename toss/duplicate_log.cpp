@@ -1,12 +1,12 @@
-#include "filebase/duplicate_log.h"
+#include "toss/duplicate_log.h"
 
 #include <algorithm>
 #include <string>
 
 #include "console/log_append.h"
-#include "driver/area_index_record.h"
+#include "records/area_index_record.h"
 #include "support/file_helpers.h"
-#include "support/record_file.h"
+#include "records/record_file.h"
 #include "support/text_helpers.h"
 
 namespace {

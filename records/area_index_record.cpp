@@ -1,4 +1,4 @@
-#include "driver/area_index_record.h"
+#include "records/area_index_record.h"
 
 #include "support/byte_cursor.h"
 

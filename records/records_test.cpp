@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "filebase/ext_desc_record.h"
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/ext_desc_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "support/file_move.h"
+#include "filebase/file_move.h"
 
 #include <algorithm>
 #include <memory>

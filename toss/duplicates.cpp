@@ -1,16 +1,16 @@
-#include "filebase/duplicates.h"
+#include "toss/duplicates.h"
 
 #include <array>
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
-#include "filebase/duplicate_log.h"
+#include "toss/duplicate_log.h"
 #include "filebase/file_index_lookup.h"
 #include "filebase/own_record_lookup.h"
 #include "filebase/store_file.h"
 #include "support/file_helpers.h"
-#include "support/file_move.h"
-#include "support/record_file.h"
+#include "filebase/file_move.h"
+#include "records/record_file.h"
 #include "support/run_end.h"
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"

@@ -1,4 +1,4 @@
-#include "filebase/ext_desc_record.h"
+#include "records/ext_desc_record.h"
 
 #include <algorithm>
 

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "host/host.h"
 #include "support/pstring.h"
 
 struct RunOptions {
@@ -36,5 +35,3 @@ struct RunOptions {
   bool hasAltListDir() const { return !(altListDir == "-1"); }
 };
 
-// Sets the flags and the directories from TEMP and MLDDUPE; uploaderName is left alone.
-void setOptionDefaults(Host& host, RunOptions& options);

@@ -1,4 +1,4 @@
-#include "filebase/file_index_record.h"
+#include "records/file_index_record.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "desc/archiver_record.h"
+#include "records/archiver_record.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The entry writer against failing hosts: every write, open and create is made to fail in
 // turn, writes are cut short and the disk runs full, and after each run the three store
 // files must hold whole records only, with no file record pointing past its .FBE.
-#include "filebase/entry_writer.h"
+#include "toss/entry_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "filebase/ext_desc_record.h"
-#include "filebase/file_index_record.h"
-#include "filebase/file_record.h"
+#include "records/ext_desc_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
 #include "filebase/store_file.h"
 #include "host/fake_host.h"
 #include "tests/record_bytes.h"

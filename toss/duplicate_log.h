@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "driver/context.h"
+#include "records/context.h"
 #include "support/pstring.h"
 #include "toss/toss_state.h"
 

@@ -1,4 +1,4 @@
-#include "driver/host_config.h"
+#include "records/host_config.h"
 
 #include <algorithm>
 

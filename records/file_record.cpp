@@ -1,4 +1,4 @@
-#include "filebase/file_record.h"
+#include "records/file_record.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "driver/run_options.h"
+#include "driver/option_defaults.h"
 
 #include "support/text_helpers.h"
 

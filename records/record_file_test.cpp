@@ -1,4 +1,4 @@
-#include "support/record_file.h"
+#include "records/record_file.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "toss/area_record.h"
+#include "records/area_record.h"
 
 #include <cstdint>
 #include <string>

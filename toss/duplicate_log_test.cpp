@@ -1,4 +1,4 @@
-#include "filebase/duplicate_log.h"
+#include "toss/duplicate_log.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/area_index_record.h"
+#include "records/area_index_record.h"
 #include "host/fake_host.h"
 
 namespace fs = std::filesystem;

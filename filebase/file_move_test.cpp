@@ -1,4 +1,4 @@
-#include "support/file_move.h"
+#include "filebase/file_move.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // area walk and everything below it.
 #pragma once
 
-#include "driver/host_config.h"
-#include "driver/run_options.h"
+#include "records/host_config.h"
+#include "records/run_options.h"
 #include "host/host.h"
 #include "support/environment_detect.h"
 #include "support/kept_files.h"
