@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "support/pstring.h"
-#include "support/run_end.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -141,5 +140,4 @@ void showFileAccessError(const Host& host, std::string_view fileName) {
   writeColouredLine(console, "");
   writeColouredLine(console, bottomBorder());
   writeColouredLine(console, "\a\a");
-  endRun(host, ExitCode::kRefused);
 }

@@ -19,4 +19,5 @@ void writeAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t column,
              std::uint8_t foreground, std::uint8_t background, std::string_view text);
 void writeCentredAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t foreground,
                     std::uint8_t background, std::string_view text);
-[[noreturn]] void showFileAccessError(const Host& host, std::string_view fileName);
+// The "file access" box naming the file; the caller then ends the run with 1.
+void showFileAccessError(const Host& host, std::string_view fileName);

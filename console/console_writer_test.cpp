@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "support/run_end.h"
 #include "host/fake_screen.h"
 
 namespace {
@@ -154,7 +155,10 @@ std::string nameInside() { return std::string(16, ' ') + "FAREAS.DAT" + std::str
 class FileAccessError : public ::testing::Test {
  protected:
   int showBox(std::string_view name) {
-    return host.runUntilExit([&] { showFileAccessError(host.host(), name); });
+    return host.runUntilExit([&] {
+      showFileAccessError(host.host(), name);
+      endRun(host.host(), ExitCode::kRefused);
+    });
   }
 
   // The history index of the box's top border (the row after the two-beep line).

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/fake_host.h"
+#include "support/run_end.h"
 
 namespace {
 
@@ -47,7 +48,9 @@ TEST_P(LastRunNote, FollowsTheLastWholeRecordOfAnExistingFile) {
   HostConfig config;
   config.dataDir = testHost.path("data") + "/";
 
-  writeLastRunNote(Context{testHost.host(), options, config, EnvironmentKind::kPlainDos}, 1);
+  endRunIfStopped(testHost.host(),
+                  RunStop::onFailure(writeLastRunNote(
+                      Context{testHost.host(), options, config, EnvironmentKind::kPlainDos}, 1)));
 
   if (c.expected) {
     EXPECT_EQ(testHost.readFile("data/SHORTMSG.DAT"), *c.expected);

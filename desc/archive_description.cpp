@@ -9,7 +9,6 @@
 #include "host/command_tail.h"
 #include "host/dos_archivers.h"
 #include "support/file_helpers.h"
-#include "support/run_end.h"
 #include "support/setup_hints.h"
 #include "support/text_file_reader.h"
 #include "support/text_helpers.h"
@@ -30,18 +29,16 @@ bool extractedFileExists(FileSystem& files, std::string_view path) {
   return files.open(path, OpenMode::kReadWriteNoLink, &file).ok();
 }
 
-// The archiver table, read at its first use; a missing table is reported and then ends
+// The archiver table, read at its first use; a missing table is reported and then stops
 // the run through its failing open.
-const ArchiverTable& archiverTable(const Context& context, DescriptionRun& run) {
-  if (run.archivers.loaded) return run.archivers;
+Status loadArchivers(const Context& context, DescriptionRun& run) {
+  if (run.archivers.loaded) return Status::success();
   const Host& host = context.host;
   Text path = context.config.dataDir + "ARCHIVE.DAT";
   if (!fileExists(host.files, path)) {
     writeColouredLine(host.console, "`03Cannot locate the ARCHIVE.DAT data file.");
   }
-  Status status = loadArchiverTable(host.files, path, run.archivers);
-  if (!status.ok()) failRunTime(host, status);
-  return run.archivers;
+  return loadArchiverTable(host.files, path, run.archivers);
 }
 
 // The command part: the characters of the command text before its first '~', at most 78.
@@ -125,22 +122,24 @@ Status readDescriptionFile(FileSystem& files, std::string_view path, DescLines& 
   return Status::success();
 }
 
-void takeArchiveDescription(const Context& context, DescriptionRun& run, std::string_view fileDir,
-                            std::string_view entryName, DescLines& lines,
-                            std::uint8_t& descCount) {
-  if (context.options.useArchiveDesc == 0) return;
+Status takeArchiveDescription(const Context& context, DescriptionRun& run,
+                              std::string_view fileDir, std::string_view entryName,
+                              DescLines& lines, std::uint8_t& descCount) {
+  if (context.options.useArchiveDesc == 0) return Status::success();
   const Host& host = context.host;
   Text archivePath = Text(fileDir) + entryName;
-  if (!fileExists(host.files, archivePath)) return;
+  if (!fileExists(host.files, archivePath)) return Status::success();
 
   Text wanted = fileExtOf(entryName);
   if (!wanted.empty()) wanted.erase(0, 1);  // the dot
-  const ArchiverRecord* archiver = findArchiver(archiverTable(context, run), wanted);
+  Status status = loadArchivers(context, run);
+  if (!status.ok()) return status;
+  const ArchiverRecord* archiver = findArchiver(run.archivers, wanted);
   if (archiver == nullptr) {
     writePlainLine(host.console, "Cannot determine archive type; using files.bb? desc. ");
     logEvent(context, LogStatus::kProblem, "Cannot determine archive: " + archivePath);
     logEvent(context, LogStatus::kProgress, "Using FILES.BB? description for: " + Text(entryName));
-    return;
+    return Status::success();
   }
 
   const int swapLocation = runSwapLocation(context);
@@ -164,7 +163,7 @@ void takeArchiveDescription(const Context& context, DescriptionRun& run, std::st
     logEvent(context, LogStatus::kProgress,
              "Archive has no file_id.DIZ/desc.SDI: " + Text(entryName));
     clearExtractionDir(host.files, run.extraction);
-    return;
+    return Status::success();
   }
 
   const Text& descPath = haveFileId ? fileIdPath : descSdiPath;
@@ -172,8 +171,9 @@ void takeArchiveDescription(const Context& context, DescriptionRun& run, std::st
   writePlainLine(host.console, Text(kIndent) + "Using archive " + descName +
                                    " contents as description");
   logEvent(context, LogStatus::kProgress, "Using archive " + descName + " for description");
-  Status status = readDescriptionFile(host.files, descPath, lines, descCount);
-  if (!status.ok()) failRunTime(host, status);
+  status = readDescriptionFile(host.files, descPath, lines, descCount);
+  if (!status.ok()) return status;
   deleteExtractedFiles(context, dir);
   clearExtractionDir(host.files, run.extraction);
+  return Status::success();
 }

@@ -24,11 +24,12 @@ struct DescriptionRun {
 inline constexpr std::uint64_t kDescriptionFileBytes = 49 * (78 + 2);
 
 // The entry's file is fileDir + entryName (entryName as the list gives it, upper case).
-// Ends the run with a run-time error when ARCHIVE.DAT or the description file cannot
-// be read.
-void takeArchiveDescription(const Context& context, DescriptionRun& run, std::string_view fileDir,
-                            std::string_view entryName, DescLines& lines,
-                            std::uint8_t& descCount);
+// A failure, for the run to end on, when ARCHIVE.DAT or the description file cannot be
+// read.
+[[nodiscard]] Status takeArchiveDescription(const Context& context, DescriptionRun& run,
+                                            std::string_view fileDir,
+                                            std::string_view entryName, DescLines& lines,
+                                            std::uint8_t& descCount);
 
 // Reads a description file into lines 1 to 49 and sets descCount to one more than the
 // lines stored, emptying the slots the old description used beyond them.

@@ -9,11 +9,19 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The archive step for X.ZIP as the run sees it: a failed file operation ends the run.
+void takeOrEnd(const Context& context, DescriptionRun& run, const std::string& fileDir,
+               DescLines& lines, std::uint8_t& descCount) {
+  endRunIfStopped(context.host, RunStop::onFailure(takeArchiveDescription(
+                                    context, run, fileDir, "X.ZIP", lines, descCount)));
+}
 
 const std::string kIndent(17, ' ');
 
@@ -64,7 +72,8 @@ class ArchiveDescriptionTest : public ::testing::Test {
   }
 
   void take(const std::string& entry = "X.ZIP") {
-    takeArchiveDescription(context, run, fileDir, entry, lines, descCount);
+    endRunIfStopped(context.host, RunStop::onFailure(takeArchiveDescription(
+                                      context, run, fileDir, entry, lines, descCount)));
   }
   int takeUntilExit(const std::string& entry = "X.ZIP") {
     return testHost.runUntilExit([&] { take(entry); });
@@ -209,7 +218,7 @@ TEST_F(ArchiveDescriptionTest, OnlyFortyNineLinesAreKeptAndAHugeFileIsNotReadWho
   Host spied = testHost.hostWith(spy);
   Context spiedContext{spied, options, config};
   extracted = {{"FILE_ID.DIZ", std::string(10 * 1024 * 1024, 'x')}};
-  takeArchiveDescription(spiedContext, run, fileDir, "X.ZIP", lines, descCount);
+  takeOrEnd(spiedContext, run, fileDir, lines, descCount);
   EXPECT_EQ(descCount, 2);
   std::size_t asked = 0;
   for (const SpyFileSystem::Call& call : spy.calls) {
@@ -291,7 +300,7 @@ TEST_F(ArchiveDescriptionTest, ArchiveDatIsReadOnceForTheRun) {
   Host spied = testHost.hostWith(spy);
   Context spiedContext{spied, options, config};
   for (int i = 0; i < 3; ++i) {
-    takeArchiveDescription(spiedContext, run, fileDir, "X.ZIP", lines, descCount);
+    takeOrEnd(spiedContext, run, fileDir, lines, descCount);
   }
   EXPECT_EQ(spy.count("read", "ARCHIVE.DAT"), 1);
 }
@@ -309,7 +318,7 @@ TEST_F(ArchiveDescriptionTest, UnreadableDescriptionFileEndsTheRunAndTheDirector
   Context spiedContext{spied, options, config};
   extracted = {{"FILE_ID.DIZ", "text"}};
   int code = testHost.runUntilExit(
-      [&] { takeArchiveDescription(spiedContext, run, fileDir, "X.ZIP", lines, descCount); });
+      [&] { takeOrEnd(spiedContext, run, fileDir, lines, descCount); });
   EXPECT_EQ(code, DosError::kDiskRead);
   EXPECT_TRUE(tempDirIsEmpty());
 }

@@ -19,15 +19,15 @@ void writeLines(Host& host, std::initializer_list<std::string_view> lines) {
   for (std::string_view line : lines) writeColouredLine(host.console, line);
 }
 
-[[noreturn]] void refuseValue(Host& host, std::string_view usage, std::string_view parameter) {
+RunStop refuseValue(Host& host, std::string_view usage, std::string_view parameter) {
   writeLines(host, {usage, "`03You input: " + PString<84>(parameter)});
-  endRun(host, ExitCode::kRefused);
+  return RunStop::refused(ExitCode::kRefused);
 }
 
-[[noreturn]] void refuseDirectory(Host& host, std::string_view value) {
+RunStop refuseDirectory(Host& host, std::string_view value) {
   writeLines(host, {"`03The directory you specified (" + PString<84>(value) + ") does not",
                     "`03exist, or is not available."});
-  endRun(host, ExitCode::kInvalidSetting);
+  return RunStop::refused(ExitCode::kInvalidSetting);
 }
 
 template <std::size_t N>
@@ -46,67 +46,74 @@ constexpr std::string_view kUsageP = "`03Proper usage example: MELDITOR.EXE -P\"
 constexpr std::string_view kUsageU =
     "`03Proper usage example: MELDITOR.EXE -U\"KLV_System\" (Use _ for spaces)";
 
-void takeAltListDir(Host& host, RunOptions& options, std::string_view parameter) {
+RunStop takeAltListDir(Host& host, RunOptions& options, std::string_view parameter) {
   PString<84> value = extractOptionValue(host, parameter);
-  if (isMalformed(value) || fileNameOf(value).empty()) refuseValue(host, kUsageA, parameter);
-  if (!directoryExists(host, value)) refuseDirectory(host, value);
+  if (isMalformed(value) || fileNameOf(value).empty()) {
+    return refuseValue(host, kUsageA, parameter);
+  }
+  if (!directoryExists(host, value)) return refuseDirectory(host, value);
   appendSeparator(value);
   options.altListDir = value;
+  return RunStop::goOn();
 }
 
-void takeSwapType(Host& host, RunOptions& options, std::string_view parameter) {
+RunStop takeSwapType(Host& host, RunOptions& options, std::string_view parameter) {
   PString<84> value = extractOptionValue(host, parameter);
-  if (isMalformed(value)) refuseValue(host, kUsageE, parameter);
+  if (isMalformed(value)) return refuseValue(host, kUsageE, parameter);
   for (char c : value.view()) {
     if (c < '0' || c > '9') {
       writeColouredLine(host.console,
                         "`03The memory swap location type specified is not entirely numeric");
-      endRun(host, ExitCode::kInvalidSetting);
+      return RunStop::refused(ExitCode::kInvalidSetting);
     }
   }
   std::int32_t number = textToInt(value);
   if (number < 0 || number > 2) {
     writeLines(host, {"`03The memory swap location type specified is not valid.", kUsageE});
-    endRun(host, ExitCode::kInvalidSetting);
+    return RunStop::refused(ExitCode::kInvalidSetting);
   }
   options.swapType = static_cast<std::int16_t>(number);
+  return RunStop::goOn();
 }
 
-void takeDupeDir(Host& host, RunOptions& options, std::string_view parameter) {
+RunStop takeDupeDir(Host& host, RunOptions& options, std::string_view parameter) {
   PString<84> value = extractOptionValue(host, parameter);
-  if (isMalformed(value)) refuseValue(host, kUsageM, parameter);
+  if (isMalformed(value)) return refuseValue(host, kUsageM, parameter);
   options.dupeDir = value;
-  if (!directoryExists(host, options.dupeDir)) refuseDirectory(host, options.dupeDir);
+  if (!directoryExists(host, options.dupeDir)) return refuseDirectory(host, options.dupeDir);
   appendSeparator(options.dupeDir);
+  return RunStop::goOn();
 }
 
-void takeDefaultFlags(Host& host, RunOptions& options, std::string_view parameter) {
+RunStop takeDefaultFlags(Host& host, RunOptions& options, std::string_view parameter) {
   PString<84> value = extractOptionValue(host, parameter);
-  if (isMalformed(value)) refuseValue(host, kUsageP, parameter);
+  if (isMalformed(value)) return refuseValue(host, kUsageP, parameter);
   for (char c : value.view()) {
     if (c == 'F' || c == 'f') options.defaultFlagF = 1;
     if (c == 'N' || c == 'n') options.defaultFlagN = 1;
     if (c == 'V' || c == 'v') options.defaultFlagV = 1;
   }
+  return RunStop::goOn();
 }
 
-void takeUploader(Host& host, RunOptions& options, std::string_view parameter) {
+RunStop takeUploader(Host& host, RunOptions& options, std::string_view parameter) {
   PString<84> value = extractOptionValue(host, parameter);
   if (isMalformed(value)) {
     writeColouredLine(host.console, kUsageU);
-    endRun(host, ExitCode::kRefused);
+    return RunStop::refused(ExitCode::kRefused);
   }
   options.uploaderName = value;
   for (std::size_t i = 0; i < options.uploaderName.size(); ++i) {
     if (options.uploaderName[i] == '_') options.uploaderName[i] = ' ';
   }
+  return RunStop::goOn();
 }
 
-void takeSingleArea(Host& host, RunOptions& options, const HostConfig& config,
-                    std::string_view parameter) {
+RunStop takeSingleArea(Host& host, RunOptions& options, const HostConfig& config,
+                       std::string_view parameter) {
   PString<84> value = extractOptionValue(host, parameter);
-  if (isMalformed(value)) refuseValue(host, kUsageB, parameter);
-  lookupAreaByName(host, options, config, PString<8>(value));
+  if (isMalformed(value)) return refuseValue(host, kUsageB, parameter);
+  return lookupAreaByName(host, options, config, PString<8>(value));
 }
 
 }  // namespace
@@ -127,18 +134,18 @@ bool directoryExists(Host& host, std::string_view path) {
   return host.files.isDirectory(dir);
 }
 
-void lookupAreaByName(Host& host, RunOptions& options, const HostConfig& config,
-                      std::string_view name) {
+RunStop lookupAreaByName(Host& host, RunOptions& options, const HostConfig& config,
+                         std::string_view name) {
   Text indexPath = config.dataDir + "FAREAS.IDX";
   if (!fileExists(host.files, indexPath)) {
     writeColouredLine(host.console, "`03Error. . .  Cannot locate or access FAREAS.IDX");
-    endRun(host, ExitCode::kAreaIndex);
+    return RunStop::refused(ExitCode::kAreaIndex);
   }
   options.singleArea = -1;
   Text wanted = upperCaseText(name);
   RecordFile index;
   Status status = index.open(host.files, indexPath, OpenMode::kRead, AreaIndexRecord::kSize);
-  if (!status.ok()) failRunTime(host, status);
+  if (!status.ok()) return RunStop::onFailure(status);
   RecordScanner scanner(index, 0);
   std::span<const std::uint8_t> bytes;
   std::int64_t at = 0;
@@ -149,42 +156,45 @@ void lookupAreaByName(Host& host, RunOptions& options, const HostConfig& config,
       break;
     }
   }
-  if (!scanner.status().ok()) failRunTime(host, scanner.status());
+  if (!scanner.status().ok()) return RunStop::onFailure(scanner.status());
   if (options.singleArea == -1) {
     writeLines(host, {"`03ERROR. . .  The area you specified (" + PString<8>(name) +
                           ") cannot be found",
                       "`03in the Quorvane FAREAS.IDX.  Check area name, and/or re-compile",
                       "`03your index files.`07"});
-    endRun(host, ExitCode::kAreaIndex);
+    return RunStop::refused(ExitCode::kAreaIndex);
   }
+  return RunStop::goOn();
 }
 
-void parseCommandLine(Host& host, RunOptions& options, const HostConfig& config) {
+RunStop parseCommandLine(Host& host, RunOptions& options, const HostConfig& config) {
   std::vector<std::string> parameters = host.environment.parameters();
   for (const std::string& typed : parameters) {
     PString<84> parameter(typed);
     if (parameter.size() < 2 || (parameter[0] != '-' && parameter[0] != '/')) continue;
     char letter = parameter[1];
     if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+    RunStop stop = RunStop::goOn();
     switch (letter) {
-      case '?': showUsageAndExit(host);
-      case 'A': takeAltListDir(host, options, parameter); break;
-      case 'B': takeSingleArea(host, options, config, parameter); break;
+      case '?': return showUsage(host);
+      case 'A': stop = takeAltListDir(host, options, parameter); break;
+      case 'B': stop = takeSingleArea(host, options, config, parameter); break;
       case 'C': options.useCdRomAreas = 1; break;
       case 'D': options.purgeLists = 0; break;
-      case 'E': takeSwapType(host, options, parameter); break;
+      case 'E': stop = takeSwapType(host, options, parameter); break;
       case 'F': options.useArchiveDesc = 0; break;
       case 'H': options.writeShortMsg = 0; break;
       case 'I': options.ignoreExtDesc = 1; break;
       case 'K': options.normalizeCase = 1; break;
       case 'L': options.importMissing = 0; break;
-      case 'M': takeDupeDir(host, options, parameter); break;
+      case 'M': stop = takeDupeDir(host, options, parameter); break;
+      case 'N': options.dryRun = 1; break;
       case 'O': options.refreshExisting = 1; break;
-      case 'P': takeDefaultFlags(host, options, parameter); break;
+      case 'P': stop = takeDefaultFlags(host, options, parameter); break;
       case 'R': options.keepColourCodes = 0; break;
       case 'S': options.keepHighAscii = 0; break;
       case 'T': options.loggingOn = 1; break;
-      case 'U': takeUploader(host, options, parameter); break;
+      case 'U': stop = takeUploader(host, options, parameter); break;
       case 'V': options.moveDupes = 0; break;
       case 'W': options.checkCdLabels = 0; break;
       case 'X': options.wrapLongLines = 1; break;
@@ -194,14 +204,16 @@ void parseCommandLine(Host& host, RunOptions& options, const HostConfig& config)
         break;
       default: break;
     }
+    if (stop.stopped) return stop;
   }
   if ((!parameters.empty() && parameters.front() == "?") || parameters.size() > kMaxParameters) {
-    showUsageAndExit(host);
+    return showUsage(host);
   }
   if (options.singleArea == -1 && options.hasAltListDir()) {
     writeLines(host, {"`03You cannot use an alternative files.bb? pathspec and preform a",
                       "`03global toss.  You can only use the alternative files.bb? path",
                       "`03when you specify a base to toss using the /B\"???\" argument.`07"});
-    endRun(host, ExitCode::kInvalidSetting);
+    return RunStop::refused(ExitCode::kInvalidSetting);
   }
+  return RunStop::goOn();
 }

@@ -1,5 +1,5 @@
 // The command line: single-letter options after '-' or '/', six of them with a value in
-// double quotes, checked as they are met; the first bad one ends the run with its message
+// double quotes, checked as they are met; the first bad one stops the run with its message
 // and exit code. -B's area name becomes a FAREAS.DAT index through FAREAS.IDX.
 #pragma once
 
@@ -9,13 +9,14 @@
 #include "records/run_options.h"
 #include "host/host.h"
 #include "support/pstring.h"
+#include "support/run_end.h"
 
 // The marker extractOptionValue gives for a malformed value.
 inline constexpr std::string_view kMalformedValue = "zZz ARG NO GOOD zZz";
 
-void parseCommandLine(Host& host, RunOptions& options, const HostConfig& config);
+RunStop parseCommandLine(Host& host, RunOptions& options, const HostConfig& config);
 // The text between the quotes of a parameter such as -B"SYSOP", or kMalformedValue.
 PString<84> extractOptionValue(Host& host, std::string_view parameter);
 bool directoryExists(Host& host, std::string_view path);
-void lookupAreaByName(Host& host, RunOptions& options, const HostConfig& config,
-                      std::string_view name);
+RunStop lookupAreaByName(Host& host, RunOptions& options, const HostConfig& config,
+                         std::string_view name);

@@ -33,7 +33,7 @@ class CommandLineTest : public ::testing::Test {
   // Parses the parameters; the exit code, or -1 when parsing returned.
   int parse(std::vector<std::string> params) {
     t.environment.params = std::move(params);
-    return t.runUntilExit([&] { parseCommandLine(t.host(), options, config); });
+    return t.runUntilExit([&] { endRunIfStopped(t.host(), parseCommandLine(t.host(), options, config)); });
   }
 
   std::vector<std::string> lines() const {
@@ -135,7 +135,7 @@ TEST_F(CommandLineTest, UsageScreenForQuestionMarkFirstParameterOrTooManyParamet
     TestHost fresh;
     fresh.environment.params = params;
     RunOptions o;
-    EXPECT_EQ(fresh.runUntilExit([&] { parseCommandLine(fresh.host(), o, config); }), 1);
+    EXPECT_EQ(fresh.runUntilExit([&] { endRunIfStopped(fresh.host(), parseCommandLine(fresh.host(), o, config)); }), 1);
     EXPECT_NE(fresh.screen.text().find("Syntax:  MELDITOR.EXE [arguments]"), std::string::npos);
   }
 }

@@ -1,13 +1,9 @@
-// Finding CONFIG.QV (through QUORVANE, else the current directory and PATH) and reading
-// its one record into HostConfig.
+// CONFIG.QV at start-up: found and read, or the run stops with "Cannot locate" (1) or the
+// run-time I/O error.
 #pragma once
 
-#include <string_view>
-
-#include "records/host_config.h"
 #include "host/host.h"
-#include "support/pstring.h"
+#include "records/host_config.h"
+#include "support/run_end.h"
 
-PString<79> locateConfigFile(Host& host, std::string_view variable, std::string_view fileName);
-// Ends the run with the "Cannot locate" line (1) or a run-time I/O error.
-HostConfig loadHostConfig(Host& host);
+RunStop loadHostConfig(Host& host, HostConfig* config);

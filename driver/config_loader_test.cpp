@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/fake_host.h"
+#include "records/config_file.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ std::string configBytes(const std::string& dataDir, std::size_t size = HostConfi
 class ConfigLoaderTest : public ::testing::Test {
  protected:
   int load() {
-    return t.runUntilExit([&] { loaded = loadHostConfig(t.host()); });
+    return t.runUntilExit([&] { endRunIfStopped(t.host(), loadHostConfig(t.host(), &loaded)); });
   }
   TestHost t;
   HostConfig loaded;

@@ -40,13 +40,15 @@ constexpr const char* kUsageLines[] = {
     "`07",
     "`03Arguements are not case sensitive and can appear in any order.",
     "`03For complete information, refer to the programme documentation.",
+    // Options this build adds, after the lines a sysop knows from the DOS release.
+    "`07-N  Dry run: show what would be done, change nothing.",
 };
 
 constexpr char kDot = static_cast<char>(250);
 
 }  // namespace
 
-void showBanner(const Host& host, bool withUsage) {
+void showBanner(const Host& host) {
   ConsoleDevice& console = host.console;
   writeColouredLine(console, "");
   writeColoured(console, "`04" + bannerTitle() + " " + versionText());
@@ -61,14 +63,12 @@ void showBanner(const Host& host, bool withUsage) {
   writeColouredLine(console, "");
   writeColouredLine(console, "`03" + bannerRightsHolder());
   writeColouredLine(console, "`07");
-  if (!withUsage) return;
-  for (const char* line : kUsageLines) writeColouredLine(console, line);
-  endRun(host, ExitCode::kRefused);
 }
 
-void showUsageAndExit(const Host& host) {
-  showBanner(host, true);
-  endRun(host, ExitCode::kRefused);
+RunStop showUsage(const Host& host) {
+  showBanner(host);
+  for (const char* line : kUsageLines) writeColouredLine(host.console, line);
+  return RunStop::refused(ExitCode::kRefused);
 }
 
 bool processorIs286(Probes& probes) {
@@ -76,16 +76,19 @@ bool processorIs286(Probes& probes) {
   return (probes.flagsAfterClearingHighBits() & 0xF000) != 0xF000;
 }
 
-void runProgram(Host& host) {
+namespace {
+
+// The start-up sequence and the toss; whatever stops them says how the run ends.
+RunStop runSteps(Host& host) {
   EnvironmentKind environment = detectEnvironment(host.probes);
 
   RunOptions options;
   options.uploaderName = defaultUploaderText();
-  showBanner(host, false);
+  showBanner(host);
 
   if (!processorIs286(host.probes)) {
     writeColouredLine(host.console, "`0C++ `07Requires a 80286-compatible system!");
-    endRun(host, ExitCode::kRefused);
+    return RunStop::refused(ExitCode::kRefused);
   }
   FreeMemory memory = host.probes.freeMemory();
   if (memory.totalBytes < Identity::kMinimumFreeBytes ||
@@ -95,16 +98,25 @@ void runProgram(Host& host) {
                              : static_cast<std::int32_t>(memory.largestBlockBytes);
     writeColouredLine(host.console,
                       "`0C++ `07Insufficient conventional memory.  (" + intToText(shown) + ")");
-    endRun(host, ExitCode::kRefused);
+    return RunStop::refused(ExitCode::kRefused);
   }
 
   setOptionDefaults(host, options);
-  HostConfig config = loadHostConfig(host);
-  parseCommandLine(host, options, config);
+  HostConfig config;
+  RunStop stop = loadHostConfig(host, &config);
+  if (stop.stopped) return stop;
+  stop = parseCommandLine(host, options, config);
+  if (stop.stopped) return stop;
 
   KeptFiles keptLogs;
   const Context context{host, options, config, environment, &keptLogs};
   showRunSummary(context);
-  tossAreas(context);
-  endRun(host, ExitCode::kCompleted);
+  return tossAreas(context);
+}
+
+}  // namespace
+
+void runProgram(Host& host) {
+  RunStop stop = runSteps(host);
+  endRun(host, stop);
 }

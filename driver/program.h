@@ -7,10 +7,12 @@
 #include "host/host.h"
 #include "support/identity.h"
 #include "support/pstring.h"
+#include "support/run_end.h"
 
-// Writes the banner; with the usage flag the usage lines follow and the run ends (1).
-void showBanner(const Host& host, bool withUsage);
-[[noreturn]] void showUsageAndExit(const Host& host);
+void showBanner(const Host& host);
+// The banner and the usage lines; the run then ends with 1.
+RunStop showUsage(const Host& host);
 bool processorIs286(Probes& probes);
 
+// The whole run, ended in one place: every step below hands back how it stopped.
 [[noreturn]] void runProgram(Host& host);

@@ -35,7 +35,7 @@ TEST(Banner, TextsAreDecipheredToTheirPlainForms) {
 
 TEST(Banner, ShowsTitleDateAndDescriptionOnOneLine) {
   TestHost t;
-  showBanner(t.host(), false);
+  showBanner(t.host());
   EXPECT_EQ(firstLines(t.screen, 4), bannerLines());
   // Title red, dots and date light red, description cyan, back to grey afterwards.
   EXPECT_EQ(t.screen.cell(1, 1).attribute, 0x04);
@@ -46,13 +46,15 @@ TEST(Banner, ShowsTitleDateAndDescriptionOnOneLine) {
 
 TEST(Banner, UsageScreenEndsWithExitCodeOne) {
   TestHost t;
-  EXPECT_EQ(t.runUntilExit([&] { showBanner(t.host(), true); }), 1);
+  EXPECT_EQ(t.runUntilExit([&] { endRunIfStopped(t.host(), showUsage(t.host())); }), 1);
   std::vector<std::string> lines = t.screen.lines();
   ASSERT_GE(lines.size(), 27u);
   EXPECT_EQ(lines[4], "Syntax:  MELDITOR.EXE [arguments]");
   EXPECT_EQ(lines[6], "-A\"???\"  Read from files.bb? in alternate pathspec.");
   EXPECT_EQ(lines[25], "Arguements are not case sensitive and can appear in any order.");
   EXPECT_EQ(lines[26], "For complete information, refer to the programme documentation.");
+  ASSERT_GE(lines.size(), 28u);
+  EXPECT_EQ(lines[27], "-N  Dry run: show what would be done, change nothing.");
 }
 
 struct MemoryCase {

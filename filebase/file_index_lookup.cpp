@@ -4,7 +4,6 @@
 #include <array>
 
 #include "filebase/store_file.h"
-#include "support/run_end.h"
 
 namespace {
 
@@ -80,14 +79,13 @@ FileIndexEntry entryOf(const FileIndexRecord& record) {
 
 // Opens the file afresh and reads it whole into the table. Its facts are taken before the
 // first byte, so a change made while it is read shows at the next lookup.
-void loadTable(const Context& context, FileIndexTable& table) {
+Status loadTable(const Context& context, FileIndexTable& table) {
   table.file.close();
   Status status = table.file.open(context.host.files, fileIndexPath(context.config),
                                   OpenMode::kReadWrite, FileIndexRecord::kSize);
-  if (!status.ok()) failRunTime(context.host, status);
   FileFacts facts;
-  status = table.file.facts(&facts);
-  if (!status.ok()) failRunTime(context.host, status);
+  if (status.ok()) status = table.file.facts(&facts);
+  if (!status.ok()) return status;
 
   // Room for the run's own appends too, so that they rarely move the whole table.
   std::size_t count = static_cast<std::size_t>(facts.sizeBytes / FileIndexRecord::kSize);
@@ -107,22 +105,24 @@ void loadTable(const Context& context, FileIndexTable& table) {
   table.trusted = facts.settled;
   table.ownTimePending = false;
   table.loaded = true;
+  return Status::success();
 }
 
 }  // namespace
 
-void refreshFileIndex(const Context& context, FileIndexTable& table) {
+Status refreshFileIndex(const Context& context, FileIndexTable& table) {
   FileFacts now;
   if (table.loaded && table.file.isOpen() && table.file.facts(&now).ok() && now.links > 0) {
     if (table.ownTimePending && now.sizeBytes == table.seen.sizeBytes) {
       table.seen = now;  // the time of the run's own append
       table.ownTimePending = false;
     }
-    if (table.trusted && sameVersion(now, table.seen)) return;
+    if (table.trusted && sameVersion(now, table.seen)) return Status::success();
   }
   // Not read yet, changed, or deleted or replaced under its name: from the path again.
-  ensureFileIndex(context);
-  loadTable(context, table);
+  Status status = ensureFileIndex(context);
+  if (!status.ok()) return status;
+  return loadTable(context, table);
 }
 
 namespace {
@@ -154,38 +154,45 @@ bool searchSortedPart(const FileIndexTable& table, std::string_view key, std::in
 
 }  // namespace
 
-std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key) {
-  refreshFileIndex(context, table);
-  if (table.records.empty()) return -1;
-  std::int32_t found = -1;
-  if (searchSortedPart(table, key, &found)) return found;
+Status lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key,
+                       std::int32_t* area) {
+  *area = -1;
+  Status status = refreshFileIndex(context, table);
+  if (!status.ok() || table.records.empty()) return status;
+  if (searchSortedPart(table, key, area)) return Status::success();
   std::uint32_t hit = table.tailSlots[slotFor(table, key, hashName(key))];
-  return hit == 0 ? -1 : table.records[hit - 1].area;
+  if (hit != 0) *area = table.records[hit - 1].area;
+  return Status::success();
 }
 
-void appendToFileIndex(const Context& context, FileIndexTable& table,
-                       const FileIndexRecord& record) {
-  if (!table.loaded) refreshFileIndex(context, table);
+Status appendToFileIndex(const Context& context, FileIndexTable& table,
+                         const FileIndexRecord& record) {
+  if (!table.loaded) {
+    Status status = refreshFileIndex(context, table);
+    if (!status.ok()) return status;
+  }
   // Measured again just before the write, so that a record another program appended
   // since the lookup is never written over.
   FileFacts now;
   Status status = table.file.facts(&now);
   if (!status.ok() || now.links == 0) {
-    refreshFileIndex(context, table);  // deleted or replaced under its name
+    status = refreshFileIndex(context, table);  // deleted or replaced under its name
+    if (!status.ok()) return status;
     now = table.seen;
   }
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(record, bytes);
   std::int64_t index = static_cast<std::int64_t>(now.sizeBytes / FileIndexRecord::kSize);
   status = table.file.write(index, index, bytes);
-  if (!status.ok()) failRunTime(context.host, status);
+  if (!status.ok()) return status;
 
   bool onlyOurs = now.sizeBytes == table.seen.sizeBytes &&
                   index == static_cast<std::int64_t>(table.records.size());
   if (!table.trusted || !onlyOurs) {
     // Another program changed the file, or the table may miss a change of the tick it
     // was read in: read it whole once more, now that the run's own record is in it.
-    loadTable(context, table);
+    status = loadTable(context, table);
+    if (!status.ok()) return status;
   } else {
     table.records.push_back(entryOf(record));
     hashNewRecord(table);
@@ -193,4 +200,5 @@ void appendToFileIndex(const Context& context, FileIndexTable& table,
     table.ownTimePending = true;
   }
   table.trusted = true;
+  return Status::success();
 }

@@ -47,13 +47,14 @@ struct FileIndexTable {
 
 // The areaIndex of the record the search meets first for the key (a padded name), or -1.
 // Creates a missing FILES.IDX first.
-std::int32_t lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key);
+Status lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key,
+                       std::int32_t* area);
 
 // Creates a missing FILES.IDX, and reads it (again) unless the table holds what the file
 // holds now: one stat when it does.
-void refreshFileIndex(const Context& context, FileIndexTable& table);
+Status refreshFileIndex(const Context& context, FileIndexTable& table);
 
-// Appends the record at the end of FILES.IDX (and to the table); a failure ends the run.
-// A table not read yet is read first.
-void appendToFileIndex(const Context& context, FileIndexTable& table,
-                       const FileIndexRecord& record);
+// Appends the record at the end of FILES.IDX (and to the table). A table not read yet is
+// read first.
+Status appendToFileIndex(const Context& context, FileIndexTable& table,
+                         const FileIndexRecord& record);

@@ -11,9 +11,21 @@
 
 #include "records/file_index_record.h"
 #include "host/fake_host.h"
+#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 
 namespace {
+
+// The lookup and the append as the run sees them: a failed file operation ends the run.
+std::int32_t lookUpOrEnd(const Context& context, FileIndexTable& table, std::string_view key) {
+  std::int32_t area = -1;
+  endRunIfStopped(context.host, RunStop::onFailure(lookUpFileIndex(context, table, key, &area)));
+  return area;
+}
+
+void appendOrEnd(const Context& context, FileIndexTable& table, const FileIndexRecord& record) {
+  endRunIfStopped(context.host, RunStop::onFailure(appendToFileIndex(context, table, record)));
+}
 
 struct IndexEntry {
   std::string name;  // stored as given (tests use padded names)
@@ -48,7 +60,7 @@ class FileIndexLookupTest : public ::testing::Test {
 
   void writeIndex(const std::string& bytes) { testHost.writeFile("DATA/FILES.IDX", bytes); }
   std::string index() const { return testHost.readFile("DATA/FILES.IDX"); }
-  std::int32_t lookUp(const std::string& key) { return lookUpFileIndex(context, table, key); }
+  std::int32_t lookUp(const std::string& key) { return lookUpOrEnd(context, table, key); }
 
   TestHost testHost;
   RunOptions options;
@@ -178,11 +190,11 @@ TEST_F(FileIndexLookupTest, LaterLookupsReadOnlyTheNewTailRecords) {
   SpyFileSystem spy(testHost.host().files);
   Host host = testHost.hostWith(spy);
   Context spied{host, options, config};
-  EXPECT_EQ(lookUpFileIndex(spied, table, kMissing), -1);
+  EXPECT_EQ(lookUpOrEnd(spied, table, kMissing), -1);
   int firstReads = spy.count("read", "FILES.IDX");
   EXPECT_LE(firstReads, 4) << "the tail is read in blocks, not record by record";
   spy.calls.clear();
-  EXPECT_EQ(lookUpFileIndex(spied, table, "N1499   .ZIP"), 499 % 9);
+  EXPECT_EQ(lookUpOrEnd(spied, table, "N1499   .ZIP"), 499 % 9);
   EXPECT_LE(spy.count("read", "FILES.IDX"), 2) << "only the header and nothing new";
 }
 
@@ -198,21 +210,21 @@ TEST_F(FileIndexLookupTest, SettledIndexIsReadOnceAndTheRunsOwnAppendsGoIntoTheT
   SpyFileSystem spy(testHost.host().files);
   Host host = testHost.hostWith(spy);
   Context spied{host, options, config};
-  EXPECT_EQ(lookUpFileIndex(spied, table, kAaa), 1);
+  EXPECT_EQ(lookUpOrEnd(spied, table, kAaa), 1);
   FileIndexRecord record;
   record.name = kZzz;
   record.areaIndex = 7;
-  appendToFileIndex(spied, table, record);
-  EXPECT_EQ(lookUpFileIndex(spied, table, kZzz), 7);
-  EXPECT_EQ(lookUpFileIndex(spied, table, kCcc), 2);  // the tail, behind the sorted AAA
+  appendOrEnd(spied, table, record);
+  EXPECT_EQ(lookUpOrEnd(spied, table, kZzz), 7);
+  EXPECT_EQ(lookUpOrEnd(spied, table, kCcc), 2);  // the tail, behind the sorted AAA
   EXPECT_EQ(spy.count("read", "FILES.IDX"), 1);
   EXPECT_EQ(index(), indexBytes(2, {{kAaa, 1}, {kCcc, 2}, {kZzz, 7}}));
 
   // Another program appends and rewrites: the next lookup reads the file again.
   writeIndex(indexBytes(2, {{kAaa, 1}, {kCcc, 2}, {kZzz, 7}, {kEee, 9}}));
-  EXPECT_EQ(lookUpFileIndex(spied, table, kEee), 9);
+  EXPECT_EQ(lookUpOrEnd(spied, table, kEee), 9);
   writeIndex(indexBytes(2, {{kAaa, 1}, {kCcc, 2}, {kZzz, 8}, {kEee, 9}}));
-  EXPECT_EQ(lookUpFileIndex(spied, table, kZzz), 8);
+  EXPECT_EQ(lookUpOrEnd(spied, table, kZzz), 8);
 }
 
 TEST_F(FileIndexLookupTest, ReplacedIndexIsReadAndWrittenAfresh) {
@@ -220,14 +232,14 @@ TEST_F(FileIndexLookupTest, ReplacedIndexIsReadAndWrittenAfresh) {
   FileIndexRecord record;
   record.name = kBbb;
   record.areaIndex = 2;
-  appendToFileIndex(context, table, record);
+  appendOrEnd(context, table, record);
   // Replaced by another file (another inode): appends go to the new one.
   std::filesystem::remove(testHost.path("DATA/FILES.IDX"));
   writeIndex(indexBytes(1, {{kCcc, 3}}));
   EXPECT_EQ(lookUp(kBbb), -1);
   EXPECT_EQ(lookUp(kCcc), 3);
   record.name = kEee;
-  appendToFileIndex(context, table, record);
+  appendOrEnd(context, table, record);
   EXPECT_EQ(index(), indexBytes(1, {{kCcc, 3}, {kEee, 2}}));
   EXPECT_EQ(lookUp(kEee), 2);
 }

@@ -9,7 +9,6 @@
 #include "console/console_writer.h"
 #include "support/file_helpers.h"
 #include "support/file_io.h"
-#include "support/run_end.h"
 
 namespace {
 
@@ -22,10 +21,9 @@ struct Buffer {
 
 // Reads up to buffer.sizeBytes at offset, going on after short reads; stops at the end
 // of the file.
-void fillBuffer(const Host& host, File& file, std::uint64_t offset, Buffer& buffer) {
-  Status status = readFully(file, offset, std::span<std::uint8_t>(buffer.bytes, buffer.sizeBytes),
-                            &buffer.filled);
-  if (!status.ok()) failRunTime(host, status);
+Status fillBuffer(File& file, std::uint64_t offset, Buffer& buffer) {
+  return readFully(file, offset, std::span<std::uint8_t>(buffer.bytes, buffer.sizeBytes),
+                   &buffer.filled);
 }
 
 // Writes the buffer's bytes at offset; false when the destination takes no more.
@@ -35,23 +33,24 @@ bool drainBuffer(File& file, std::uint64_t offset, const Buffer& buffer) {
 
 }  // namespace
 
-bool moveFile(const Host& host, std::string_view source, std::string_view destination,
-              MoveBudget budget) {
+Status moveFile(const Host& host, std::string_view source, std::string_view destination,
+                bool* moved, MoveBudget budget) {
+  *moved = false;
   FileSystem& files = host.files;
-  if (source.empty() || destination.empty() || !fileExists(files, source)) return false;
+  if (source.empty() || destination.empty() || !fileExists(files, source)) {
+    return Status::success();
+  }
   // Creating the destination would cut the source to zero length before it is read,
   // whether the two paths are one spelling or reach one file through a link.
-  if (files.sameFile(source, destination)) return false;
+  if (files.sameFile(source, destination)) return Status::success();
 
   std::unique_ptr<File> in;
   Status status = files.open(source, OpenMode::kRead, &in);
-  if (!status.ok()) failRunTime(host, status);
   std::unique_ptr<File> out;
-  status = files.create(destination, CreateMode::kTruncate, &out);
-  if (!status.ok()) failRunTime(host, status);
+  if (status.ok()) status = files.create(destination, CreateMode::kTruncate, &out);
   std::uint64_t sizeBytes = 0;
-  status = in->size(&sizeBytes);
-  if (!status.ok()) failRunTime(host, status);
+  if (status.ok()) status = in->size(&sizeBytes);
+  if (!status.ok()) return status;
 
   // As many buffers as the source needs, within the budget; none for an empty source.
   std::size_t bufferBytes = std::max<std::size_t>(budget.bufferBytes, 1);
@@ -60,9 +59,9 @@ bool moveFile(const Host& host, std::string_view source, std::string_view destin
   std::unique_ptr<std::uint8_t[]> memory;
   if (count > 0) {
     memory.reset(new (std::nothrow) std::uint8_t[count * bufferBytes]);
-    if (!memory) return false;
+    if (!memory) return Status::success();
   } else if (sizeBytes > 0) {
-    return false;  // no memory allowed at all
+    return Status::success();  // no memory allowed at all
   }
   std::vector<Buffer> buffers(count);
   for (std::size_t i = 0; i < count; ++i) {
@@ -76,7 +75,8 @@ bool moveFile(const Host& host, std::string_view source, std::string_view destin
     for (Buffer& buffer : buffers) {
       buffer.filled = 0;
       if (atEnd) continue;
-      fillBuffer(host, *in, readOffset, buffer);
+      status = fillBuffer(*in, readOffset, buffer);
+      if (!status.ok()) return status;
       readOffset += buffer.filled;
       // The end is where the source stops giving bytes or its measured length.
       if (buffer.filled < buffer.sizeBytes || readOffset >= sizeBytes) atEnd = true;
@@ -85,10 +85,11 @@ bool moveFile(const Host& host, std::string_view source, std::string_view destin
       if (buffer.filled == 0) continue;
       if (!drainBuffer(*out, writeOffset, buffer)) {
         writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
-        return false;
+        return Status::success();
       }
       writeOffset += buffer.filled;
     }
   }
-  return true;
+  *moved = true;
+  return Status::success();
 }

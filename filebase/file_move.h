@@ -16,11 +16,11 @@ struct MoveBudget {
   std::size_t bufferCount = 256;
 };
 
-// True when every byte of the source reached the destination. False, silently, for an
-// empty path, a source that is not there (or read-only), a destination that names the
-// source itself (the source is then not touched) and too little memory; false with the
-// "Disk may be full" line when the destination takes fewer bytes than offered. A
-// destination that cannot be created, or a source that cannot be opened, sized or
-// read, ends the run with the run-time I/O error.
-bool moveFile(const Host& host, std::string_view source, std::string_view destination,
-              MoveBudget budget = {});
+// *moved: true when every byte of the source reached the destination. False, silently,
+// for an empty path, a source that is not there (or read-only), a destination that names
+// the source itself (the source is then not touched) and too little memory; false with
+// the "Disk may be full" line when the destination takes fewer bytes than offered. A
+// destination that cannot be created, or a source that cannot be opened, sized or read,
+// is a failure, for the run to end on.
+Status moveFile(const Host& host, std::string_view source, std::string_view destination,
+                bool* moved, MoveBudget budget = {});

@@ -7,11 +7,20 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The move as the run sees it: a failed file operation ends the run there.
+bool moveOrEnd(const Host& host, std::string_view from, std::string_view to,
+               MoveBudget budget = {}) {
+  bool moved = false;
+  endRunIfStopped(host, RunStop::onFailure(moveFile(host, from, to, &moved, budget)));
+  return moved;
+}
 
 std::string patternBytes(std::size_t sizeBytes) {
   std::string bytes(sizeBytes, '\0');
@@ -46,7 +55,7 @@ class FileMoveTest : public ::testing::Test {
 
 TEST_F(FileMoveTest, EmptySourceGivesEmptyDestinationWithoutReading) {
   std::string from = source("");
-  EXPECT_TRUE(moveFile(host, from, destination()));
+  EXPECT_TRUE(moveOrEnd(host, from, destination()));
   ASSERT_TRUE(testHost.exists("DUPES/FOO.ZIP"));
   EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), "");
   EXPECT_EQ(traffic(from, destination()), "");
@@ -56,7 +65,7 @@ TEST_F(FileMoveTest, EmptySourceGivesEmptyDestinationWithoutReading) {
 TEST_F(FileMoveTest, SourceThatFitsTheBudgetIsReadWholeThenWrittenWhole) {
   std::string bytes = patternBytes(65536 + 100);
   std::string from = source(bytes);
-  EXPECT_TRUE(moveFile(host, from, destination()));
+  EXPECT_TRUE(moveOrEnd(host, from, destination()));
   EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes);
   std::string calls = traffic(from, destination());
   EXPECT_EQ(calls.find('w'), calls.size() - 3) << calls << ": three buffers, one pass";
@@ -66,7 +75,7 @@ TEST_F(FileMoveTest, SourceThatFitsTheBudgetIsReadWholeThenWrittenWhole) {
 TEST_F(FileMoveTest, LargerSourceAlternatesBatchesOfReadsAndWrites) {
   std::string bytes = patternBytes(70000);
   std::string from = source(bytes);
-  EXPECT_TRUE(moveFile(host, from, destination(), MoveBudget{8192, 2}));
+  EXPECT_TRUE(moveOrEnd(host, from, destination(), MoveBudget{8192, 2}));
   EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes);
   // 70000 bytes in batches of 2 x 8192: four full passes and a fifth of one buffer.
   std::string calls = traffic(from, destination());
@@ -84,7 +93,7 @@ TEST_F(FileMoveTest, LargerSourceAlternatesBatchesOfReadsAndWrites) {
 TEST_F(FileMoveTest, ExistingDestinationIsReplaced) {
   std::string from = source("new contents");
   testHost.writeFile("DUPES/FOO.ZIP", std::string(5000, 'o'));
-  EXPECT_TRUE(moveFile(host, from, destination()));
+  EXPECT_TRUE(moveOrEnd(host, from, destination()));
   EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), "new contents");
 }
 
@@ -100,8 +109,8 @@ TEST_F(FileMoveTest, DestinationNamingTheSourceIsRefusedInEverySpelling) {
         testHost.path("FILES//FOO.ZIP"), testHost.path("DUPES/../FILES/FOO.ZIP"),
         std::string("C:\\FILES\\FOO.ZIP"), std::string("c:\\files\\Foo.Zip"),
         testHost.path("LINKED/FOO.ZIP"), testHost.path("HARD.ZIP")}) {
-    EXPECT_FALSE(moveFile(host, from, same)) << same;
-    EXPECT_FALSE(moveFile(host, "C:\\FILES\\FOO.ZIP", same)) << same;
+    EXPECT_FALSE(moveOrEnd(host, from, same)) << same;
+    EXPECT_FALSE(moveOrEnd(host, "C:\\FILES\\FOO.ZIP", same)) << same;
     EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes) << same;
   }
   EXPECT_EQ(traffic(from, from), "");
@@ -117,7 +126,7 @@ TEST_F(FileMoveTest, ShortWriteReportsAFullDiskAndFails) {
     if (path != to || offset + sizeBytes <= 10000) return std::nullopt;
     return static_cast<std::size_t>(offset < 10000 ? 10000 - offset : 0);
   };
-  EXPECT_FALSE(moveFile(host, from, to, MoveBudget{8192, 2}));
+  EXPECT_FALSE(moveOrEnd(host, from, to, MoveBudget{8192, 2}));
   EXPECT_EQ(testHost.screen.text(), "Error while moving file... Disk may be full.\n");
   EXPECT_EQ(testHost.screen.beeps(), 1);
   EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes.substr(0, 10000));
@@ -135,7 +144,7 @@ TEST_F(FileMoveTest, NoSourceOrNoPathFailsSilentlyAndCreatesNothing) {
                                          {readOnly, destination()},
                                          {"", destination()},
                                          {readOnly, ""}}) {
-    EXPECT_FALSE(moveFile(host, c.from, c.to)) << c.from << " -> " << c.to;
+    EXPECT_FALSE(moveOrEnd(host, c.from, c.to)) << c.from << " -> " << c.to;
   }
   EXPECT_FALSE(testHost.exists("DUPES/FOO.ZIP"));
   EXPECT_EQ(testHost.readFile("FILES/RO.ZIP"), "kept");
@@ -145,7 +154,7 @@ TEST_F(FileMoveTest, NoSourceOrNoPathFailsSilentlyAndCreatesNothing) {
 TEST_F(FileMoveTest, DestinationThatCannotBeCreatedEndsTheRun) {
   std::string from = source("abc");
   int exit = testHost.runUntilExit(
-      [&] { (void)moveFile(host, from, testHost.path("NOWHERE/FOO.ZIP")); });
+      [&] { (void)moveOrEnd(host, from, testHost.path("NOWHERE/FOO.ZIP")); });
   EXPECT_EQ(exit, DosError::kPathNotFound);
   EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), "abc");
 }

@@ -5,7 +5,6 @@
 
 #include "filebase/store_file.h"
 #include "records/record_file.h"
-#include "support/run_end.h"
 
 namespace {
 
@@ -16,15 +15,16 @@ std::int32_t firstOf(const OwnRecordNames& names, std::string_view name) {
 
 }  // namespace
 
-std::int32_t findOwnRecord(const Context& context, OwnRecordNames& names,
-                           const AreaRecord& area, std::string_view key,
-                           std::string_view listedName, FileRecord* found) {
+Status findOwnRecord(const Context& context, OwnRecordNames& names, const AreaRecord& area,
+                     std::string_view key, std::string_view listedName, FileRecord* found,
+                     std::int32_t* index) {
+  *index = -999;
   std::string path(fileRecordsPath(area).view());
   RecordFile records;
   Status status = records.open(context.host.files, path, OpenMode::kRead, FileRecord::kSize);
-  if (!status.ok()) failRunTime(context.host, status);
+  if (!status.ok()) return status;
   std::int64_t count = 0;
-  if (!records.count(&count).ok()) return -999;
+  if (!records.count(&count).ok()) return Status::success();
   if (names.path != path || count < names.scannedEnd) names = OwnRecordNames{path, 0, {}};
 
   RecordScanner scanner(records, names.scannedEnd);
@@ -38,12 +38,13 @@ std::int32_t findOwnRecord(const Context& context, OwnRecordNames& names,
 
   std::int32_t byKey = firstOf(names, key);
   std::int32_t byListed = firstOf(names, listedName);
-  std::int32_t index = byKey < 0 ? byListed : byListed < 0 ? byKey : std::min(byKey, byListed);
-  if (index < 0) return -999;
+  std::int32_t first = byKey < 0 ? byListed : byListed < 0 ? byKey : std::min(byKey, byListed);
+  if (first < 0) return Status::success();
   std::array<std::uint8_t, FileRecord::kSize> record = {};
-  if (!records.read(index, record).ok()) return -999;
+  if (!records.read(first, record).ok()) return Status::success();
   *found = decodeFileRecord(record);
-  return index;
+  *index = first;
+  return Status::success();
 }
 
 void noteRefreshedRecord(OwnRecordNames& names, std::string_view key, std::int32_t index) {

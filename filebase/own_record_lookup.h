@@ -21,11 +21,12 @@ struct OwnRecordNames {
   std::unordered_map<std::string, std::int32_t> firstIndex = {};
 };
 
-// The index of the first record named key or listedName, with that record read into
-// *found; -999 when there is none. A record that cannot be read counts as absent.
-std::int32_t findOwnRecord(const Context& context, OwnRecordNames& names,
-                           const AreaRecord& area, std::string_view key,
-                           std::string_view listedName, FileRecord* found);
+// *index: the index of the first record named key or listedName, with that record read
+// into *found; -999 when there is none. A record that cannot be read counts as absent; a
+// .FB that cannot be opened is a failure.
+Status findOwnRecord(const Context& context, OwnRecordNames& names, const AreaRecord& area,
+                     std::string_view key, std::string_view listedName, FileRecord* found,
+                     std::int32_t* index);
 
 // The record at index is about to be rewritten under the name key.
 void noteRefreshedRecord(OwnRecordNames& names, std::string_view key, std::int32_t index);

@@ -9,6 +9,7 @@
 
 #include "filebase/store_file.h"
 #include "host/fake_host.h"
+#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 
 namespace {
@@ -36,7 +37,10 @@ class OwnRecordLookupTest : public ::testing::Test {
   }
 
   std::int32_t find(const std::string& key, const std::string& listed) {
-    return findOwnRecord(context, names, area, key, listed, &found);
+    std::int32_t index = -999;
+    endRunIfStopped(context.host, RunStop::onFailure(findOwnRecord(context, names, area, key,
+                                                                   listed, &found, &index)));
+    return index;
   }
 
   int recordReads() const { return spy.count("read", "UTIL.FB"); }

@@ -7,7 +7,6 @@
 #include "records/file_index_record.h"
 #include "support/file_helpers.h"
 #include "records/record_file.h"
-#include "support/run_end.h"
 
 Text fileRecordsPath(const AreaRecord& area) { return area.baseDir + area.baseName + ".FB"; }
 
@@ -15,13 +14,13 @@ Text extDescsPath(const AreaRecord& area) { return area.baseDir + area.baseName 
 
 Text fileIndexPath(const HostConfig& config) { return config.dataDir + "FILES.IDX"; }
 
-void ensureStoreFile(const Context& context, std::string_view path, std::string_view note,
-                     std::span<const std::uint8_t> initialRecord) {
+Status ensureStoreFile(const Context& context, std::string_view path, std::string_view note,
+                       std::span<const std::uint8_t> initialRecord) {
   FileSystem& files = context.host.files;
-  if (fileExists(files, path)) return;
+  if (fileExists(files, path)) return Status::success();
   std::unique_ptr<File> created;
   Status status = files.create(path, CreateMode::kExclusive, &created);
-  if (!status.ok()) failRunTime(context.host, status);
+  if (!status.ok()) return status;
   if (!initialRecord.empty()) {
     RecordFile file(std::move(created), initialRecord.size());
     status = file.write(0, initialRecord);
@@ -30,11 +29,12 @@ void ensureStoreFile(const Context& context, std::string_view path, std::string_
       // The file is the program's own and still holds no record: take it away again so
       // that the next run creates it with its first record.
       (void)files.remove(path);
-      failRunTime(context.host, status);
+      return status;
     }
   }
   created.reset();
   logEvent(context, LogStatus::kProblem, note);
+  return Status::success();
 }
 
 Text fileRecordsMissingNote(const AreaRecord& area) {
@@ -45,15 +45,15 @@ Text extDescsMissingNote(const AreaRecord& area) {
   return area.baseName + ".FBE file-desc-record missing; new created.";
 }
 
-void ensureFileRecords(const Context& context, const AreaRecord& area) {
-  ensureStoreFile(context, fileRecordsPath(area), fileRecordsMissingNote(area));
+Status ensureFileRecords(const Context& context, const AreaRecord& area) {
+  return ensureStoreFile(context, fileRecordsPath(area), fileRecordsMissingNote(area));
 }
 
-void ensureFileIndex(const Context& context) {
+Status ensureFileIndex(const Context& context) {
   FileIndexRecord header;
   header.areaIndex = 1;  // sortedCount 1: no ordered records yet
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(header, bytes);
-  ensureStoreFile(context, fileIndexPath(context.config),
+  return ensureStoreFile(context, fileIndexPath(context.config),
                   "FILES.IDX data file missing; new one created.", bytes);
 }

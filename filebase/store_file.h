@@ -19,10 +19,10 @@ Text fileIndexPath(const HostConfig& config);
 // When fileExists is false for the path, creates the file (only if no file of that name
 // exists at all), writes initialRecord into it as record 0 when one is given, closes it
 // and logs "?  HH:MM:SS  " + note. A file that exists but cannot be opened for writing
-// (read-only, locked, a passing fault) cannot be created either: the run ends with the
-// run-time I/O error and the file is left as it is.
-void ensureStoreFile(const Context& context, std::string_view path, std::string_view note,
-                     std::span<const std::uint8_t> initialRecord = {});
+// (read-only, locked, a passing fault) cannot be created either: its failure comes back
+// and the file is left as it is.
+Status ensureStoreFile(const Context& context, std::string_view path, std::string_view note,
+                       std::span<const std::uint8_t> initialRecord = {});
 
 // The log notes of a created .FB and .FBE.
 Text fileRecordsMissingNote(const AreaRecord& area);
@@ -31,5 +31,5 @@ Text extDescsMissingNote(const AreaRecord& area);
 // ensureStoreFile for each store file with its own log note. A FILES.IDX created here
 // gets its header record 0 (empty name, sortedCount 1, zeros), so that no entry appended
 // later is ever read as the header.
-void ensureFileRecords(const Context& context, const AreaRecord& area);
-void ensureFileIndex(const Context& context);
+Status ensureFileRecords(const Context& context, const AreaRecord& area);
+Status ensureFileIndex(const Context& context);

@@ -22,7 +22,6 @@ struct StoreHandle {
 };
 
 // Makes the store file at path ready for writing and gives its record count. A missing
-// file is created and logged with the note, as ensureStoreFile does; a failure ends the
-// run with the run-time I/O error.
-std::int64_t readyStore(const Context& context, StoreHandle& handle, std::string_view path,
-                        std::string_view note, std::size_t recordSize);
+// file is created and logged with the note, as ensureStoreFile does.
+Status readyStore(const Context& context, StoreHandle& handle, std::string_view path,
+                  std::string_view note, std::size_t recordSize, std::int64_t* recordCount);

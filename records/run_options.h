@@ -31,6 +31,7 @@ struct RunOptions {
   std::int16_t singleArea = -1;  // -1: all areas
   std::int16_t swapType = -1;    // -1: -E not given
   bool directVideo = true;       // -Z clears it
+  std::uint8_t dryRun = 0;       // -N: the run shows everything and changes nothing on disk
 
   bool hasAltListDir() const { return !(altListDir == "-1"); }
 };

@@ -11,6 +11,11 @@ void endRun(const Host& host, ExitCode code) {
   std::abort();  // exit() never returns; this tells the compiler so
 }
 
+void endRun(const Host& host, const RunStop& stop) {
+  if (!stop.failure.ok()) failRunTime(host, stop.failure);
+  endRun(host, stop.code);
+}
+
 void failRunTime(const Host& host, const Status& status) {
   std::uint16_t code = status.ok() ? DosError::kDiskRead : status.code;
   std::string line = "MELDITOR: run-time error " + std::to_string(code) + " (" +

@@ -1,6 +1,6 @@
-// Ending the run: the exit codes the program chooses itself, the one function that ends
-// the process with one of them, and the run-time I/O error report, whose exit code is
-// the DOS or run-time error number.
+// Ending the run: the exit codes the program chooses itself, how a step tells that the
+// run must stop, and the one place that ends the process, either with one of those codes
+// or with the run-time I/O error report, whose exit code is the DOS error number.
 #pragma once
 
 #include "host/dos_error.h"
@@ -13,8 +13,30 @@ enum class ExitCode : int {
   kAreaIndex = 3,       // FAREAS.IDX missing, or the -B area not in it
 };
 
+// How a step left the run: going on, stopped with an exit code whose lines the step has
+// already shown, or stopped by a failed file operation that the end of the run reports.
+struct [[nodiscard]] RunStop {
+  bool stopped = false;
+  ExitCode code = ExitCode::kCompleted;
+  Status failure = {};
+
+  static RunStop goOn() { return {}; }
+  static RunStop refused(ExitCode exitCode) { return {true, exitCode, {}}; }
+  // A failed status stops the run; a good one lets it go on.
+  static RunStop onFailure(const Status& status) {
+    return status.ok() ? RunStop{} : RunStop{true, ExitCode::kCompleted, status};
+  }
+};
+
+// Ends the process as the stop says: its exit code, or the I/O error's report and number.
+[[noreturn]] void endRun(const Host& host, const RunStop& stop);
 [[noreturn]] void endRun(const Host& host, ExitCode code);
 
 // Writes the one-line report of a failed file operation on the error stream and ends
 // the process with the error number as its exit code.
 [[noreturn]] void failRunTime(const Host& host, const Status& status);
+
+// For the steps' own tests: ends the run as a stopped step would have it.
+inline void endRunIfStopped(const Host& host, const RunStop& stop) {
+  if (stop.stopped) endRun(host, stop);
+}

@@ -51,6 +51,7 @@ Rows usageRows() {
       "",
       "Arguements are not case sensitive and can appear in any order.",
       "For complete information, refer to the programme documentation.",
+      "-N  Dry run: show what would be done, change nothing.",
   };
 }
 

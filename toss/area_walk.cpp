@@ -51,32 +51,32 @@ struct AreaReader {
   std::optional<RecordScanner> scanner = {};
 };
 
-// Reads record areaNo into area and counts it; a record beyond the end ends the run.
-void readArea(TossState& state, AreaReader& reader) {
-  const Host& host = state.context.host;
+// Reads record areaNo into area and counts it; a record beyond the end is a read error.
+Status readArea(TossState& state, AreaReader& reader) {
   if (reader.scanner) {
     std::span<const std::uint8_t> bytes;
     std::int64_t at = -1;
     if (!reader.scanner->next(&bytes, &at) || at != state.areaNo) {
       Status failed = reader.scanner->status();
       if (failed.ok()) failed = Status::failure(DosError::kDiskRead, "read", reader.file.path());
-      failRunTime(host, failed);
+      return failed;
     }
     state.area = decodeAreaRecord(bytes);
   } else {
     std::array<std::uint8_t, AreaRecord::kSize> record = {};
     Status status = reader.file.read(state.areaNo, record);
-    if (!status.ok()) failRunTime(host, status);
+    if (!status.ok()) return status;
     state.area = decodeAreaRecord(record);
   }
   ++state.areaNo;
+  return Status::success();
 }
 
 bool skipsCdRom(const TossState& state) {
   return state.area.isCdRom() && state.context.options.useCdRomAreas == 0;
 }
 
-void tossAreaLists(TossState& state) {
+Status tossAreaLists(TossState& state) {
   const Context& context = state.context;
   for (state.listSuffix = 0; state.listSuffix <= 9; ++state.listSuffix) {
     state.listName = "FILES.BBS";
@@ -91,12 +91,16 @@ void tossAreaLists(TossState& state) {
     if (context.options.hasAltListDir() && !present) {
       writePlainLine(context.host.console, "ALTERNATE FILES.BB? PATH: Cannot find " + path);
     }
-    if (present) tossList(state);
+    if (present) {
+      Status status = tossList(state);
+      if (!status.ok()) return status;
+    }
   }
+  return Status::success();
 }
 
-void takeArchiveDescription(TossState& state) {
-  takeArchiveDescription(state.context, state.description, state.area.fileDir, state.entryName,
+Status takeArchiveDescription(TossState& state) {
+  return takeArchiveDescription(state.context, state.description, state.area.fileDir, state.entryName,
                          state.descLines, state.descCount);
 }
 
@@ -109,13 +113,17 @@ void cleanDescription(TossState& state) {
   cleanDescriptionLines(filters, state.descLines, state.descCount);
 }
 
-void tossEntry(TossState& state) {
+Status tossEntry(TossState& state) {
   ConsoleDevice& console = state.context.host.console;
   writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
   state.targetRecord = TargetRecord::kUnset;
   resetEntry(state);
-  if (!checkDuplicate(state, state.areaNo - 1)) {
-    takeArchiveDescription(state);
+  bool duplicate = false;
+  Status status = checkDuplicate(state, state.areaNo - 1, &duplicate);
+  if (!status.ok()) return status;
+  if (!duplicate) {
+    status = takeArchiveDescription(state);
+    if (!status.ok()) return status;
     cleanDescription(state);
   }
   if (!checkMissingFile(state) && !(state.fileRec.name == kSkipMarker)) takeFileFacts(state);
@@ -123,8 +131,9 @@ void tossEntry(TossState& state) {
     writeColouredLine(console, Text(kIndent) + "`0Cfile does not exist`07");
   } else if (state.targetRecord != TargetRecord::kSkipOtherArea &&
              state.targetRecord != TargetRecord::kSkipSameArea) {
-    writeEntry(state);
+    return writeEntry(state);
   }
+  return Status::success();
 }
 
 void purgeList(TossState& state, const Text& path) {
@@ -148,7 +157,7 @@ std::uint8_t swapMask(int swapLocation) {
   }
 }
 
-void tossList(TossState& state) {
+Status tossList(TossState& state) {
   const Context& context = state.context;
   const Host& host = context.host;
   Text path = state.listDir + state.listName;
@@ -157,26 +166,69 @@ void tossList(TossState& state) {
 
   std::unique_ptr<File> listFile;
   Status status = host.files.open(path, OpenMode::kRead, &listFile);
-  if (!status.ok()) failRunTime(host, status);
+  if (!status.ok()) return status;
   logEvent(context, LogStatus::kProgress, "Found FILES.BB?: " + path);
 
   TextFileReader reader(*listFile);
   state.listDone = 0;
   state.pendingLine.clear();
   while (state.listDone == 0) {
-    readEntry(state, reader);
+    status = readEntry(state, reader);
+    if (!status.ok()) return status;
     if (state.entryName.empty()) {
       state.listDone = 1;
       break;
     }
-    tossEntry(state);
+    status = tossEntry(state);
+    if (!status.ok()) return status;
   }
   listFile.reset();
 
   if (context.options.purgeLists == 1 && !state.area.isCdRom()) purgeList(state, path);
+  return Status::success();
 }
 
-void tossAreas(const Context& context) {
+namespace {
+
+Status tossEveryArea(TossState& state, RecordFile& areaFile) {
+  const Context& context = state.context;
+  const Host& host = context.host;
+  std::int64_t areaCount = 0;
+  Status status = areaFile.count(&areaCount);
+  if (!status.ok()) return status;
+
+  const bool singleArea = context.options.singleArea != -1;
+  state.areaNo = singleArea ? context.options.singleArea : 0;
+  AreaReader reader{areaFile};
+  if (!singleArea) reader.scanner.emplace(areaFile, 0);
+  auto hasRecord = [&](std::int32_t index) {
+    return index >= 0 && index < areaCount;
+  };
+  while (singleArea ? areaCount > 0 : hasRecord(state.areaNo)) {
+    status = readArea(state, reader);
+    if (!status.ok()) return status;
+    if (!singleArea) {
+      while (skipsCdRom(state) && hasRecord(state.areaNo)) {
+        writeSkipLine(host.console, state);
+        status = readArea(state, reader);
+        if (!status.ok()) return status;
+      }
+    }
+    writeAreaLine(host.console, state);
+    if (skipsCdRom(state)) {
+      writeCdMediaLine(host.console, state);
+      break;
+    }
+    status = tossAreaLists(state);
+    if (!status.ok()) return status;
+    if (singleArea) break;
+  }
+  return Status::success();
+}
+
+}  // namespace
+
+RunStop tossAreas(const Context& context) {
   const Host& host = context.host;
   TossState state(context);
   state.swapKind = swapMask(runSwapLocation(context));
@@ -189,42 +241,19 @@ void tossAreas(const Context& context) {
   if (!fileExists(host.files, areaPath)) {
     hintMissingAreaFile(host, context.config.dataDir);
     showFileAccessError(host, "FAREAS.DAT");
+    return RunStop::refused(ExitCode::kRefused);
   }
   RecordFile areaFile;
   Status status = areaFile.open(host.files, areaPath, OpenMode::kRead, AreaRecord::kSize);
-  if (!status.ok()) failRunTime(host, status);
-  std::int64_t areaCount = 0;
-  status = areaFile.count(&areaCount);
-  if (!status.ok()) failRunTime(host, status);
-
-  const bool singleArea = context.options.singleArea != -1;
-  state.areaNo = singleArea ? context.options.singleArea : 0;
-  AreaReader reader{areaFile};
-  if (!singleArea) reader.scanner.emplace(areaFile, 0);
-  auto hasRecord = [&](std::int32_t index) {
-    return index >= 0 && index < areaCount;
-  };
-  while (singleArea ? areaCount > 0 : hasRecord(state.areaNo)) {
-    readArea(state, reader);
-    if (!singleArea) {
-      while (skipsCdRom(state) && hasRecord(state.areaNo)) {
-        writeSkipLine(host.console, state);
-        readArea(state, reader);
-      }
-    }
-    writeAreaLine(host.console, state);
-    if (skipsCdRom(state)) {
-      writeCdMediaLine(host.console, state);
-      break;
-    }
-    tossAreaLists(state);
-    if (singleArea) break;
-  }
+  if (status.ok()) status = tossEveryArea(state, areaFile);
+  if (!status.ok()) return RunStop::onFailure(status);
   areaFile.close();
   removeExtractionDir(host.files, state.description.extraction);
 
-  writeLastRunNote(context, 1);
+  status = writeLastRunNote(context, 1);
+  if (!status.ok()) return RunStop::onFailure(status);
   writePlainLine(host.console, "");
   writePlainLine(host.console, "Number of FILES.BBS records...: " + intToText(state.entriesWritten));
   writePlainLine(host.console, "Number of file records written: " + intToText(state.filesFound));
+  return RunStop::goOn();
 }

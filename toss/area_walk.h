@@ -6,11 +6,13 @@
 #include <cstdint>
 
 #include "records/context.h"
+#include "support/run_end.h"
 #include "toss/toss_state.h"
 
 // The spawn kit's swap-type set for a swap location (0 disk, 1 EMS, 2 XMS).
 std::uint8_t swapMask(int swapLocation);
 
-void tossAreas(const Context& context);
+// The whole toss; how it stopped, for the run to end on.
+RunStop tossAreas(const Context& context);
 // Reads the list listDir + listName entry by entry and deletes it afterwards.
-void tossList(TossState& state);
+[[nodiscard]] Status tossList(TossState& state);

@@ -13,6 +13,7 @@
 #include "records/file_record.h"
 
 #include "host/fake_host.h"
+#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 #include "tools/sample_tree.h"
 
@@ -47,7 +48,7 @@ endlist
   config.logDir = t.path("LOGS") + "/";
   Context context{host, options, config};
 
-  tossAreas(context);
+  endRunIfStopped(context.host, tossAreas(context));
 
   EXPECT_TRUE(t.exists("FILES/UTIL/FILES.BBS"));
   std::string log = t.readFile("LOGS/MELDITOR.LOG");
@@ -131,7 +132,7 @@ index OLD.ZIP 0
   config.logDir = t.path("LOGS") + "/";
   Context context{host, options, config};
 
-  tossAreas(context);
+  endRunIfStopped(context.host, tossAreas(context));
 
   // A written, B purged as a duplicate of area 5, the foreign record kept, C found.
   std::string records = t.readFile("DATA/UTIL.FB");

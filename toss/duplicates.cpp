@@ -11,7 +11,6 @@
 #include "support/file_helpers.h"
 #include "filebase/file_move.h"
 #include "records/record_file.h"
-#include "support/run_end.h"
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
 
@@ -19,39 +18,44 @@ namespace {
 
 Text paddedEntryName(const TossState& state) { return padText(state.entryName, 14, 'R', 0); }
 
-
-void handleOtherArea(TossState& state, std::int32_t found, std::int32_t current) {
+Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t current) {
   const Context& context = state.context;
   const RunOptions& options = context.options;
   Text source = state.area.fileDir + state.entryName;
   writePlainLine(context.host.console,
                  paddedEntryName(state) + "already exists in file area# " + intToText(found));
   logEvent(context, LogStatus::kDuplicate, "Duplicate file: " + source);
-  if (state.area.isCdRom()) return;  // a disc's file stays where it is
+  if (state.area.isCdRom()) return Status::success();  // a disc's file stays where it is
   if (options.moveDupes != 0) {
     logEvent(context, LogStatus::kFileAction, "Moving duplicate file to: " + options.dupeDir);
-    if (moveFile(context.host, source, options.dupeDir + state.entryName)) {
-      (void)deleteFile(context.host.files, source);
-    }
+    bool moved = false;
+    Status status = moveFile(context.host, source, options.dupeDir + state.entryName, &moved);
+    if (!status.ok()) return status;
+    if (moved) (void)deleteFile(context.host.files, source);
     logDuplicate(state, static_cast<std::uint16_t>(found), static_cast<std::uint16_t>(current));
   } else {
     logEvent(context, LogStatus::kFileAction, "Purged duplicate file: " + source);
     (void)deleteFile(context.host.files, source);
   }
+  return Status::success();
 }
 
 }  // namespace
 
-bool checkDuplicate(TossState& state, std::int32_t currentArea) {
+Status checkDuplicate(TossState& state, std::int32_t currentArea, bool* handled) {
   const Context& context = state.context;
+  *handled = false;
   PString<12> key = state.entryName;
   if (key.size() < 12) padFileName(key);
-  std::int32_t found = lookUpFileIndex(context, state.fileIndex, key);
+  std::int32_t found = -1;
+  Status status = lookUpFileIndex(context, state.fileIndex, key, &found);
+  if (!status.ok()) return status;
 
   if (found >= 0 && found != currentArea) {
-    handleOtherArea(state, found, currentArea);
+    status = handleOtherArea(state, found, currentArea);
     state.targetRecord = TargetRecord::kSkipOtherArea;
-    return true;
+    *handled = true;
+    return status;
   }
   if (found >= 0 && context.options.refreshExisting == 0) {
     writePlainLine(context.host.console,
@@ -61,19 +65,22 @@ bool checkDuplicate(TossState& state, std::int32_t currentArea) {
     logEvent(context, LogStatus::kFileAction,
         "Refresh-file-record is inactive; " + state.entryName + " not updated.");
     state.targetRecord = TargetRecord::kSkipSameArea;
-    return true;
+    *handled = true;
+    return Status::success();
   }
   if (found >= 0) {
-    ensureFileRecords(context, state.area);
+    status = ensureFileRecords(context, state.area);
+    if (!status.ok()) return status;
     writePlainLine(context.host.console,
                    paddedEntryName(state) + " already in current area; record will be refreshed");
     // The record found is read into fileRec; of it only the tail bytes reach the record
     // written back.
-    state.targetRecord = findOwnRecord(context, state.ownRecordNames, state.area, key,
-                                       state.entryName, &state.fileRec);
+    status = findOwnRecord(context, state.ownRecordNames, state.area, key, state.entryName,
+                           &state.fileRec, &state.targetRecord);
+    if (!status.ok()) return status;
     if (state.targetRecord >= 0) noteRefreshedRecord(state.ownRecordNames, key, state.targetRecord);
-    return false;
+    return Status::success();
   }
   state.targetRecord = TargetRecord::kAppendRecord;
-  return false;
+  return Status::success();
 }

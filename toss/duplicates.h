@@ -8,6 +8,6 @@
 
 #include "toss/toss_state.h"
 
-// Sets targetRecord on every path. True when the entry was handled as a duplicate (the
-// walk then leaves out the description steps).
-bool checkDuplicate(TossState& state, std::int32_t currentArea);
+// Sets targetRecord on every path. *handled: true when the entry was handled as a
+// duplicate (the walk then leaves out the description steps).
+[[nodiscard]] Status checkDuplicate(TossState& state, std::int32_t currentArea, bool* handled);

@@ -14,17 +14,12 @@
 #include "filebase/store_file.h"
 #include "filebase/store_handle.h"
 #include "records/record_file.h"
-#include "support/run_end.h"
 #include "support/text_helpers.h"
 
 namespace {
 
 constexpr std::string_view kIndent = "                 ";  // 17 blanks, under the "File:" line
 constexpr std::uint8_t kShownDescriptionWidth = 45;
-
-void ensureOk(const Context& context, const Status& status) {
-  if (!status.ok()) failRunTime(context.host, status);
-}
 
 // Lines 1 to descCount - 1 hold the description; there is no slot above 50.
 int descriptionLines(const TossState& state) {
@@ -34,8 +29,8 @@ int descriptionLines(const TossState& state) {
 // Appends the entry's extended records: lines 2 to n, five to a record, in order; an
 // empty line is stored as an empty line. The records run through consecutive indices
 // from `first`, each pointing at the next, the last at -1.
-void writeExtDescChain(const Context& context, RecordFile& extDescs, const TossState& state,
-                       std::int64_t first, int records) {
+Status writeExtDescChain(RecordFile& extDescs, const TossState& state, std::int64_t first,
+                         int records) {
   int lines = descriptionLines(state);
   int nextLine = 2;
   for (int r = 1; r <= records; ++r) {
@@ -49,8 +44,10 @@ void writeExtDescChain(const Context& context, RecordFile& extDescs, const TossS
     }
     std::array<std::uint8_t, ExtDescRecord::kSize> bytes = {};
     encodeExtDescRecord(ext, bytes);
-    ensureOk(context, extDescs.write(index, index, bytes));
+    Status status = extDescs.write(index, index, bytes);
+    if (!status.ok()) return status;
   }
+  return Status::success();
 }
 
 void showEntry(const TossState& state) {
@@ -64,16 +61,16 @@ void showEntry(const TossState& state) {
   writeColouredLine(console, noExtended ? "   `0C<n/v>`07" : "   `0C<ext>`07");
 }
 
-void appendIndexRecord(TossState& state) {
+Status appendIndexRecord(TossState& state) {
   FileIndexRecord indexRecord;
   indexRecord.name = state.fileRec.name;
   indexRecord.areaIndex = static_cast<std::int16_t>(static_cast<std::int64_t>(state.areaNo) - 1);
-  appendToFileIndex(state.context, state.fileIndex, indexRecord);
+  return appendToFileIndex(state.context, state.fileIndex, indexRecord);
 }
 
 }  // namespace
 
-void writeEntry(TossState& state) {
+Status writeEntry(TossState& state) {
   const Context& context = state.context;
   const RunOptions& options = context.options;
   FileSystem& files = context.host.files;
@@ -83,18 +80,23 @@ void writeEntry(TossState& state) {
     if (!matches && options.checkCdLabels != 0) {
       writeColouredLine(context.host.console,
                         kIndent + Text("`0Cread only media volume label mismatch, skipping`07"));
-      return;
+      return Status::success();
     }
   }
 
-  std::int64_t fileRecords =
-      readyStore(context, state.fileRecords, fileRecordsPath(state.area),
-                 fileRecordsMissingNote(state.area), FileRecord::kSize);
-  std::int64_t extDescCount =
-      readyStore(context, state.extDescs, extDescsPath(state.area),
-                 extDescsMissingNote(state.area), ExtDescRecord::kSize);
+  std::int64_t fileRecords = 0;
+  Status status = readyStore(context, state.fileRecords, fileRecordsPath(state.area),
+                             fileRecordsMissingNote(state.area), FileRecord::kSize, &fileRecords);
+  if (!status.ok()) return status;
+  std::int64_t extDescCount = 0;
+  status = readyStore(context, state.extDescs, extDescsPath(state.area),
+                      extDescsMissingNote(state.area), ExtDescRecord::kSize, &extDescCount);
+  if (!status.ok()) return status;
   // FILES.IDX was looked at by the duplicate check; an entry written without one reads it.
-  if (!state.fileIndex.loaded) refreshFileIndex(context, state.fileIndex);
+  if (!state.fileIndex.loaded) {
+    status = refreshFileIndex(context, state.fileIndex);
+    if (!status.ok()) return status;
+  }
 
   // Only an index inside the file rewrites a record (a refresh); any other value appends,
   // so that no gap of undefined bytes is ever left before the new record.
@@ -113,15 +115,18 @@ void writeEntry(TossState& state) {
     extRecords = (lines - 1 + 4) / 5;
   }
   if (options.ignoreExtDesc == 0) {
-    writeExtDescChain(context, state.extDescs.file, state, extDescCount, extRecords);
+    status = writeExtDescChain(state.extDescs.file, state, extDescCount, extRecords);
+    if (!status.ok()) return status;
   }
 
   std::array<std::uint8_t, FileRecord::kSize> bytes = {};
   encodeFileRecord(state.fileRec, bytes);
-  ensureOk(context, state.fileRecords.file.write(state.targetRecord, fileRecords, bytes));
+  status = state.fileRecords.file.write(state.targetRecord, fileRecords, bytes);
+  if (!status.ok()) return status;
 
   showEntry(state);
-  appendIndexRecord(state);
+  status = appendIndexRecord(state);
+  if (!status.ok()) return status;
 
   Text note("Wrote entry: ");
   note.append(state.entryName);
@@ -132,6 +137,7 @@ void writeEntry(TossState& state) {
   note.append(" pts.,");
   logEvent(context, LogStatus::kWritten, note);
   ++state.entriesWritten;
+  return Status::success();
 }
 
 bool volumeLabelMatches(FileSystem& files, std::string_view pattern, std::string_view label) {

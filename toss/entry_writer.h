@@ -11,9 +11,9 @@
 
 // Writes the entry in hand. The .FBE chain goes down before the .FB record that points at
 // it, so a failure between the two never leaves a record pointing past the .FBE's end.
-// Every file is opened and closed inside the call; a failed create, open or write ends
-// the run with the run-time I/O error.
-void writeEntry(TossState& state);
+// A failed create, open or write comes back for the run to end on with the run-time I/O
+// error.
+[[nodiscard]] Status writeEntry(TossState& state);
 
 // True when the volume label of the drive holding the pattern's directory, in DOS form
 // with its ninth character (the dot) taken out, equals label exactly.

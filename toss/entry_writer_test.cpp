@@ -19,12 +19,22 @@
 #include "records/file_record.h"
 #include "filebase/store_file.h"
 #include "host/fake_host.h"
+#include "support/run_end.h"
 #include "tests/record_bytes.h"
 #include "host/fake_spy_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The steps as the run sees them: a failed file operation ends the run there.
+void writeOrEnd(TossState& state) {
+  endRunIfStopped(state.context.host, RunStop::onFailure(writeEntry(state)));
+}
+
+void ensureOrEnd(const Context& context, const std::string& path) {
+  endRunIfStopped(context.host, RunStop::onFailure(ensureStoreFile(context, path, "note")));
+}
 
 FileRecord oldRecord(const std::string& name, std::int32_t extDescIndex, std::uint8_t tail) {
   FileRecord record;
@@ -205,7 +215,7 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     int calls = 0;
     bool fired = false;
     arm(c.fault, n, &calls, &fired);
-    int exit = testHost.runUntilExit([&] { writeEntry(state); });
+    int exit = testHost.runUntilExit([&] { writeOrEnd(state); });
     spy.limitWrite = nullptr;
     spy.failOpen = nullptr;
     std::string at = std::string(c.label) + ", fault at call " + std::to_string(n);
@@ -308,7 +318,7 @@ TEST_P(EntryWriterTarget, NewRecordsGetZeroTailRefreshedOnesKeepTheirs) {
   TossState state{context};
   prepareEntry(state, c.targetRecord);
   state.descCount = 2;  // one line: no chain
-  writeEntry(state);
+  writeOrEnd(state);
   std::string fb = store("UTIL.FB");
   std::size_t records = fb.size() / FileRecord::kSize;
   ASSERT_EQ(fb.size() % FileRecord::kSize, 0u);
@@ -335,7 +345,7 @@ TEST_F(EntryWriterTest, ReadOnlyFileRecordsEndTheRunUntouched) {
   fs::permissions(testHost.path("DATA/UTIL.FB"), fs::perms(0444));
   TossState state{context};
   prepareEntry(state, -999);
-  EXPECT_EQ(testHost.runUntilExit([&] { writeEntry(state); }), DosError::kAccessDenied);
+  EXPECT_EQ(testHost.runUntilExit([&] { writeOrEnd(state); }), DosError::kAccessDenied);
   EXPECT_EQ(store("UTIL.FB"), before);
   EXPECT_EQ(state.entriesWritten, 0);
   ASSERT_EQ(testHost.screen.errors.size(), 1u);
@@ -349,7 +359,7 @@ TEST_F(EntryWriterTest, EnsureStoreFileLeavesAnUnwritableFileAsItIs) {
     testHost.writeFile(relative, bytes);
     fs::permissions(testHost.path(relative), fs::perms(0444));
     EXPECT_EQ(testHost.runUntilExit(
-                  [&] { ensureStoreFile(context, testHost.path(relative), "note"); }),
+                  [&] { ensureOrEnd(context, testHost.path(relative)); }),
               DosError::kAccessDenied)
         << name;
     EXPECT_EQ(store(name), bytes) << name;
@@ -359,7 +369,7 @@ TEST_F(EntryWriterTest, EnsureStoreFileLeavesAnUnwritableFileAsItIs) {
 TEST_F(EntryWriterTest, EnsureStoreFileNeitherRecreatesNorLogsAZeroLengthFile) {
   options.loggingOn = 1;
   testHost.writeFile("DATA/UTIL.FB", "");
-  ensureStoreFile(context, testHost.path("DATA/UTIL.FB"), "note");
+  ensureOrEnd(context, testHost.path("DATA/UTIL.FB"));
   EXPECT_EQ(store("UTIL.FB"), "");
   EXPECT_EQ(spy.count("write", "UTIL.FB"), 0);
   EXPECT_FALSE(testHost.exists("DATA/MELDITOR.LOG"));

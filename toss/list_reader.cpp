@@ -1,6 +1,5 @@
 #include "toss/list_reader.h"
 
-#include "support/run_end.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -27,11 +26,11 @@ bool isContinuationChar(char c) {
   return c == ' ' || c == '+' || c == ':' || c == '>' || c == '|';
 }
 
-ListLine nextLine(TossState& state, TextFileReader& list) {
+Status nextLine(TextFileReader& list, ListLine* next) {
   Text line;
   Status status = list.readLine(kListLineLength, line);
-  if (!status.ok()) failRunTime(state.context.host, status);
-  return ListLine(line.view());
+  if (status.ok()) *next = ListLine(line.view());
+  return status;
 }
 
 void storeSlot(TossState& state, std::uint8_t slot, std::string_view text) {
@@ -97,7 +96,7 @@ void wrapDescLine(TossState& state, std::string_view line, std::uint8_t& slot) {
   ++slot;
 }
 
-void readEntry(TossState& state, TextFileReader& list) {
+Status readEntry(TossState& state, TextFileReader& list) {
   state.entryName.clear();
   state.clearDescLines();
   state.descCount = 1;
@@ -107,19 +106,26 @@ void readEntry(TossState& state, TextFileReader& list) {
     line = state.pendingLine;
     state.pendingLine.clear();
   } else if (!list.atEnd()) {
-    line = nextLine(state, list);
+    Status status = nextLine(list, &line);
+    if (!status.ok()) return status;
   }
 
   for (;;) {
-    while (!list.atEnd() && isNonEntryLine(line)) line = nextLine(state, list);
-    if (isNonEntryLine(line)) return;  // the list has no more entries
+    while (!list.atEnd() && isNonEntryLine(line)) {
+      Status status = nextLine(list, &line);
+      if (!status.ok()) return status;
+    }
+    if (isNonEntryLine(line)) return Status::success();  // the list has no more entries
     state.entryName = takeName(line);
     if (!state.entryName.empty()) break;
     // A line whose first 12 characters end in a directory part names no file: it is
     // passed over like any other line that is not an entry, so the entries after it
     // are still read and the list is not taken as finished.
     line.clear();
-    if (!list.atEnd()) line = nextLine(state, list);
+    if (!list.atEnd()) {
+      Status status = nextLine(list, &line);
+      if (!status.ok()) return status;
+    }
   }
 
   std::uint8_t slot = 1;
@@ -130,7 +136,8 @@ void readEntry(TossState& state, TextFileReader& list) {
       state.pendingLine.clear();
       break;
     }
-    line = nextLine(state, list);
+    Status status = nextLine(list, &line);
+    if (!status.ok()) return status;
     if (!line.empty() && isContinuationChar(line.front())) {
       if (line.size() > 1) {
         std::size_t lead = 0;
@@ -145,4 +152,5 @@ void readEntry(TossState& state, TextFileReader& list) {
     break;
   }
   state.descCount = slot;
+  return Status::success();
 }

@@ -13,8 +13,8 @@
 inline constexpr std::size_t kListLineLength = 127;
 
 // Fills entryName (empty when the list has no more entries), descLines, descCount and
-// pendingLine. A read error on the list ends the run with the run-time I/O error.
-void readEntry(TossState& state, TextFileReader& list);
+// pendingLine. A read error on the list comes back for the run to end on.
+[[nodiscard]] Status readEntry(TossState& state, TextFileReader& list);
 
 // Stores one description line at slot (1 to 50) and moves slot on: a line of 45 to 90
 // characters is wrapped into two slots, any other line is cut to 45. Slots beyond 50 are

@@ -7,8 +7,14 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "support/run_end.h"
 
 namespace {
+
+// The list reader as the run sees it: a read error ends the run there.
+void readOrEnd(TossState& state, TextFileReader& reader) {
+  endRunIfStopped(state.context.host, RunStop::onFailure(readEntry(state, reader)));
+}
 
 struct Entry {
   std::string name = {};
@@ -36,7 +42,7 @@ class ListReaderTest : public ::testing::Test {
     TossState state(context);
     std::vector<Entry> entries;
     for (std::size_t round = 0; round <= bytes.size() + 1; ++round) {
-      readEntry(state, reader);
+      readOrEnd(state, reader);
       if (state.entryName.empty()) break;
       EXPECT_GE(state.descCount, 1);
       EXPECT_LE(state.descCount, 51);
@@ -213,14 +219,14 @@ TEST_F(ListReaderTest, EntryLineEndingAnEntryIsKeptAsLookAhead) {
   ASSERT_TRUE(testHost.host().files.open(testHost.path("FILES.BBS"), OpenMode::kRead, &file).ok());
   TextFileReader reader(*file);
   TossState state(context);
-  readEntry(state, reader);
+  readOrEnd(state, reader);
   EXPECT_EQ(state.entryName, "A.ZIP");
   EXPECT_EQ(state.pendingLine, "B.ZIP y");
-  readEntry(state, reader);
+  readOrEnd(state, reader);
   EXPECT_EQ(state.entryName, "B.ZIP");
   EXPECT_EQ(state.descCount, 2);
   EXPECT_TRUE(state.pendingLine.empty());
-  readEntry(state, reader);
+  readOrEnd(state, reader);
   EXPECT_TRUE(state.entryName.empty());
 }
 
@@ -263,7 +269,7 @@ TEST_F(ListReaderTest, ReadErrorEndsTheRunWithItsNumber) {
   FailingFile file;
   TextFileReader reader(file);
   TossState state(context);
-  EXPECT_EQ(testHost.runUntilExit([&] { readEntry(state, reader); }), DosError::kDiskRead);
+  EXPECT_EQ(testHost.runUntilExit([&] { readOrEnd(state, reader); }), DosError::kDiskRead);
 }
 
 TEST_F(ListReaderTest, RandomBytesNeverCrashAndEndTheList) {

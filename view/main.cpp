@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/config_loader.h"
+#include "records/config_file.h"
 #include "records/host_config.h"
 #include "host/host_posix.h"
 #include "support/file_io.h"
@@ -28,19 +28,19 @@ bool dataDirectory(Host& host, const std::string& given, std::string* dir) {
     if (!endsWithSeparator(*dir)) *dir += separatorFor(*dir);
     return true;
   }
-  PString<79> path = locateConfigFile(host, "QUORVANE", "CONFIG.QV");
-  std::unique_ptr<File> file;
-  if (!host.files.open(path, OpenMode::kRead, &file).ok()) {
+  ConfigLocation location = findHostConfig(host);
+  if (!location.present) {
     std::cerr << "mldview: cannot locate CONFIG.QV (set QUORVANE, or give --data DIR)\n";
     return false;
   }
-  std::array<std::uint8_t, HostConfig::kRecordSize> record = {};
-  std::size_t got = 0;
-  if (!readFully(*file, 0, record, &got).ok() || got < record.size()) {
-    std::cerr << "mldview: CONFIG.QV is shorter than its one record: " << path.str() << "\n";
+  HostConfig config;
+  Status status = readHostConfig(host.files, location.path, &config);
+  if (!status.ok()) {
+    std::cerr << "mldview: cannot read CONFIG.QV (" << status.operation << "): "
+              << location.path.str() << "\n";
     return false;
   }
-  *dir = decodeHostConfig(record).dataDir.str();
+  *dir = config.dataDir.str();
   return true;
 }
 
