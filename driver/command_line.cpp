@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,6 @@
 #include "records/area_index_record.h"
 #include "driver/program.h"
 #include "support/file_helpers.h"
-#include "records/record_file.h"
 #include "support/run_end.h"
 #include "support/text_helpers.h"
 
@@ -141,22 +141,13 @@ RunStop lookupAreaByName(Host& host, RunOptions& options, const HostConfig& conf
     writeColouredLine(host.console, "`03Error. . .  Cannot locate or access FAREAS.IDX");
     return RunStop::refused(ExitCode::kAreaIndex);
   }
-  options.singleArea = -1;
   Text wanted = upperCaseText(name);
-  RecordFile index;
-  Status status = index.open(host.files, indexPath, OpenMode::kRead, AreaIndexRecord::kSize);
+  std::optional<AreaIndexRecord> found;
+  Status status = findAreaIndexRecord(
+      host.files, indexPath,
+      [&](const AreaIndexRecord& record) { return upperCaseText(record.name) == wanted; }, &found);
   if (!status.ok()) return RunStop::onFailure(status);
-  RecordScanner scanner(index, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
-  while (scanner.next(&bytes, &at)) {
-    AreaIndexRecord record = decodeAreaIndexRecord(bytes);
-    if (upperCaseText(record.name) == wanted) {
-      options.singleArea = record.areaIndex;
-      break;
-    }
-  }
-  if (!scanner.status().ok()) return RunStop::onFailure(scanner.status());
+  options.singleArea = found ? found->areaIndex : std::int16_t{-1};
   if (options.singleArea == -1) {
     writeLines(host, {"`03ERROR. . .  The area you specified (" + PString<8>(name) +
                           ") cannot be found",

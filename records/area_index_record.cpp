@@ -1,5 +1,7 @@
 #include "records/area_index_record.h"
 
+#include "records/record_file.h"
+
 #include "support/byte_cursor.h"
 
 AreaIndexRecord decodeAreaIndexRecord(std::span<const std::uint8_t> bytes) {
@@ -14,4 +16,24 @@ void encodeAreaIndexRecord(const AreaIndexRecord& record, std::span<std::uint8_t
   ByteWriter writer(bytes.first(std::min(bytes.size(), AreaIndexRecord::kSize)));
   writer.text(AreaIndexRecord::kNameOffset, 8, record.name.view());
   writer.i16(AreaIndexRecord::kAreaIndexOffset, record.areaIndex);
+}
+
+Status findAreaIndexRecord(FileSystem& files, std::string_view path,
+                           const std::function<bool(const AreaIndexRecord&)>& matches,
+                           std::optional<AreaIndexRecord>* found) {
+  found->reset();
+  RecordFile index;
+  Status status = index.open(files, path, OpenMode::kRead, AreaIndexRecord::kSize);
+  if (!status.ok()) return status;
+  RecordScanner scanner(index, 0);
+  std::span<const std::uint8_t> bytes;
+  std::int64_t at = 0;
+  while (scanner.next(&bytes, &at)) {
+    AreaIndexRecord record = decodeAreaIndexRecord(bytes);
+    if (matches(record)) {
+      *found = record;
+      return Status::success();
+    }
+  }
+  return scanner.status();
 }

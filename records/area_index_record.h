@@ -4,8 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
+#include <string_view>
 
+#include "host/file_system.h"
 #include "support/pstring.h"
 
 struct AreaIndexRecord {
@@ -19,3 +23,10 @@ struct AreaIndexRecord {
 
 AreaIndexRecord decodeAreaIndexRecord(std::span<const std::uint8_t> bytes);
 void encodeAreaIndexRecord(const AreaIndexRecord& record, std::span<std::uint8_t> bytes);
+
+// Reads FAREAS.IDX at path in order, many records a read, up to the first record that
+// matches; *found is that record, or nothing when none does. A failed open or read comes
+// back as it is.
+Status findAreaIndexRecord(FileSystem& files, std::string_view path,
+                           const std::function<bool(const AreaIndexRecord&)>& matches,
+                           std::optional<AreaIndexRecord>* found);

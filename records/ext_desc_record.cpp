@@ -31,9 +31,7 @@ ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes) {
     record.lines[i] = reader.text<45>(lineOffset(i));
   }
   record.next = reader.i32(kNextOffset);
-  for (std::size_t i = 0; i < kReservedTailBytes; ++i) {
-    record.reservedTail[i] = reader.u8(kReservedTailOffset + i);
-  }
+  reader.raw(kReservedTailOffset, record.reservedTail);
   return record;
 }
 
@@ -44,7 +42,5 @@ void encodeExtDescRecord(const ExtDescRecord& record, std::span<std::uint8_t> by
     writer.text(lineOffset(i), 45, record.lines[i].view());
   }
   writer.i32(kNextOffset, record.next);
-  for (std::size_t i = 0; i < kReservedTailBytes; ++i) {
-    writer.u8(kReservedTailOffset + i, record.reservedTail[i]);
-  }
+  writer.raw(kReservedTailOffset, record.reservedTail);
 }

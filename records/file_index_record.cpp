@@ -24,9 +24,7 @@ FileIndexRecord decodeFileIndexRecord(std::span<const std::uint8_t> bytes) {
   record.name = reader.text<12>(kNameOffset);
   record.areaIndex = reader.i16(kAreaIndexOffset);
   record.reservedA = reader.u16(kReservedAOffset);
-  for (std::size_t i = 0; i < kReservedTailBytes; ++i) {
-    record.reservedTail[i] = reader.u8(kReservedTailOffset + i);
-  }
+  reader.raw(kReservedTailOffset, record.reservedTail);
   return record;
 }
 
@@ -35,7 +33,5 @@ void encodeFileIndexRecord(const FileIndexRecord& record, std::span<std::uint8_t
   writer.text(kNameOffset, 12, record.name.view());
   writer.i16(kAreaIndexOffset, record.areaIndex);
   writer.u16(kReservedAOffset, record.reservedA);
-  for (std::size_t i = 0; i < kReservedTailBytes; ++i) {
-    writer.u8(kReservedTailOffset + i, record.reservedTail[i]);
-  }
+  writer.raw(kReservedTailOffset, record.reservedTail);
 }

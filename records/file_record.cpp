@@ -46,9 +46,7 @@ FileRecord decodeFileRecord(std::span<const std::uint8_t> bytes) {
   record.reservedB = reader.u16(kReservedBOffset);
   record.uploader = reader.text<36>(kUploaderOffset);
   record.reservedC = reader.i32(kReservedCOffset);
-  for (std::size_t i = 0; i < kReservedTailBytes; ++i) {
-    record.reservedTail[i] = reader.u8(kReservedTailOffset + i);
-  }
+  reader.raw(kReservedTailOffset, record.reservedTail);
   return record;
 }
 
@@ -66,7 +64,5 @@ void encodeFileRecord(const FileRecord& record, std::span<std::uint8_t> bytes) {
   writer.u16(kReservedBOffset, record.reservedB);
   writer.text(kUploaderOffset, 36, record.uploader.view());
   writer.i32(kReservedCOffset, record.reservedC);
-  for (std::size_t i = 0; i < kReservedTailBytes; ++i) {
-    writer.u8(kReservedTailOffset + i, record.reservedTail[i]);
-  }
+  writer.raw(kReservedTailOffset, record.reservedTail);
 }

@@ -38,6 +38,11 @@ class ByteReader {
     return PString<N>(std::string_view(chars, length));
   }
 
+  // A field of raw bytes the program keeps as they are (reserved space): out.size() bytes.
+  void raw(std::size_t offset, std::span<std::uint8_t> out) const {
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = u8(offset + i);
+  }
+
  private:
   std::span<const std::uint8_t> bytes_;
 };
@@ -67,6 +72,10 @@ class ByteWriter {
     for (std::size_t i = 0; i < capacity; ++i) {
       u8(offset + 1 + i, i < length ? static_cast<std::uint8_t>(value[i]) : 0);
     }
+  }
+
+  void raw(std::size_t offset, std::span<const std::uint8_t> value) {
+    for (std::size_t i = 0; i < value.size(); ++i) u8(offset + i, value[i]);
   }
 
  private:

@@ -1,12 +1,12 @@
 #include "toss/duplicate_log.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "console/log_append.h"
 #include "records/area_index_record.h"
 #include "support/file_helpers.h"
-#include "records/record_file.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -92,17 +92,14 @@ PString<8> areaNameOf(const Context& context, std::uint16_t number) {
   FileSystem& files = context.host.files;
   Text path = context.config.dataDir + "FAREAS.IDX";
   if (!fileExists(files, path)) return name;
-  RecordFile index;
   // Only read here; a read that fails while searching gives "n/a", never an end of run.
-  if (!index.open(files, path, OpenMode::kRead, AreaIndexRecord::kSize).ok()) return name;
-  RecordScanner scanner(index, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
-  while (scanner.next(&bytes, &at)) {
-    AreaIndexRecord record = decodeAreaIndexRecord(bytes);
-    if (static_cast<std::int32_t>(record.areaIndex) == static_cast<std::int32_t>(number)) {
-      return record.name;
-    }
-  }
+  std::optional<AreaIndexRecord> found;
+  Status status = findAreaIndexRecord(
+      files, path,
+      [&](const AreaIndexRecord& record) {
+        return static_cast<std::int32_t>(record.areaIndex) == static_cast<std::int32_t>(number);
+      },
+      &found);
+  if (status.ok() && found) return found->name;
   return name;
 }
