@@ -1,5 +1,7 @@
 #include "driver/program.h"
 
+#include <optional>
+
 #include "console/console_writer.h"
 #include "driver/banner_texts.h"
 #include "driver/command_line.h"
@@ -9,6 +11,7 @@
 #include "driver/option_defaults.h"
 #include "records/run_options.h"
 #include "driver/run_summary.h"
+#include "host/overlay_file_system.h"
 #include "support/environment_detect.h"
 #include "support/run_end.h"
 #include "support/text_helpers.h"
@@ -78,8 +81,28 @@ bool processorIs286(Probes& probes) {
 
 namespace {
 
+RunStop toss(const Host& host, const RunOptions& options, const HostConfig& config,
+             EnvironmentKind environment) {
+  KeptFiles keptLogs;
+  const Context context{host, options, config, environment, &keptLogs};
+  showRunSummary(context);
+  return tossAreas(context);
+}
+
+// The whole toss over a file system that keeps its writes in memory: the run reads what
+// it wrote, shows every line it would show, and leaves the disk as it was.
+// The overlay lives until the process ends, for the cleanups that run at its end.
+RunStop dryRun(const Host& host, const RunOptions& options, const HostConfig& config,
+               EnvironmentKind environment, std::optional<OverlayFileSystem>& overlay) {
+  writeColouredLine(host.console, "`0EDry run: nothing will be changed.`07");
+  overlay.emplace(host.files, host.clock);
+  const Host dryHost{*overlay,    host.clock,   host.environment, host.console,
+                     host.probes, host.spawner, host.process};
+  return toss(dryHost, options, config, environment);
+}
+
 // The start-up sequence and the toss; whatever stops them says how the run ends.
-RunStop runSteps(Host& host) {
+RunStop runSteps(Host& host, std::optional<OverlayFileSystem>& dryFiles) {
   EnvironmentKind environment = detectEnvironment(host.probes);
 
   RunOptions options;
@@ -108,15 +131,14 @@ RunStop runSteps(Host& host) {
   stop = parseCommandLine(host, options, config);
   if (stop.stopped) return stop;
 
-  KeptFiles keptLogs;
-  const Context context{host, options, config, environment, &keptLogs};
-  showRunSummary(context);
-  return tossAreas(context);
+  if (options.dryRun != 0) return dryRun(host, options, config, environment, dryFiles);
+  return toss(host, options, config, environment);
 }
 
 }  // namespace
 
 void runProgram(Host& host) {
-  RunStop stop = runSteps(host);
+  std::optional<OverlayFileSystem> dryFiles;
+  RunStop stop = runSteps(host, dryFiles);
   endRun(host, stop);
 }

@@ -246,9 +246,11 @@ RunStop tossAreas(const Context& context) {
   RecordFile areaFile;
   Status status = areaFile.open(host.files, areaPath, OpenMode::kRead, AreaRecord::kSize);
   if (status.ok()) status = tossEveryArea(state, areaFile);
+  // However the walk ended, the archivers' directory goes now, while the file system the
+  // run made it through is still there.
+  removeExtractionDir(host.files, state.description.extraction);
   if (!status.ok()) return RunStop::onFailure(status);
   areaFile.close();
-  removeExtractionDir(host.files, state.description.extraction);
 
   status = writeLastRunNote(context, 1);
   if (!status.ok()) return RunStop::onFailure(status);
