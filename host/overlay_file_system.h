@@ -13,7 +13,7 @@
 
 class OverlayFileSystem : public FileSystem {
  public:
-  // The clock stamps the files the run writes. Both must outlive every open file.
+  // The clock stamps the files the run writes; it must outlive every file opened here.
   OverlayFileSystem(FileSystem& base, Clock& clock);
   ~OverlayFileSystem() override;
   OverlayFileSystem(const OverlayFileSystem&) = delete;

@@ -156,6 +156,8 @@ struct EditCase {
   std::string expected;
 };
 
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
 class OverlayEdits : public OverlayTest, public testing::WithParamInterface<EditCase> {};
 
 TEST_P(OverlayEdits, AreSeenByLaterReadsAndSearchesWhileTheDiskKeepsItsBytes) {
@@ -252,6 +254,10 @@ struct RefusalCase {
   const char* path;
   std::uint16_t code;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out) {
+  *out << "call " << static_cast<int>(c.call) << " on " << c.path;
+}
 
 class OverlayRefusals : public OverlayTest, public testing::WithParamInterface<RefusalCase> {
  protected:
@@ -394,6 +400,8 @@ struct SpellingCase {
   std::string content;   // what the query reads
   std::vector<std::string> listed;
 };
+
+void PrintTo(const SpellingCase& c, std::ostream* out) { *out << c.name; }
 
 class OverlaySpellings : public OverlayTest, public testing::WithParamInterface<SpellingCase> {};
 
