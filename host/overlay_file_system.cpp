@@ -350,10 +350,9 @@ bool OverlayFileSystem::insidePrivateDirectory(const std::string& hostPath) cons
   });
 }
 
-std::shared_ptr<OverlayFileSystem::Content> OverlayFileSystem::newContent(const FileFacts* disk) {
+std::shared_ptr<OverlayFileSystem::Content> OverlayFileSystem::newContent() {
   auto content = std::make_shared<Content>();
   content->inode = nextInode_++;
-  if (disk != nullptr) content->takeIdentity(*disk);
   return content;
 }
 
@@ -388,7 +387,7 @@ Status OverlayFileSystem::open(std::string_view path, OpenMode mode, std::unique
     return failure(DosError::kAccessDenied, "open", path);
   }
   if (!at.content) {
-    at.content = newContent(nullptr);
+    at.content = newContent();
     attach(at, at.content);
   }
   *file = openFile(at, path, writing, std::move(disk));
@@ -420,7 +419,7 @@ Status OverlayFileSystem::create(std::string_view path, CreateMode mode,
       if (status.ok()) disk = facts;
     }
     if (!at.content) {
-      at.content = newContent(nullptr);
+      at.content = newContent();
       attach(at, at.content);
     }
     if (disk) at.content->takeIdentity(*disk);

@@ -63,7 +63,7 @@ class OverlayFileSystem : public FileSystem {
   // The disk has an entry of exactly this host path.
   bool diskHolds(const std::string& hostPath);
   bool insidePrivateDirectory(const std::string& hostPath) const;
-  std::shared_ptr<Content> newContent(const FileFacts* disk);
+  std::shared_ptr<Content> newContent();
   void attach(const Resolved& at, std::shared_ptr<Content> content);
   std::unique_ptr<File> openFile(const Resolved& at, std::string_view path, bool writable,
                                  std::unique_ptr<File> disk);
