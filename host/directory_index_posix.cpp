@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <ctime>
 
-namespace {
+#include "host/dos_names.h"
 
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+namespace {
 
 // Upper-cased spelling first, the bytes themselves second.
 int compareKeys(std::string_view a, std::string_view b) {

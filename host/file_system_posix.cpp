@@ -13,6 +13,7 @@
 #include <limits>
 #include <system_error>
 
+#include "host/dos_names.h"
 #include "host/volume_label_posix.h"
 
 namespace {
@@ -20,14 +21,6 @@ namespace {
 constexpr std::uint64_t kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
 // One pread or pwrite moves at most this much; longer transfers loop.
 constexpr std::size_t kMaxTransferBytes = std::size_t{1} << 30;
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-char upperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool hasWildcards(std::string_view name) {
-  return name.find_first_of("*?") != std::string_view::npos;
-}
 
 std::string parentOf(const std::string& hostPath) {
   std::size_t slash = hostPath.find_last_of('/');
@@ -51,19 +44,6 @@ bool listDirectory(const std::string& hostDir, std::vector<std::string>* names) 
     names->emplace_back(name);
     return true;
   });
-}
-
-// A DOS name holds no blanks at the end of its base name or of its extension: DOS drops
-// them, so "README  " and "FOO     .ZIP" (the padded forms of the file bases) name README
-// and FOO.ZIP. A host name that really ends in blanks still wins when it is there.
-std::string dosNameForm(std::string_view component) {
-  std::size_t dot = component.find('.');
-  std::string_view base = component.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? std::string_view() : component.substr(dot);
-  while (!base.empty() && base.back() == ' ') base.remove_suffix(1);
-  while (ext.size() > 1 && ext.back() == ' ') ext.remove_suffix(1);
-  if (base.empty()) return std::string(component);
-  return std::string(base) + std::string(ext);
 }
 
 // Looks each component of a host path up in its directory. Once a component matches
@@ -263,40 +243,6 @@ class PosixFile : public File {
   std::string path_ = {};
 };
 
-// Splits a search pattern into its directory text and its last component.
-void splitPattern(std::string_view pattern, std::string_view* dir, std::string_view* name) {
-  std::size_t cut = 0;
-  if (pattern.size() >= 2 && pattern[1] == ':') cut = 2;
-  for (std::size_t i = cut; i < pattern.size(); ++i) {
-    if (isSeparator(pattern[i])) cut = i + 1;
-  }
-  *dir = pattern.substr(0, cut);
-  *name = pattern.substr(cut);
-}
-
-void splitAtLastDot(std::string_view name, std::string_view* base, std::string_view* ext) {
-  std::size_t dot = name.find_last_of('.');
-  if (dot == std::string_view::npos) {
-    *base = name;
-    *ext = {};
-  } else {
-    *base = name.substr(0, dot);
-    *ext = name.substr(dot + 1);
-  }
-}
-
-// One part (name or extension) as DOS compares it in its blank-padded form: '?' takes
-// one character or the padding, '*' fills the rest of the part.
-bool matchesPart(std::string_view pattern, std::string_view name) {
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    char p = pattern[i];
-    if (p == '*') return true;
-    if (p == '?') continue;
-    if (i >= name.size() || upperAscii(p) != upperAscii(name[i])) return false;
-  }
-  return name.size() <= pattern.size();
-}
-
 // The host path of a program path with each component's letter case looked up; false
 // when the path names a drive that is not there.
 bool resolvePath(const DriveMap& drives, const std::string& currentDir,
@@ -315,13 +261,6 @@ std::string nameOf(const std::string& hostPath) {
 }
 
 }  // namespace
-
-bool matchesDosWildcard(std::string_view pattern, std::string_view name) {
-  std::string_view patternBase, patternExt, nameBase, nameExt;
-  splitAtLastDot(pattern, &patternBase, &patternExt);
-  splitAtLastDot(name, &nameBase, &nameExt);
-  return matchesPart(patternBase, nameBase) && matchesPart(patternExt, nameExt);
-}
 
 PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
   std::vector<char> buffer(PATH_MAX + 1, '\0');
@@ -460,7 +399,7 @@ Status PosixFileSystem::remove(std::string_view path) {
 Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry>* found) {
   found->clear();
   std::string_view dirText, name;
-  splitPattern(pattern, &dirText, &name);
+  splitDosPattern(pattern, &dirText, &name);
   std::string hostDir;
   if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, dirText, &hostDir)) {
     return Status::failure(DosError::kPathNotFound, "search", std::string(pattern));
@@ -473,12 +412,12 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   std::string exactName(name);
   struct stat exact = {};
   bool exactFound = false;
-  if (!hasWildcards(name) && !otherSpelling_.path.empty() && otherSpelling_.path == pattern &&
+  if (!hasDosWildcards(name) && !otherSpelling_.path.empty() && otherSpelling_.path == pattern &&
       ::lstat(otherSpelling_.host.c_str(), &exact) == 0) {
     // The name the presence test just found under another spelling.
     exactName = nameOf(otherSpelling_.host);
     exactFound = true;
-  } else if (!hasWildcards(name) && !name.empty()) {
+  } else if (!hasDosWildcards(name) && !name.empty()) {
     exactFound = ::lstat(inDir(exactName).c_str(), &exact) == 0;
     if (!exactFound && dosNameForm(name) != exactName) {
       exactName = dosNameForm(name);
@@ -490,7 +429,7 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
     // The exact spelling wins whatever else the directory holds, so it needs no listing:
     // a search in a directory of many thousand files stays one lookup.
     matches.push_back(&exactName);
-  } else if (!hasWildcards(name)) {
+  } else if (!hasDosWildcards(name)) {
     // Another spelling, or none: the directory's index answers without a listing.
     std::optional<std::string> spelled;
     if (!indexes_.spellingIn(hostDir, name, &spelled)) {

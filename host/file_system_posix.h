@@ -59,6 +59,3 @@ class PosixFileSystem : public FileSystem {
   };
   OtherSpelling otherSpelling_ = {};
 };
-
-// True when a name matches a DOS wildcard pattern as DOS matches 8.3 names.
-bool matchesDosWildcard(std::string_view pattern, std::string_view name);
