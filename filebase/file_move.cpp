@@ -9,6 +9,7 @@
 #include "console/console_writer.h"
 #include "support/file_helpers.h"
 #include "support/file_io.h"
+#include "support/text_helpers.h"
 
 namespace {
 
@@ -25,6 +26,52 @@ Status fillBuffer(File& file, std::uint64_t offset, Buffer& buffer) {
   return readFully(file, offset, std::span<std::uint8_t>(buffer.bytes, buffer.sizeBytes),
                    &buffer.filled);
 }
+
+// The copy under its own name in the destination's directory ("~MLD0001.TMP", the first
+// number free). Taken away again unless it is completed.
+class PartialCopy {
+ public:
+  explicit PartialCopy(FileSystem& files) : files_(files) {}
+  ~PartialCopy() {
+    file_.reset();
+    if (!path_.empty()) (void)files_.remove(path_);
+  }
+  PartialCopy(const PartialCopy&) = delete;
+  PartialCopy& operator=(const PartialCopy&) = delete;
+
+  Status create(std::string_view destination) {
+    std::size_t cut = destination.find_last_of("\\/:");
+    std::string dir(cut == std::string_view::npos ? std::string_view() : destination.substr(0, cut + 1));
+    Status status = Status::success();
+    for (int number = 1; number <= kMaxPartialNames; ++number) {
+      std::string digits = intToText(number).str();
+      std::string path = dir + "~MLD" + std::string(4 - digits.size(), '0') + digits + ".TMP";
+      status = files_.create(path, CreateMode::kExclusive, &file_);
+      if (status.ok()) {
+        path_ = path;
+        return status;
+      }
+      if (status.code != DosError::kAccessDenied) break;  // 5: the name is taken
+    }
+    // Reported as the destination's own failure, which is what the sysop asked for.
+    status.path = std::string(destination);
+    return status;
+  }
+  File& file() { return *file_; }
+  // Closes the copy and gives it the destination's name.
+  Status complete(std::string_view destination) {
+    file_.reset();
+    Status status = files_.rename(path_, destination);
+    if (status.ok()) path_.clear();
+    return status;
+  }
+
+ private:
+  static constexpr int kMaxPartialNames = 9999;
+  FileSystem& files_;
+  std::unique_ptr<File> file_ = {};
+  std::string path_ = {};
+};
 
 // Writes the buffer's bytes at offset; false when the destination takes no more.
 bool drainBuffer(File& file, std::uint64_t offset, const Buffer& buffer) {
@@ -46,8 +93,6 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
 
   std::unique_ptr<File> in;
   Status status = files.open(source, OpenMode::kRead, &in);
-  std::unique_ptr<File> out;
-  if (status.ok()) status = files.create(destination, CreateMode::kTruncate, &out);
   std::uint64_t sizeBytes = 0;
   if (status.ok()) status = in->size(&sizeBytes);
   if (!status.ok()) return status;
@@ -68,6 +113,12 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
     buffers[i] = Buffer{memory.get() + i * bufferBytes, bufferBytes, 0};
   }
 
+  // The copy grows under a name of its own beside the destination and takes the
+  // destination's name only once every byte is down, so the name never holds a part.
+  PartialCopy copy(files);
+  status = copy.create(destination);
+  if (!status.ok()) return status;
+
   std::uint64_t readOffset = 0;
   std::uint64_t writeOffset = 0;
   bool atEnd = sizeBytes == 0;
@@ -83,13 +134,15 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
     }
     for (const Buffer& buffer : buffers) {
       if (buffer.filled == 0) continue;
-      if (!drainBuffer(*out, writeOffset, buffer)) {
+      if (!drainBuffer(copy.file(), writeOffset, buffer)) {
         writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
         return Status::success();
       }
       writeOffset += buffer.filled;
     }
   }
+  status = copy.complete(destination);
+  if (!status.ok()) return status;
   *moved = true;
   return Status::success();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,14 +39,26 @@ class FileMoveTest : public ::testing::Test {
   std::string source(const std::string& bytes) { return testHost.writeFile("FILES/FOO.ZIP", bytes); }
   std::string destination() const { return testHost.path("DUPES/FOO.ZIP"); }
 
-  // The spy's calls as a string: 'r' a read of the source, 'w' a write of the destination.
+  // The spy's calls as a string: 'r' a read of the source, 'w' a write of the copy (which
+  // grows under a name of its own in the destination's directory).
   std::string traffic(const std::string& from, const std::string& to) const {
+    std::string dir = fs::path(to).parent_path().string();
     std::string out;
     for (const SpyFileSystem::Call& call : spy.calls) {
       if (call.operation == "read" && call.path == from) out += 'r';
-      if (call.operation == "write" && call.path == to) out += 'w';
+      if (call.operation == "write" && fs::path(call.path).parent_path().string() == dir) {
+        out += 'w';
+      }
     }
     return out;
+  }
+
+  std::vector<std::string> namesIn(const std::string& relative) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(testHost.path(relative))) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
   }
 
   TestHost testHost;
@@ -121,16 +134,79 @@ TEST_F(FileMoveTest, ShortWriteReportsAFullDiskAndFails) {
   std::string bytes = patternBytes(40000);
   std::string from = source(bytes);
   std::string to = destination();
+  testHost.writeFile("DUPES/FOO.ZIP", "an older copy");
   spy.limitWrite = [&](const std::string& path, std::uint64_t offset,
                        std::size_t sizeBytes) -> std::optional<std::size_t> {
-    if (path != to || offset + sizeBytes <= 10000) return std::nullopt;
+    if (path.find("DUPES") == std::string::npos || offset + sizeBytes <= 10000) {
+      return std::nullopt;
+    }
     return static_cast<std::size_t>(offset < 10000 ? 10000 - offset : 0);
   };
   EXPECT_FALSE(moveOrEnd(host, from, to, MoveBudget{8192, 2}));
   EXPECT_EQ(testHost.screen.text(), "Error while moving file... Disk may be full.\n");
   EXPECT_EQ(testHost.screen.beeps(), 1);
-  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes.substr(0, 10000));
+  // The part that went down is taken away again; the name keeps what it held.
+  EXPECT_EQ(namesIn("DUPES"), std::vector<std::string>{"FOO.ZIP"});
+  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), "an older copy");
   EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes);
+}
+
+TEST_F(FileMoveTest, TheDestinationNameNeverHoldsAPartOfTheCopy) {
+  // Looked at before every write of the copy, as a sysop (or a kill) could at any moment.
+  std::string bytes = patternBytes(50000);
+  std::string from = source(bytes);
+  int writes = 0;
+  spy.limitWrite = [&](const std::string& path, std::uint64_t,
+                       std::size_t) -> std::optional<std::size_t> {
+    if (path.find("DUPES") != std::string::npos) {
+      ++writes;
+      EXPECT_FALSE(testHost.exists("DUPES/FOO.ZIP")) << "write " << writes;
+      EXPECT_EQ(fs::path(path).filename().string(), "~MLD0001.TMP");
+    }
+    return std::nullopt;
+  };
+  EXPECT_TRUE(moveOrEnd(host, from, destination(), MoveBudget{8192, 2}));
+  EXPECT_GT(writes, 3);
+  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes);
+  EXPECT_EQ(namesIn("DUPES"), std::vector<std::string>{"FOO.ZIP"});
+}
+
+TEST_F(FileMoveTest, FailuresAfterTheCopyBeganLeaveNoPartAndEndTheRun) {
+  struct Case {
+    const char* label;
+    std::function<void()> arrange;
+    int exitCode;
+  };
+  const std::string bytes = patternBytes(30000);
+  const std::vector<Case> cases = {
+      {"the source cannot be read on",
+       [&] {
+         spy.failRead = [](const std::string& path, std::uint64_t offset) {
+           return path.find("FILES") != std::string::npos && offset > 0;
+         };
+       },
+       DosError::kDiskRead},
+      {"a read-only file holds the name",
+       [&] {
+         testHost.writeFile("DUPES/FOO.ZIP", "kept");
+         fs::permissions(testHost.path("DUPES/FOO.ZIP"), fs::perms(0444));
+       },
+       DosError::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(testHost.path("DUPES"));
+    fs::create_directories(testHost.path("DUPES"));
+    spy.failRead = {};
+    std::string from = source(bytes);
+    c.arrange();
+    int exit = testHost.runUntilExit(
+        [&] { (void)moveOrEnd(host, from, destination(), MoveBudget{8192, 1}); });
+    EXPECT_EQ(exit, c.exitCode) << c.label;
+    for (const std::string& name : namesIn("DUPES")) {
+      EXPECT_EQ(name, "FOO.ZIP") << c.label << ": a partial copy was left";
+    }
+    EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes) << c.label;
+  }
 }
 
 TEST_F(FileMoveTest, NoSourceOrNoPathFailsSilentlyAndCreatesNothing) {

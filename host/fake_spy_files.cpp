@@ -11,6 +11,10 @@ class SpyFile : public File {
 
   Status readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) override {
     owner_.calls.push_back({"read", inner_->path(), offset, buffer.size()});
+    if (owner_.failRead && owner_.failRead(inner_->path(), offset)) {
+      *got = 0;
+      return Status::failure(DosError::kDiskRead, "read", inner_->path());
+    }
     return inner_->readAt(offset, buffer, got);
   }
   Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
@@ -76,6 +80,14 @@ Status SpyFileSystem::remove(std::string_view path) {
     if (!failed.ok()) return failed;
   }
   return inner_.remove(path);
+}
+
+Status SpyFileSystem::rename(std::string_view from, std::string_view to) {
+  if (failOpen) {
+    Status failed = failOpen("rename", to);
+    if (!failed.ok()) return failed;
+  }
+  return inner_.rename(from, to);
 }
 
 Status SpyFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {

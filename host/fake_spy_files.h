@@ -32,6 +32,8 @@ class SpyFileSystem : public FileSystem {
   std::function<std::optional<std::size_t>(const std::string& path, std::uint64_t offset,
                                            std::size_t sizeBytes)>
       limitWrite = {};
+  // When set and true for a read at offset of path, the read fails (100).
+  std::function<bool(const std::string& path, std::uint64_t offset)> failRead = {};
   // When set and it returns a failure, open, create, remove and createPrivateDirectory
   // ("open", "create", "remove", "mkdir") give that failure.
   std::function<Status(const std::string& operation, std::string_view path)> failOpen = {};
@@ -42,6 +44,8 @@ class SpyFileSystem : public FileSystem {
   Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override;
   Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) override;
   Status remove(std::string_view path) override;
+  // Fails as open does under failOpen ("rename", with the new name).
+  Status rename(std::string_view from, std::string_view to) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override {
     return inner_.findFiles(pattern, found);
   }

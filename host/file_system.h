@@ -97,6 +97,10 @@ class FileSystem {
   virtual Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) = 0;
   // Deletes a file; a read-only file gives 5.
   virtual Status remove(std::string_view path) = 0;
+  // Gives a file a new name, in one step: a file of the new name is replaced, so that
+  // the name holds either the old file or the whole new one, never a part. A read-only
+  // file or a directory under the new name gives 5.
+  virtual Status rename(std::string_view from, std::string_view to) = 0;
   // Regular, non-hidden files matching the last component's wildcards (* and ? as DOS
   // matches them on 8.3 names), in byte order of their host names. A pattern without
   // wildcards finds that one file. Nothing found is an empty list, not an error.

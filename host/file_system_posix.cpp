@@ -536,6 +536,40 @@ Status PosixFileSystem::hostPath(std::string_view path, std::string* hostPathOut
   return Status::success();
 }
 
+Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
+  std::string source;
+  struct stat entry = {};
+  int result = -1;
+  if (!probeExisting(from, &source, [&](const std::string& at) { return ::lstat(at.c_str(), &entry); },
+                     &result)) {
+    return Status::failure(DosError::kPathNotFound, "rename", std::string(from));
+  }
+  if (result != 0) return hostFailure(errno, source, true, "rename", from);
+  if (!S_ISREG(entry.st_mode)) {
+    return Status::failure(DosError::kAccessDenied, "rename", std::string(from));
+  }
+  // The new name as a create would spell it: an existing file of another letter case is
+  // the one replaced.
+  std::string target;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, to, &target)) {
+    return Status::failure(DosError::kPathNotFound, "rename", std::string(to));
+  }
+  struct stat existing = {};
+  if (::stat(target.c_str(), &existing) == 0 &&
+      (S_ISDIR(existing.st_mode) || isReadOnly(existing.st_mode))) {
+    return Status::failure(DosError::kAccessDenied, "rename", std::string(to));
+  }
+  indexes_.beforeChange(parentOf(source));
+  indexes_.beforeChange(parentOf(target));
+  if (::rename(source.c_str(), target.c_str()) != 0) {
+    return hostFailure(errno, target, true, "rename", to);
+  }
+  indexes_.noteRemoved(parentOf(source), nameOf(source));
+  indexes_.noteCreated(parentOf(target), nameOf(target));
+  otherSpelling_ = {};
+  return Status::success();
+}
+
 Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {
   name->clear();
   std::string host;

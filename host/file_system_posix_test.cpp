@@ -239,6 +239,23 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- open files ------------------------------------------------------------------------
 
+TEST_F(PosixFileSystemTest, RenameReplacesTheNameTheCaseRulePicksAndRefusesReadOnlyOnes) {
+  write("DUPES/~MLD0001.TMP", "new");
+  write("DUPES/foo.zip", "old");
+  write("DUPES/RO.ZIP", "kept");
+  setMode("DUPES/RO.ZIP", fs::perms::owner_read);
+  ASSERT_TRUE(files.rename("DUPES\\~MLD0001.TMP", "DUPES\\FOO.ZIP").ok());
+  EXPECT_EQ(read("DUPES/foo.zip"), "new") << "the existing spelling is the one replaced";
+  EXPECT_FALSE(fs::exists(root / "DUPES/~MLD0001.TMP"));
+  EXPECT_EQ(namesFound("DUPES\\*.*"), (std::vector<std::string>{"RO.ZIP", "foo.zip"}));
+
+  EXPECT_EQ(files.rename("DUPES\\FOO.ZIP", "DUPES\\RO.ZIP").code, DosError::kAccessDenied);
+  EXPECT_EQ(files.rename("DUPES\\NONE.ZIP", "DUPES\\X.ZIP").code, DosError::kFileNotFound);
+  EXPECT_EQ(files.rename("DUPES\\FOO.ZIP", "NOWHERE\\X.ZIP").code, DosError::kPathNotFound);
+  EXPECT_EQ(read("DUPES/RO.ZIP"), "kept");
+  EXPECT_EQ(read("DUPES/foo.zip"), "new");
+}
+
 TEST_F(PosixFileSystemTest, FileReadsAndWritesAtOffsets) {
   std::unique_ptr<File> file;
   ASSERT_TRUE(files.create("DATA.BIN", CreateMode::kExclusive, &file).ok());

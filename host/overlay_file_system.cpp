@@ -455,6 +455,50 @@ Status OverlayFileSystem::remove(std::string_view path) {
   return Status::success();
 }
 
+Status OverlayFileSystem::rename(std::string_view from, std::string_view to) {
+  Resolved source, target;
+  if (Status status = resolve(from, "rename", &source); !status.ok()) return status;
+  if (Status status = resolve(to, "rename", &target); !status.ok()) return status;
+  const bool sourcePrivate = source.where == Where::kPrivate;
+  if (sourcePrivate && target.where == Where::kPrivate) return base_.rename(from, to);
+  // Nothing moves into or out of the real private directories.
+  if (sourcePrivate || target.where == Where::kPrivate) {
+    return failure(DosError::kAccessDenied, "rename", to);
+  }
+  if (source.where == Where::kGone) return failure(DosError::kFileNotFound, "rename", from);
+  if (source.key == target.key) return Status::success();
+  if (target.where != Where::kGone && !(target.content && target.content->inMemory)) {
+    FileFacts facts;
+    Status status = base_.facts(target.diskPath, &facts);
+    if (status.ok() && (base_.isDirectory(target.diskPath) ||
+                        !base_.opensForReadWrite(target.diskPath))) {
+      return failure(DosError::kAccessDenied, "rename", to);
+    }
+    if (!status.ok() && status.code != DosError::kFileNotFound) {
+      return failure(status.code, "rename", to);
+    }
+  }
+  if (!source.content || !source.content->inMemory) {
+    // A disk file is brought into memory whole (cut to its own length) before it moves.
+    std::unique_ptr<File> file;
+    std::uint64_t sizeBytes = 0;
+    Status status = open(from, OpenMode::kReadWrite, &file);
+    if (status.ok()) status = file->size(&sizeBytes);
+    if (status.ok()) status = file->truncate(sizeBytes);
+    if (!status.ok()) return asProgramPath(status, from);
+    file.reset();
+    if (status = resolve(from, "rename", &source); !status.ok()) return status;
+  }
+  if (target.content && target.content != source.content) target.content->named = false;
+  names_->set(target.dir, target.name, source.content);
+  if (diskHolds(source.key)) {
+    names_->set(source.dir, source.name, nullptr);  // hides the disk's file of the old name
+  } else {
+    names_->erase(source.dir, source.name);
+  }
+  return Status::success();
+}
+
 Status OverlayFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry>* found) {
   found->clear();
   std::string_view dirText, name;

@@ -22,6 +22,8 @@ class OverlayFileSystem : public FileSystem {
   Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override;
   Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) override;
   Status remove(std::string_view path) override;
+  // The file's content takes the new name in memory; the disk keeps both names as they are.
+  Status rename(std::string_view from, std::string_view to) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;

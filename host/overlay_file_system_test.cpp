@@ -85,6 +85,10 @@ class GuardedDisk : public SpyFileSystem {
     note("remove", path);
     return SpyFileSystem::remove(path);
   }
+  Status rename(std::string_view from, std::string_view to) override {
+    note("rename", to);
+    return SpyFileSystem::rename(from, to);
+  }
   Status removeDirectoryTree(std::string_view path) override {
     note("rmdir", path);
     return SpyFileSystem::removeDirectoryTree(path);
@@ -216,6 +220,31 @@ TEST_F(OverlayTest, CreatedFileLivesInMemoryUntilRemoved) {
   EXPECT_EQ(namesFound("C:\\AREA\\*.*"), (std::vector<std::string>{"A.ZIP", "FILES.BBS", "b.zip"}));
   EXPECT_FALSE(overlay.opensForReadWrite("C:\\AREA\\NEW.IDX"));
   EXPECT_EQ(overlay.remove("C:\\AREA\\NEW.IDX").code, DosError::kFileNotFound);
+  EXPECT_EQ(diskNow(), before);
+}
+
+TEST_F(OverlayTest, RenameMovesContentToTheNewNameInMemoryOnly) {
+  test.writeFile("AREA/OLD.ZIP", "disk bytes");
+  test.writeFile("AREA/TAKEN.ZIP", "replaced");
+  test.writeFile("AREA/RO.ZIP", "kept");
+  fs::permissions(test.root() / "AREA/RO.ZIP", fs::perms(0444));
+  const auto before = diskNow();
+  put(*created("C:\\AREA\\~MLD0001.TMP"), 0, "whole copy");
+
+  // A file the run made takes a name the disk holds; the disk's file is replaced.
+  ASSERT_TRUE(overlay.rename("C:\\AREA\\~MLD0001.TMP", "C:\\AREA\\taken.zip").ok());
+  EXPECT_EQ(contentOf("C:\\AREA\\TAKEN.ZIP"), "whole copy");
+  EXPECT_EQ(contentOf("C:\\AREA\\~MLD0001.TMP"), "error 2");
+  // A disk file moves whole; its old name is gone.
+  ASSERT_TRUE(overlay.rename("C:\\AREA\\OLD.ZIP", "C:\\AREA\\NEW.ZIP").ok());
+  EXPECT_EQ(contentOf("C:\\AREA\\NEW.ZIP"), "disk bytes");
+  EXPECT_EQ(namesFound("C:\\AREA\\*.*"),
+            (std::vector<std::string>{"NEW.ZIP", "RO.ZIP", "TAKEN.ZIP"}));
+  // As on the disk: no source is 2, a read-only file under the new name is 5.
+  EXPECT_EQ(overlay.rename("C:\\AREA\\OLD.ZIP", "C:\\AREA\\X.ZIP").code,
+            DosError::kFileNotFound);
+  EXPECT_EQ(overlay.rename("C:\\AREA\\NEW.ZIP", "C:\\AREA\\RO.ZIP").code,
+            DosError::kAccessDenied);
   EXPECT_EQ(diskNow(), before);
 }
 

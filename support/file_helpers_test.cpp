@@ -56,6 +56,10 @@ class CountingFileSystem : public FileSystem {
     lastPath = std::string(path);
     return removeResult;
   }
+  Status rename(std::string_view, std::string_view to) override {
+    lastPath = std::string(to);
+    return Status::success();
+  }
   Status findFiles(std::string_view, std::vector<DirEntry>*) override { return Status::success(); }
   Status facts(std::string_view, FileFacts*) override {
     return Status::failure(DosError::kFileNotFound, "stat", "");
