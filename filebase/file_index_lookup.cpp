@@ -190,9 +190,14 @@ Status appendToFileIndex(const Context& context, FileIndexTable& table,
                   index == static_cast<std::int64_t>(table.records.size());
   if (!table.trusted || !onlyOurs) {
     // Another program changed the file, or the table may miss a change of the tick it
-    // was read in: read it whole once more, now that the run's own record is in it.
-    status = loadTable(context, table);
-    if (!status.ok()) return status;
+    // was read in: read it whole once more, now that the run's own record is in it. The
+    // record is down whatever that read gives: a table that cannot be read now is read
+    // afresh at its next use.
+    if (!loadTable(context, table).ok()) {
+      table.file.close();
+      table.loaded = false;
+      return Status::success();
+    }
   } else {
     table.records.push_back(entryOf(record));
     hashNewRecord(table);

@@ -55,6 +55,6 @@ Status lookUpFileIndex(const Context& context, FileIndexTable& table, std::strin
 Status refreshFileIndex(const Context& context, FileIndexTable& table);
 
 // Appends the record at the end of FILES.IDX (and to the table). A table not read yet is
-// read first.
+// read first. A failure comes back only when the record is not in the file.
 Status appendToFileIndex(const Context& context, FileIndexTable& table,
                          const FileIndexRecord& record);

@@ -114,6 +114,11 @@ Status RecordFile::append(std::span<const std::uint8_t> record, std::int64_t* in
   return writeAt(records, records, record);
 }
 
+Status RecordFile::truncateTo(std::int64_t records) {
+  if (!file_ || records < 0) return failure(DosError::kDiskWrite, "truncate", path());
+  return file_->truncate(static_cast<std::uint64_t>(records) * recordSize_);
+}
+
 RecordScanner::RecordScanner(RecordFile& file, std::int64_t first, std::size_t blockBytes)
     : file_(file),
       nextIndex_(std::max<std::int64_t>(first, 0)),

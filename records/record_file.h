@@ -52,6 +52,9 @@ class RecordFile {
   Status write(std::int64_t index, std::int64_t records, std::span<const std::uint8_t> record);
   // Writes the record at the record count; *index (when given) tells where it went.
   Status append(std::span<const std::uint8_t> record, std::int64_t* index = nullptr);
+  // Cuts the file back to its first `records` records: records the run wrote and has to
+  // take back.
+  Status truncateTo(std::int64_t records);
 
  private:
   Status writeAt(std::int64_t index, std::int64_t records, std::span<const std::uint8_t> record);

@@ -126,7 +126,16 @@ Status writeEntry(TossState& state) {
 
   showEntry(state);
   status = appendIndexRecord(state);
-  if (!status.ok()) return status;
+  if (!status.ok()) {
+    // A new record without its index record would be written a second time by the next
+    // run: the record and its new chain are taken back, as a torn record is. A refreshed
+    // record's name is in the index already.
+    if (!refresh) {
+      (void)state.fileRecords.file.truncateTo(fileRecords);
+      if (extRecords > 0) (void)state.extDescs.file.truncateTo(extDescCount);
+    }
+    return status;
+  }
 
   Text note("Wrote entry: ");
   note.append(state.entryName);

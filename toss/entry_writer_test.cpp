@@ -245,6 +245,14 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
           << at;
     }
     EXPECT_EQ(fbe.substr(0, oldFbe.size()), oldFbe) << at;
+    if (c.targetRecord < 0) {
+      // A new record stays only with its index record, so that the next run does not
+      // write the entry a second time.
+      auto names = decodedRecords<FileIndexRecord>(store("FILES.IDX"), FileIndexRecord::kSize,
+                                                   decodeFileIndexRecord);
+      bool indexed = !names.empty() && names.back().name == "FOO     .ZIP";
+      EXPECT_EQ(fb.size() > oldFb.size(), indexed) << at;
+    }
     if (exit != -1) continue;
 
     // Written whole: the record, its chain of two with every line in order, the index.
