@@ -180,9 +180,18 @@ Status appendToFileIndex(const Context& context, FileIndexTable& table,
     if (!status.ok()) return status;
     now = table.seen;
   }
+  std::int64_t index = static_cast<std::int64_t>(now.sizeBytes / FileIndexRecord::kSize);
+  if (index == 0) {
+    // A FILES.IDX without even its header (a run stopped between creating it and writing
+    // record 0, or a file cut to nothing) gets it first: an entry in record 0 would be
+    // taken for the header and never found.
+    status = table.file.write(0, 0, fileIndexHeader());
+    if (!status.ok()) return status;
+    table.trusted = false;  // read whole again below, header and all
+    index = 1;
+  }
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(record, bytes);
-  std::int64_t index = static_cast<std::int64_t>(now.sizeBytes / FileIndexRecord::kSize);
   status = table.file.write(index, index, bytes);
   if (!status.ok()) return status;
 

@@ -50,10 +50,14 @@ Status ensureFileRecords(const Context& context, const AreaRecord& area) {
 }
 
 Status ensureFileIndex(const Context& context) {
+  return ensureStoreFile(context, fileIndexPath(context.config),
+                         "FILES.IDX data file missing; new one created.", fileIndexHeader());
+}
+
+std::array<std::uint8_t, FileIndexRecord::kSize> fileIndexHeader() {
   FileIndexRecord header;
   header.areaIndex = 1;  // sortedCount 1: no ordered records yet
   std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
   encodeFileIndexRecord(header, bytes);
-  return ensureStoreFile(context, fileIndexPath(context.config),
-                  "FILES.IDX data file missing; new one created.", bytes);
+  return bytes;
 }

@@ -3,6 +3,7 @@
 // logs it. An existing file is never created again, so never cut to zero length.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "records/context.h"
 #include "support/pstring.h"
 #include "records/area_record.h"
+#include "records/file_index_record.h"
 
 // baseDir + baseName + ".FB" / ".FBE"; dataDir + "FILES.IDX".
 Text fileRecordsPath(const AreaRecord& area);
@@ -33,3 +35,5 @@ Text extDescsMissingNote(const AreaRecord& area);
 // later is ever read as the header.
 Status ensureFileRecords(const Context& context, const AreaRecord& area);
 Status ensureFileIndex(const Context& context);
+// The header record 0 of a new FILES.IDX.
+std::array<std::uint8_t, FileIndexRecord::kSize> fileIndexHeader();

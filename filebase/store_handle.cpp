@@ -24,6 +24,7 @@ Status readyStore(const Context& context, StoreHandle& handle, std::string_view 
     if (status.ok()) status = handle.file.facts(&handle.openedFacts);
     if (!status.ok()) return status;
     handle.path = path;
+    handle.lastRecordChecked = false;
     now = handle.openedFacts;
   }
   *recordCount = static_cast<std::int64_t>(now.sizeBytes / recordSize);

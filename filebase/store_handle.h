@@ -19,6 +19,9 @@ struct StoreHandle {
   Text path = {};
   RecordFile file = {};
   FileFacts openedFacts = {};
+  // The last record as the file was opened has been looked at (for what an earlier run
+  // may have left there unfinished).
+  bool lastRecordChecked = false;
 };
 
 // Makes the store file at path ready for writing and gives its record count. A missing

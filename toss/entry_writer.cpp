@@ -68,6 +68,20 @@ Status appendIndexRecord(TossState& state) {
   return appendToFileIndex(state.context, state.fileIndex, indexRecord);
 }
 
+// A run stopped between an entry's .FB record and its FILES.IDX record left that record
+// last in the .FB, with no index record: the entry, met again (FILES.IDX does not know
+// it), takes that record over instead of standing in the file base twice. Only the last
+// record as the file was opened can be one, so it is looked at once.
+bool takesBackUnindexedRecord(TossState& state, std::int64_t fileRecords) {
+  StoreHandle& store = state.fileRecords;
+  if (store.lastRecordChecked || fileRecords == 0) return false;
+  store.lastRecordChecked = true;
+  std::array<std::uint8_t, FileRecord::kSize> last = {};
+  if (!store.file.read(fileRecords - 1, last).ok()) return false;
+  return decodeFileRecord(last).name == state.fileRec.name &&
+         state.targetRecord == TargetRecord::kAppendRecord;
+}
+
 }  // namespace
 
 Status writeEntry(TossState& state) {
@@ -101,7 +115,10 @@ Status writeEntry(TossState& state) {
   // Only an index inside the file rewrites a record (a refresh); any other value appends,
   // so that no gap of undefined bytes is ever left before the new record.
   bool refresh = state.targetRecord >= 0 && state.targetRecord < fileRecords;
-  if (!refresh) {
+  if (!refresh && takesBackUnindexedRecord(state, fileRecords)) {
+    state.targetRecord = static_cast<std::int32_t>(fileRecords - 1);
+    state.fileRec.reservedTail = {};
+  } else if (!refresh) {
     state.targetRecord = static_cast<std::int32_t>(fileRecords);
     // A refresh scan may have read another record's tail into fileRec; a new record
     // starts with zeros there. A refreshed record keeps the tail the scan read from it.
@@ -131,7 +148,7 @@ Status writeEntry(TossState& state) {
     // run: the record and its new chain are taken back, as a torn record is. A refreshed
     // record's name is in the index already.
     if (!refresh) {
-      (void)state.fileRecords.file.truncateTo(fileRecords);
+      (void)state.fileRecords.file.truncateTo(state.targetRecord);
       if (extRecords > 0) (void)state.extDescs.file.truncateTo(extDescCount);
     }
     return status;

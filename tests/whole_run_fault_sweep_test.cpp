@@ -1,0 +1,276 @@
+// The whole toss of the sample installation with one fault at each file-system call in
+// turn: the call fails, a write is short (a full disk), or the process stops just before
+// the call (the disk then holds what it held at that moment). After each faulted run the
+// store files hold whole records, every chain stays inside its .FBE and no list is gone
+// before its entries are in FILES.IDX; a second run without faults then leaves the file
+// base a run without faults leaves: nothing lost, nothing twice.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "host/fake_host.h"
+#include "host/fake_spy_files.h"
+#include "records/ext_desc_record.h"
+#include "records/file_index_record.h"
+#include "records/file_record.h"
+#include "tools/sample_tree.h"
+#include "toss/entry_checks.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Fault { kFails, kShortWrite, kStops };
+
+std::string readAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+template <typename Record, typename Decode>
+std::vector<Record> recordsOf(const fs::path& path, std::size_t size, Decode decode) {
+  std::string bytes = readAll(path);
+  std::vector<Record> records;
+  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
+    records.push_back(decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, size)));
+  }
+  return records;
+}
+
+// The file base as a run leaves it, in a form two runs compare by.
+struct FileBase {
+  std::map<std::string, std::multiset<std::string>> namesByStore;  // .FB names by file
+  std::multiset<std::string> index;                               // "NAME@area", header left out
+  std::set<std::string> lists;                                    // the lists still there
+  std::set<std::string> dupes;                                    // names in DUPES/
+};
+
+class WholeRunFaultSweep : public ::testing::Test {
+ protected:
+  WholeRunFaultSweep() {
+    tree_ = buildSampleTree(readAll(MELDITOR_SOURCE_DIR "/tests/fixtures/sample.txt"), pristine());
+    EXPECT_TRUE(tree_.ok) << tree_.error;
+    fs::create_directories(pristine() / "TEMP");
+    fs::create_directories(pristine() / "DUPES");
+    for (const char* area : {"FILES/UTIL", "FILES/GAMES"}) {
+      std::istringstream list(readAll(pristine() / area / "FILES.BBS"));
+      std::string line;
+      while (std::getline(list, line)) {
+        if (line.empty() || line[0] == ' ') continue;
+        listed_[area].push_back(paddedFileName(line.substr(0, line.find(' '))).str());
+      }
+    }
+  }
+
+  fs::path pristine() const { return host_.root() / "pristine"; }
+  fs::path bbs() const { return host_.root() / "bbs"; }
+
+  void resetTree() {
+    fs::remove_all(bbs());
+    fs::copy(pristine(), bbs(), fs::copy_options::recursive);
+  }
+
+  std::string inBbs(const std::string& pristineText) const {
+    std::string text = pristineText;
+    std::string from = pristine().string();
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+      text.replace(at, from.size(), bbs().string());
+      at += bbs().string().size();
+    }
+    return text;
+  }
+
+  // One toss of the tree with -T, the fault (if any) armed at call n. The exit code, or
+  // -1 when the run was stopped.
+  int toss(Fault fault, int n, int* calls) {
+    host_.environment.variables = {{"QUORVANE", inBbs(tree_.quorvane)},
+                                   {"TEMP", bbs().string() + "/TEMP/"},
+                                   {"MLDDUPE", "C:\\DUPES\\"}};
+    host_.environment.params = {"-T"};
+    host_.setDrives(inBbs(tree_.mlddrives));
+    SpyFileSystem spy(host_.host().files);
+    *calls = 0;
+    bool armed = n > 0;
+    // Counts the call and tells whether the fault falls on it. A stop takes a copy of the
+    // disk as it is before the call, which stands for the disk after the run afterwards.
+    bool stopped = false;
+    auto hits = [&]() {
+      if (++*calls != n || !armed) return false;
+      if (fault != Fault::kStops) return true;
+      fs::remove_all(host_.root() / "stopped");
+      fs::copy(bbs(), host_.root() / "stopped", fs::copy_options::recursive);
+      stopped = true;
+      return false;
+    };
+    // Every call counts; a short write falls on writes alone.
+    spy.failOpen = [&](const std::string& operation, std::string_view path) {
+      if (!hits() || fault == Fault::kShortWrite) return Status::success();
+      return Status::failure(DosError::kAccessDenied, operation, std::string(path));
+    };
+    spy.failRead = [&](const std::string&, std::uint64_t) {
+      return hits() && fault != Fault::kShortWrite;
+    };
+    spy.limitWrite = [&](const std::string&, std::uint64_t,
+                         std::size_t sizeBytes) -> std::optional<std::size_t> {
+      if (!hits()) return std::nullopt;
+      return fault == Fault::kShortWrite ? sizeBytes / 3 : 0;
+    };
+    Host host = host_.hostWith(spy);
+    int exit = host_.runUntilExit([&] { runProgram(host); });
+    if (!stopped) return exit;
+    fs::remove_all(bbs());
+    fs::rename(host_.root() / "stopped", bbs());
+    return -1;
+  }
+
+  FileBase fileBase() const {
+    FileBase base;
+    for (const auto& entry : fs::directory_iterator(bbs() / "DATA")) {
+      if (entry.path().extension() != ".FB") continue;
+      auto& names = base.namesByStore[entry.path().filename().string()];
+      for (const FileRecord& record :
+           recordsOf<FileRecord>(entry.path(), FileRecord::kSize, decodeFileRecord)) {
+        names.insert(record.name.str());
+      }
+    }
+    auto index = recordsOf<FileIndexRecord>(bbs() / "DATA/FILES.IDX", FileIndexRecord::kSize,
+                                            decodeFileIndexRecord);
+    for (std::size_t i = 1; i < index.size(); ++i) {
+      base.index.insert(index[i].name.str() + "@" + std::to_string(index[i].areaIndex));
+    }
+    for (const auto& [area, names] : listed_) {
+      if (fs::exists(bbs() / area / "FILES.BBS")) base.lists.insert(area);
+    }
+    // A copy that a stop cut short keeps a name of its own ("~MLD0001.TMP"), never the
+    // duplicate's.
+    for (const auto& entry : fs::directory_iterator(bbs() / "DUPES")) {
+      std::string name = entry.path().filename().string();
+      if (!name.starts_with("~MLD")) base.dupes.insert(name);
+    }
+    return base;
+  }
+
+  // What must hold after any run, however it ended.
+  void expectSound(const std::string& at) const {
+    for (const auto& entry : fs::directory_iterator(bbs() / "DATA")) {
+      std::string name = entry.path().filename().string();
+      std::string kind = entry.path().extension().string();
+      std::size_t size = name == "FILES.IDX" ? FileIndexRecord::kSize
+                         : kind == ".FB"     ? FileRecord::kSize
+                         : kind == ".FBE"    ? ExtDescRecord::kSize
+                                             : 0;
+      if (size == 0) continue;
+      EXPECT_EQ(fs::file_size(entry.path()) % size, 0u)
+          << at << ": " << entry.path().filename() << " holds a part of a record";
+    }
+    for (const auto& entry : fs::directory_iterator(bbs() / "DATA")) {
+      if (entry.path().extension() != ".FB") continue;
+      fs::path chains = entry.path();
+      chains.replace_extension(".FBE");
+      auto ext = recordsOf<ExtDescRecord>(chains, ExtDescRecord::kSize, decodeExtDescRecord);
+      for (const FileRecord& record :
+           recordsOf<FileRecord>(entry.path(), FileRecord::kSize, decodeFileRecord)) {
+        std::int64_t next = record.extDescIndex;
+        for (std::size_t steps = 0; next != -1; ++steps) {
+          ASSERT_TRUE(next >= 0 && next < static_cast<std::int64_t>(ext.size()) &&
+                      steps < ext.size())
+              << at << ": " << record.name.str() << "'s chain leaves its .FBE at " << next;
+          next = ext[static_cast<std::size_t>(next)].next;
+        }
+      }
+    }
+    FileBase base = fileBase();
+    std::set<std::string> indexed;
+    for (const std::string& entry : base.index) indexed.insert(entry.substr(0, entry.find('@')));
+    for (const auto& [area, names] : listed_) {
+      if (base.lists.count(area) != 0) continue;
+      for (const std::string& name : names) {
+        EXPECT_EQ(indexed.count(name), 1u) << at << ": " << area << "'s list is gone before "
+                                           << name << " was written or passed over";
+      }
+    }
+  }
+
+  // After the second run: every listed file is a record once, in one area's .FB, with one
+  // FILES.IDX record naming that area; no list is left; every file of the areas is still
+  // there or in DUPES. Which of two copies of a duplicate counts as the first may differ
+  // from a run without faults (a list whose presence test failed waits for the next run).
+  void expectComplete(const FileBase& expected, const std::string& at) const {
+    FileBase base = fileBase();
+    EXPECT_EQ(base.lists, std::set<std::string>{}) << at;
+    std::map<std::string, std::vector<std::string>> holders;
+    std::size_t records = 0;
+    for (const auto& [store, names] : base.namesByStore) {
+      for (const std::string& name : names) holders[name].push_back(store);
+      records += names.size();
+    }
+    std::size_t expectedRecords = 0;
+    for (const auto& [store, names] : expected.namesByStore) expectedRecords += names.size();
+    EXPECT_EQ(records, expectedRecords) << at;
+    EXPECT_EQ(base.index.size(), expected.index.size()) << at;
+    for (const auto& [area, names] : listed_) {
+      for (const std::string& name : names) {
+        EXPECT_EQ(holders[name].size(), 1u) << at << ": " << name << " in " << holders[name].size()
+                                            << " file bases";
+      }
+    }
+    std::map<std::string, int> indexed;
+    for (const std::string& entry : base.index) ++indexed[entry.substr(0, entry.find('@'))];
+    for (const auto& [name, count] : indexed) EXPECT_EQ(count, 1) << at << ": " << name;
+    for (const auto& entry : fs::recursive_directory_iterator(pristine() / "FILES")) {
+      if (!entry.is_regular_file() || entry.path().filename().string().starts_with("FILES.BB")) {
+        continue;
+      }
+      fs::path kept = bbs() / fs::relative(entry.path(), pristine());
+      fs::path moved = bbs() / "DUPES" / entry.path().filename();
+      EXPECT_TRUE(fs::exists(kept) || fs::exists(moved)) << at << ": " << entry.path() << " lost";
+    }
+  }
+
+  TestHost host_ = {};
+  SampleTreeResult tree_ = {};
+  std::map<std::string, std::vector<std::string>> listed_ = {};
+};
+
+TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextRunCompletes) {
+  resetTree();
+  int calls = 0;
+  ASSERT_EQ(toss(Fault::kFails, 0, &calls), 0);
+  const FileBase expected = fileBase();
+  const int callsOfARun = calls;
+  ASSERT_GT(callsOfARun, 50);
+  ASSERT_EQ(expected.lists.size(), 0u);
+
+  for (Fault fault : {Fault::kFails, Fault::kShortWrite, Fault::kStops}) {
+    int faultsMet = 0;
+    for (int n = 1; n <= callsOfARun; ++n) {
+      std::string at = std::string(fault == Fault::kFails        ? "failing"
+                                   : fault == Fault::kShortWrite ? "short"
+                                                                 : "stopped") +
+                       " call " + std::to_string(n);
+      resetTree();
+      int made = 0;
+      (void)toss(fault, n, &made);
+      faultsMet += made >= n ? 1 : 0;
+      expectSound(at);
+      int again = 0;
+      EXPECT_EQ(toss(fault, 0, &again), 0) << at << ": the second run";
+      expectSound(at + ", then a second run");
+      expectComplete(expected, at);
+      if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(faultsMet, callsOfARun);
+  }
+}
+
+}  // namespace
