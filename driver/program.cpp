@@ -4,6 +4,7 @@
 #include "driver/banner_texts.h"
 #include "driver/command_line.h"
 #include "driver/config_loader.h"
+#include "driver/installation_lock.h"
 #include "records/context.h"
 #include "records/host_config.h"
 #include "driver/option_defaults.h"
@@ -78,8 +79,9 @@ bool processorIs286(Probes& probes) {
 
 namespace {
 
-// The start-up sequence and the toss; whatever stops them says how the run ends.
-RunStop runSteps(Host& host) {
+// The start-up sequence and the toss; whatever stops them says how the run ends. The
+// installation's lock, once taken, is left in *lock.
+RunStop runSteps(Host& host, std::unique_ptr<FileLock>* lock) {
   EnvironmentKind environment = detectEnvironment(host.probes);
 
   RunOptions options;
@@ -107,6 +109,9 @@ RunStop runSteps(Host& host) {
   if (stop.stopped) return stop;
   stop = parseCommandLine(host, options, config);
   if (stop.stopped) return stop;
+  // A dry run reads what a real one would write: it takes the lock as well.
+  stop = lockInstallation(host, options, config, lock);
+  if (stop.stopped) return stop;
 
   KeptFiles keptLogs;
   const Context context{host, options, config, environment, &keptLogs};
@@ -117,6 +122,8 @@ RunStop runSteps(Host& host) {
 }  // namespace
 
 void runProgram(Host& host) {
-  RunStop stop = runSteps(host);
+  // Never let go before the process ends: the host releases it then, whatever ends it.
+  std::unique_ptr<FileLock> installationLock;
+  RunStop stop = runSteps(host, &installationLock);
   endRun(host, stop);
 }
