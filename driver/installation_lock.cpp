@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "support/pstring.h"
+
 namespace {
 
 std::string waitText(std::uint32_t seconds) {
@@ -11,19 +13,16 @@ std::string waitText(std::uint32_t seconds) {
 
 }  // namespace
 
-Text installationLockPath(const HostConfig& config) { return config.dataDir + "MELDITOR.LCK"; }
-
 RunStop lockInstallation(const Host& host, const RunOptions& options, const HostConfig& config,
                          std::unique_ptr<FileLock>* lock) {
-  const Text path = installationLockPath(config);
+  const Text path = config.dataDir + "MELDITOR.LCK";
   Status status = host.files.lockFile(path.view(),
                                       std::uint64_t{options.lockWaitSeconds} * 1000, lock);
   if (status.code == DosError::kPathNotFound) return RunStop::goOn();
   if (!status.ok()) return RunStop::onFailure(status);
   if (*lock != nullptr) return RunStop::goOn();
   host.console.flush();
-  host.console.errorLine("MELDITOR: another run holds the installation (" +
-                         path.str() + "); gave up " +
-                         waitText(options.lockWaitSeconds));
+  host.console.errorLine("MELDITOR: another run holds the installation (" + path.str() +
+                         "); gave up " + waitText(options.lockWaitSeconds));
   return RunStop::refused(ExitCode::kInstallationBusy);
 }

@@ -1,5 +1,7 @@
 #include "driver/program.h"
 
+#include <memory>
+
 #include "console/console_writer.h"
 #include "driver/banner_texts.h"
 #include "driver/command_line.h"
