@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "host/fake_host.h"
 
 namespace {
@@ -48,6 +51,19 @@ TEST(OptionDefaults, LongTempIsCutTo78) {
   RunOptions options;
   setOptionDefaults(t.host(), options);
   EXPECT_EQ(options.tempDir.size(), 78u);
+}
+
+TEST(OptionDefaults, LockWaitIsWholeSecondsFromMldLockWaitElseSixty) {
+  const std::vector<std::pair<const char*, std::uint32_t>> cases = {
+      {nullptr, 60}, {"", 60},     {"0", 0},    {"1", 1},         {"007", 7},
+      {"-1", 60},    {"1.5", 60},  {" 5", 60},  {"5s", 60},       {"99999999999999", 999999999}};
+  for (const auto& [value, seconds] : cases) {
+    TestHost t;
+    if (value != nullptr) t.environment.variables["MLDLOCKWAIT"] = value;
+    RunOptions options;
+    setOptionDefaults(t.host(), options);
+    EXPECT_EQ(options.lockWaitSeconds, seconds) << (value == nullptr ? "unset" : value);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "driver/program.h"
 
+#include <memory>
 #include <optional>
 
 #include "console/console_writer.h"
 #include "driver/banner_texts.h"
 #include "driver/command_line.h"
 #include "driver/config_loader.h"
+#include "driver/installation_lock.h"
 #include "records/context.h"
 #include "records/host_config.h"
 #include "driver/option_defaults.h"
@@ -101,8 +103,10 @@ RunStop dryRun(const Host& host, const RunOptions& options, const HostConfig& co
   return toss(dryHost, options, config, environment);
 }
 
-// The start-up sequence and the toss; whatever stops them says how the run ends.
-RunStop runSteps(Host& host, std::optional<OverlayFileSystem>& dryFiles) {
+// The start-up sequence and the toss; whatever stops them says how the run ends. The
+// installation's lock, once taken, is left in *lock.
+RunStop runSteps(Host& host, std::unique_ptr<FileLock>* lock,
+                 std::optional<OverlayFileSystem>& dryFiles) {
   EnvironmentKind environment = detectEnvironment(host.probes);
 
   RunOptions options;
@@ -130,6 +134,9 @@ RunStop runSteps(Host& host, std::optional<OverlayFileSystem>& dryFiles) {
   if (stop.stopped) return stop;
   stop = parseCommandLine(host, options, config);
   if (stop.stopped) return stop;
+  // A dry run reads what a real one would write: it takes the lock as well.
+  stop = lockInstallation(host, options, config, lock);
+  if (stop.stopped) return stop;
 
   if (options.dryRun != 0) return dryRun(host, options, config, environment, dryFiles);
   return toss(host, options, config, environment);
@@ -138,7 +145,9 @@ RunStop runSteps(Host& host, std::optional<OverlayFileSystem>& dryFiles) {
 }  // namespace
 
 void runProgram(Host& host) {
+  // Never let go before the process ends: the host releases it then, whatever ends it.
+  std::unique_ptr<FileLock> installationLock;
   std::optional<OverlayFileSystem> dryFiles;
-  RunStop stop = runSteps(host, dryFiles);
+  RunStop stop = runSteps(host, &installationLock, dryFiles);
   endRun(host, stop);
 }

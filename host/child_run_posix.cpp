@@ -48,8 +48,9 @@ ChildRunResult runChild(const ChildRunRequest& request) {
   ChildRunResult result;
   int outPipe[2] = {-1, -1};
   int errPipe[2] = {-1, -1};
-  if (::pipe(outPipe) != 0) return result;
-  if (::pipe(errPipe) != 0) {
+  // Closed at exec, so that a child started meanwhile by another thread keeps neither.
+  if (::pipe2(outPipe, O_CLOEXEC) != 0) return result;
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) {
     closeBoth(outPipe);
     return result;
   }

@@ -52,6 +52,10 @@ class SpyFileSystem : public FileSystem {
   Status facts(std::string_view path, FileFacts* out) override { return inner_.facts(path, out); }
   // Fails as open does under failOpen.
   bool opensForReadWrite(std::string_view path) override;
+  Status lockFile(std::string_view path, std::uint64_t waitMs,
+                  std::unique_ptr<FileLock>* lock) override {
+    return inner_.lockFile(path, waitMs, lock);
+  }
   bool isDirectory(std::string_view path) override { return inner_.isDirectory(path); }
   bool sameFile(std::string_view first, std::string_view second) override {
     return inner_.sameFile(first, second);

@@ -69,6 +69,13 @@ enum class CreateMode {
   kExclusive,  // create only when no file of that name exists; 5 when one does
 };
 
+// An advisory lock on a file, held until this is destroyed. The host releases it also when
+// the process ends in any other way, killed included, so no lock outlives its holder.
+class FileLock {
+ public:
+  virtual ~FileLock() = default;
+};
+
 // An open file. Closed when destroyed.
 class File {
  public:
@@ -114,6 +121,12 @@ class FileSystem {
     std::unique_ptr<File> file;
     return open(path, OpenMode::kReadWrite, &file).ok();
   }
+  // Takes the exclusive advisory lock on the file the path names, which is made, empty,
+  // when missing and is never deleted. Tries at once, then again until waitMs have
+  // passed. Success with *lock empty: another holder kept the lock all that time. The
+  // lock keeps out other locks only, never a reader or a writer.
+  virtual Status lockFile(std::string_view path, std::uint64_t waitMs,
+                          std::unique_ptr<FileLock>* lock) = 0;
   // True when the path names a directory that could be made the current one.
   virtual bool isDirectory(std::string_view path) = 0;
   // True when both paths name one existing file, also through links or other spellings.

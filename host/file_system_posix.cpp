@@ -2,16 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <ctime>
 #include <filesystem>
 #include <limits>
 #include <system_error>
+#include <thread>
 
 #include "host/dos_names.h"
 #include "host/volume_label_posix.h"
@@ -237,11 +240,40 @@ class PosixFile : public File {
   }
 
   const std::string& path() const override { return path_; }
+  int descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;
   std::string path_ = {};
 };
+
+// The lock lives as long as the descriptor it was taken on.
+class PosixFileLock : public FileLock {
+ public:
+  explicit PosixFileLock(std::unique_ptr<File> file) : file_(std::move(file)) {}
+
+ private:
+  std::unique_ptr<File> file_ = {};
+};
+
+// Tries flock(2) until waitMs have passed, the pauses growing from 5 to 200 ms: 0 when
+// the lock is taken, EWOULDBLOCK when another holder kept it, else the error.
+int lockWithin(int fd, std::uint64_t waitMs) {
+  using std::chrono::milliseconds;
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline =
+      Clock::now() + milliseconds(std::min<std::uint64_t>(waitMs, std::uint64_t{1} << 40));
+  milliseconds pause(5);
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return errno;
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return EWOULDBLOCK;
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, milliseconds(200));
+  }
+}
 
 // The host path of a program path with each component's letter case looked up; false
 // when the path names a drive that is not there.
@@ -492,6 +524,31 @@ bool PosixFileSystem::opensForReadWrite(std::string_view path) {
   if (result != 0 || !S_ISREG(st.st_mode) || isReadOnly(st.st_mode)) return false;
   static const bool root = ::geteuid() == 0;
   return root || ::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+}
+
+Status PosixFileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
+                                 std::unique_ptr<FileLock>* lock) {
+  lock->reset();
+  // Opened for reading, which a lock needs no more than; made when missing, and opened
+  // again when another run made it first.
+  std::unique_ptr<File> file;
+  Status status = open(path, OpenMode::kReadNoLink, &file);
+  if (status.code == DosError::kFileNotFound) {
+    Status made = create(path, CreateMode::kExclusive, &file);
+    status = made.ok() ? made : open(path, OpenMode::kReadNoLink, &file);
+    if (!status.ok()) status = made;
+  }
+  if (!status.ok()) {
+    status.operation = "lock";
+    return status;
+  }
+  int result = lockWithin(static_cast<PosixFile&>(*file).descriptor(), waitMs);
+  if (result == EWOULDBLOCK) return Status::success();
+  if (result != 0) {
+    return Status::failure(dosErrorFromErrno(result, true, false), "lock", std::string(path));
+  }
+  *lock = std::make_unique<PosixFileLock>(std::move(file));
+  return Status::success();
 }
 
 bool PosixFileSystem::isDirectory(std::string_view path) {

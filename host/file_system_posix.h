@@ -26,6 +26,10 @@ class PosixFileSystem : public FileSystem {
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;
+  // flock(2) on the file opened for reading: the kernel drops it with the last descriptor,
+  // and the descriptor is closed at exec, so no child the run starts keeps it.
+  Status lockFile(std::string_view path, std::uint64_t waitMs,
+                  std::unique_ptr<FileLock>* lock) override;
   bool isDirectory(std::string_view path) override;
   bool sameFile(std::string_view first, std::string_view second) override;
   std::optional<std::string> volumeLabel(std::string_view directory) override;

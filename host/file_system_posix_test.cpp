@@ -386,6 +386,55 @@ TEST_F(PosixFileSystemTest, StampIsLocalModificationTimeWithEvenSeconds) {
   EXPECT_EQ(found[1].stamp.day, 1);
 }
 
+// --- advisory locks --------------------------------------------------------------------
+
+// Two opens of one file in one process hold separate locks, as two runs would.
+TEST_F(PosixFileSystemTest, ALockKeepsOutASecondUntilItsHolderLetsGo) {
+  useDrives("C=" + root.string());
+  fs::create_directories(root / "DATA");
+  const std::string path = "C:\\DATA\\MELDITOR.LCK";
+  using Clock = std::chrono::steady_clock;
+
+  std::unique_ptr<FileLock> first;
+  ASSERT_TRUE(files.lockFile(path, 0, &first).ok());
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(fs::is_regular_file(root / "DATA" / "MELDITOR.LCK"));
+
+  // Held: no second lock at once, nor after a wait, which lasts its whole time.
+  std::unique_ptr<FileLock> second;
+  ASSERT_TRUE(files.lockFile("c:\\data\\melditor.lck", 0, &second).ok());
+  EXPECT_EQ(second, nullptr);
+  Clock::time_point start = Clock::now();
+  ASSERT_TRUE(files.lockFile(path, 300, &second).ok());
+  EXPECT_EQ(second, nullptr);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+
+  // Let go during a wait: the waiter takes it then, long before its time is up.
+  std::thread holder([&first] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    first.reset();
+  });
+  start = Clock::now();
+  Status waited = files.lockFile(path, 20000, &second);
+  holder.join();
+  ASSERT_TRUE(waited.ok());
+  EXPECT_NE(second, nullptr);
+  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+
+  // The file stays, empty, after its last lock is gone; a lock file the user may only
+  // read locks as well.
+  second.reset();
+  setMode("DATA/MELDITOR.LCK", fs::perms::owner_read);
+  ASSERT_TRUE(files.lockFile(path, 0, &first).ok());
+  EXPECT_NE(first, nullptr);
+  first.reset();
+  EXPECT_EQ(fs::file_size(root / "DATA" / "MELDITOR.LCK"), 0u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "DATA"), fs::directory_iterator()), 1);
+
+  // No directory to hold it: path not found.
+  EXPECT_EQ(files.lockFile("C:\\GONE\\MELDITOR.LCK", 0, &first).code, DosError::kPathNotFound);
+}
+
 // --- volume labels ---------------------------------------------------------------------
 
 TEST_F(PosixFileSystemTest, DriveLabelComesInDosForm) {

@@ -565,6 +565,16 @@ bool OverlayFileSystem::opensForReadWrite(std::string_view path) {
   return base_.opensForReadWrite(at.diskPath);
 }
 
+Status OverlayFileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
+                                   std::unique_ptr<FileLock>* lock) {
+  lock->reset();
+  FileFacts facts;
+  if (Status status = base_.facts(path, &facts); !status.ok()) {
+    return failure(DosError::kAccessDenied, "lock", path);
+  }
+  return base_.lockFile(path, waitMs, lock);
+}
+
 bool OverlayFileSystem::isDirectory(std::string_view path) { return base_.isDirectory(path); }
 
 bool OverlayFileSystem::sameFile(std::string_view first, std::string_view second) {

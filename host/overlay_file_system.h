@@ -27,6 +27,9 @@ class OverlayFileSystem : public FileSystem {
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;
+  // The disk's own lock on a file the disk holds; no lock file is ever made here.
+  Status lockFile(std::string_view path, std::uint64_t waitMs,
+                  std::unique_ptr<FileLock>* lock) override;
   bool isDirectory(std::string_view path) override;
   bool sameFile(std::string_view first, std::string_view second) override;
   std::optional<std::string> volumeLabel(std::string_view directory) override;

@@ -32,6 +32,8 @@ struct RunOptions {
   std::int16_t swapType = -1;    // -1: -E not given
   bool directVideo = true;       // -Z clears it
   std::uint8_t dryRun = 0;       // -N: the run shows everything and changes nothing on disk
+  // MLDLOCKWAIT: how long the run waits for another run to let go of the installation.
+  std::uint32_t lockWaitSeconds = 60;
 
   bool hasAltListDir() const { return !(altListDir == "-1"); }
 };

@@ -64,6 +64,9 @@ class CountingFileSystem : public FileSystem {
   Status facts(std::string_view, FileFacts*) override {
     return Status::failure(DosError::kFileNotFound, "stat", "");
   }
+  Status lockFile(std::string_view, std::uint64_t, std::unique_ptr<FileLock>*) override {
+    return Status::failure(DosError::kAccessDenied, "lock", "");
+  }
   bool isDirectory(std::string_view) override { return false; }
   bool sameFile(std::string_view, std::string_view) override { return false; }
   std::optional<std::string> volumeLabel(std::string_view) override { return std::nullopt; }

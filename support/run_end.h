@@ -11,6 +11,9 @@ enum class ExitCode : int {
   kRefused = 1,         // usage screen, processor or memory, malformed value, CONFIG.QV, FAREAS.DAT
   kInvalidSetting = 2,  // -E not numeric or out of range, -A/-M directory missing, -A without -B
   kAreaIndex = 3,       // FAREAS.IDX missing, or the -B area not in it
+  // Another run held the installation's lock all through MLDLOCKWAIT. Apart from every
+  // DOS error number a file operation can end with; sysexits' "try again later".
+  kInstallationBusy = 75,
 };
 
 // How a step left the run: going on, stopped with an exit code whose lines the step has

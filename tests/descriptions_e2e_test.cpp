@@ -319,8 +319,10 @@ endlist
   }
   EXPECT_EQ(descriptions, (std::vector<std::string>{"Semicolon", "Dollar", "Backquote", "Quote"}));
   for (const auto& entry : fs::recursive_directory_iterator(root())) {
+    // The redirections would make M1.ZIP, M2, M3 or M4; the run's own files are others.
     std::string name = entry.path().filename().string();
-    EXPECT_TRUE(name.rfind("M", 0) != 0 && name.rfind("TMARK", 0) != 0) << entry.path();
+    bool redirected = name.size() >= 2 && name[0] == 'M' && name[1] >= '1' && name[1] <= '4';
+    EXPECT_TRUE(!redirected && name.rfind("TMARK", 0) != 0) << entry.path();
   }
   EXPECT_TRUE(fs::is_empty(path(odd)));
 }

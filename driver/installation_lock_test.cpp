@@ -1,0 +1,74 @@
+#include "driver/installation_lock.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/fake_host.h"
+
+namespace {
+
+class InstallationLockTest : public ::testing::Test {
+ protected:
+  InstallationLockTest() {
+    t.setDrives("C=@/");
+    t.writeFile("DATA/FAREAS.DAT", "");
+    config.dataDir = "C:\\DATA\\";
+  }
+
+  // Runs the step; the exit code it stopped with, or -1 when the run went on.
+  int lock(std::unique_ptr<FileLock>* held) {
+    return t.runUntilExit(
+        [&] { endRunIfStopped(t.host(), lockInstallation(t.host(), options, config, held)); });
+  }
+
+  TestHost t;
+  RunOptions options;
+  HostConfig config;
+};
+
+TEST_F(InstallationLockTest, AFreeInstallationIsLockedAndItsLockFileMade) {
+  std::unique_ptr<FileLock> held;
+  EXPECT_EQ(lock(&held), -1);
+  EXPECT_NE(held, nullptr);
+  EXPECT_TRUE(t.exists("DATA/MELDITOR.LCK"));
+  EXPECT_TRUE(t.screen.errors.empty());
+}
+
+TEST_F(InstallationLockTest, AHeldInstallationStopsTheRunWithOneLineAfterTheWait) {
+  std::unique_ptr<FileLock> other;
+  ASSERT_TRUE(t.host().files.lockFile("C:\\DATA\\MELDITOR.LCK", 0, &other).ok());
+  ASSERT_NE(other, nullptr);
+  const std::vector<std::pair<std::uint32_t, std::string>> waits = {
+      {0, "without waiting"}, {1, "after 1 second"}};
+  for (const auto& [seconds, text] : waits) {
+    t.screen.errors.clear();
+    options.lockWaitSeconds = seconds;
+    std::unique_ptr<FileLock> held;
+    EXPECT_EQ(lock(&held), 75);
+    EXPECT_EQ(held, nullptr);
+    EXPECT_EQ(t.screen.errors,
+              std::vector<std::string>{"MELDITOR: another run holds the installation "
+                                       "(C:\\DATA\\MELDITOR.LCK); gave up " + text});
+  }
+}
+
+TEST_F(InstallationLockTest, WithoutADataDirectoryTheRunGoesOnAndAnUnopenableLockFileIsReported) {
+  config.dataDir = "C:\\NODATA\\";
+  std::unique_ptr<FileLock> held;
+  EXPECT_EQ(lock(&held), -1);
+  EXPECT_EQ(held, nullptr);
+  EXPECT_FALSE(t.exists("NODATA"));
+
+  // A lock file that cannot be opened is the run-time error report.
+  config.dataDir = "C:\\DATA\\";
+  t.writeFile("DATA/MELDITOR.LCK/INSIDE", "");
+  EXPECT_EQ(lock(&held), 5);
+  ASSERT_EQ(t.screen.errors.size(), 1u);
+  EXPECT_EQ(t.screen.errors[0],
+            "MELDITOR: run-time error 5 (access denied) during lock: C:\\DATA\\MELDITOR.LCK");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// Two runs on one installation: a run that finds the installation locked by another
+// waits for it, gives up after MLDLOCKWAIT with exit code 75 and nothing changed, and
+// goes on as soon as the holder is gone, also when the holder was killed.
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/file_system_posix.h"
+#include "tests/installation_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class TwoRunsTest : public InstallationTest {
+ protected:
+  void SetUp() override { build(sampleDescription()); }
+
+  std::string lockFile() const { return path("DATA/MELDITOR.LCK").string(); }
+
+  // Every directory and file below the root, with the files' bytes.
+  std::map<std::string, std::string> snapshot() const {
+    std::map<std::string, std::string> tree;
+    for (const auto& entry : fs::recursive_directory_iterator(root())) {
+      std::string relative = fs::relative(entry.path(), root()).string();
+      tree[relative] = entry.is_directory() ? "<dir>" : readFile(relative);
+    }
+    return tree;
+  }
+};
+
+TEST_F(TwoRunsTest, ARunThatFindsTheInstallationHeldGivesUpAfterTheWaitChangingNothing) {
+  PosixFileSystem files{DriveMap{}};
+  std::unique_ptr<FileLock> holder;
+  ASSERT_TRUE(files.lockFile(lockFile(), 0, &holder).ok());
+  ASSERT_NE(holder, nullptr);
+  const std::map<std::string, std::string> before = snapshot();
+
+  // A real run and a dry run alike.
+  for (const std::vector<std::string>& parameters :
+       {std::vector<std::string>{"-T"}, std::vector<std::string>{"-N", "-T"}}) {
+    Clock::time_point start = Clock::now();
+    ChildRunResult result = run(parameters, {{"MLDLOCKWAIT", "1"}});
+    EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(result.exitCode, 75);
+    EXPECT_EQ(result.standardError,
+              "MELDITOR: another run holds the installation (C:\\DATA\\MELDITOR.LCK); gave up "
+              "after 1 second\n");
+    // The banner and no more.
+    EXPECT_EQ(rows(result).size(), 4u) << result.standardOutput;
+    EXPECT_EQ(snapshot(), before);
+  }
+}
+
+TEST_F(TwoRunsTest, AHolderKilledWhileTheRunWaitsLetsTheRunTossToTheEnd) {
+  // The holder takes the lock, says so with a file outside the installation's folders,
+  // and is killed two seconds later; the kernel then drops its lock.
+  const std::string held = path("HELD").string();
+  ChildRunResult holderResult;
+  std::thread holder([&] {
+    holderResult = runChild(ChildRunRequest{
+        "/bin/sh",
+        {"-c", "exec 9>>\"$1\"; flock -x 9 || exit 1; : >\"$2\"; sleep 2; kill -9 $$", "holder",
+         lockFile(), held},
+        {{"PATH", "/usr/bin:/bin"}},
+        {}});
+  });
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
+  while (!fs::exists(held) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(fs::exists(held)) << "the holder never took the lock";
+
+  Clock::time_point start = Clock::now();
+  ChildRunResult result = run({"-T"}, {{"MLDLOCKWAIT", "30"}});
+  Clock::duration waited = Clock::now() - start;
+  holder.join();
+
+  EXPECT_EQ(holderResult.exitCode, 128 + 9);
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, "");
+  EXPECT_GE(waited, std::chrono::seconds(1));
+  std::vector<std::string> shown = rows(result);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), "Number of file records written: 5");
+  EXPECT_EQ(fileRecords("DATA/UTIL.FB").size(), 5u);
+  EXPECT_TRUE(fs::exists(lockFile()));
+}
+
+}  // namespace
