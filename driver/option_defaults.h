@@ -1,9 +1,11 @@
-// The run options' starting values: the built-in flags and the directories from TEMP and
-// MLDDUPE, before the command line is read.
+// The run options' starting values: the built-in flags, the directories from TEMP and
+// MLDDUPE and the archivers' time limit from MLDARCTIME, before the command line is read.
 #pragma once
 
 #include "host/host.h"
 #include "records/run_options.h"
 
-// Sets the flags and the directories from TEMP and MLDDUPE; uploaderName is left alone.
+// Sets the flags, the directories from TEMP and MLDDUPE and the time limit from
+// MLDARCTIME (a value that is no number of seconds gets a hint and keeps the default);
+// uploaderName is left alone.
 void setOptionDefaults(Host& host, RunOptions& options);

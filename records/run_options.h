@@ -32,6 +32,11 @@ struct RunOptions {
   std::int16_t swapType = -1;    // -1: -E not given
   bool directVideo = true;       // -Z clears it
   std::uint8_t dryRun = 0;       // -N: the run shows everything and changes nothing on disk
+  // MLDARCTIME: how long an archiver may run before it is ended.
+  std::uint32_t archiverTimeLimitSeconds = kDefaultArchiverSeconds;
+
+  static constexpr std::uint32_t kDefaultArchiverSeconds = 60;
+  static constexpr std::uint32_t kMostArchiverSeconds = 24 * 60 * 60;
 
   bool hasAltListDir() const { return !(altListDir == "-1"); }
 };
