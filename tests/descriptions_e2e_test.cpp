@@ -89,6 +89,17 @@ class DescriptionsTest : public InstallationTest {
 
   std::uint64_t sizeOf(const std::string& relative) const { return fs::file_size(path(relative)); }
 
+  // A run without parameters, and how long it took.
+  ChildRunResult timedRun(const std::map<std::string, std::string>& environment,
+                          long long* tookMs) {
+    auto start = std::chrono::steady_clock::now();
+    ChildRunResult result = run({}, environment);
+    *tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    return result;
+  }
+
   // Nothing the runs extracted, and no directory they made, stays behind.
   void expectTempDirEmpty() const { EXPECT_TRUE(fs::is_empty(path("TEMP"))); }
 };
@@ -442,11 +453,8 @@ bool processRuns(const std::string& pidText) {
 TEST_F(DescriptionsTest, HangingArchiverIsEndedAtMldArcTimeWithAllItStartedAndCountsAsFailed) {
   build(oneZipInstallation(
       "sh -c 'sleep 30 & echo $! > \"$4/../../SLEEPER\"; sleep 30' x~"));
-  auto start = std::chrono::steady_clock::now();
-  ChildRunResult result = run({}, {{"MLDARCTIME", "1"}});
-  auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - start)
-                    .count();
+  long long tookMs = 0;
+  ChildRunResult result = timedRun({{"MLDARCTIME", "1"}}, &tookMs);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_GE(tookMs, 1000);
   EXPECT_LT(tookMs, 5000);
@@ -483,11 +491,8 @@ TEST_F(DescriptionsTest, ArchiverWritingAHugeFileLeavesNoMoreThanTheCapOnDisk) {
 TEST_F(DescriptionsTest, ArchiverFillingTheExtractionDirectoryIsEndedAndWhatItWroteIsNotTaken) {
   build(oneZipInstallation("sh -c 'echo Planted>\"$4/FILE_ID.DIZ\";"
                            "while :;do i=$((i+1));:>\"$4/F$i\";done' x~"));
-  auto start = std::chrono::steady_clock::now();
-  ChildRunResult result = run({}, {{"MLDARCTIME", "30"}});
-  auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - start)
-                    .count();
+  long long tookMs = 0;
+  ChildRunResult result = timedRun({{"MLDARCTIME", "30"}}, &tookMs);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_LT(tookMs, 5000);
   EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
