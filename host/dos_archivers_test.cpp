@@ -35,7 +35,7 @@ TEST(DosArchiverNames, FirstWordInAnyCaseWithOrWithoutDirectoryAndSuffix) {
 }
 
 struct Member {
-  std::string name;
+  std::string name = {};
   unsigned type = AE_IFREG;
   std::string bytes = {};   // a file's contents, a link's target
 };

@@ -48,9 +48,11 @@ void hintDebianPackage(const Host& host, std::string_view dosName, std::string_v
 void hintArchiverStopped(const Host& host, std::string_view command, ChildStop stop,
                          const ChildLimits& limits) {
   std::string_view first = command.substr(0, command.find(' '));
+  const std::uint32_t seconds = limits.timeLimitMs / 1000;
   std::string what = stop == ChildStop::kTimeLimit
-                         ? "ran for more than " + std::to_string(limits.timeLimitMs / 1000) +
-                               " seconds (MLDARCTIME sets the limit)"
+                         ? "ran for more than " + std::to_string(seconds) +
+                               (seconds == 1 ? " second" : " seconds") +
+                               " (MLDARCTIME sets the limit)"
                          : "wrote more than " + std::to_string(limits.directoryLimitBytes / 1024) +
                                " KiB into the extraction directory";
   host.console.errorLine(std::string(kPrefix) + "the archiver command " + std::string(first) +

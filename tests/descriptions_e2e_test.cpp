@@ -465,7 +465,7 @@ TEST_F(DescriptionsTest, HangingArchiverIsEndedAtMldArcTimeWithAllItStartedAndCo
   EXPECT_NE(std::find(shown.begin(), shown.end(), kNoDescFile), shown.end());
   EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
   EXPECT_NE(result.standardError.find("MELDITOR: hint: the archiver command sh ran for more "
-                                      "than 1 seconds (MLDARCTIME sets the limit) and was ended"),
+                                      "than 1 second (MLDARCTIME sets the limit) and was ended"),
             std::string::npos)
       << result.standardError;
   ASSERT_TRUE(exists("SLEEPER"));
