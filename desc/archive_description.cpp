@@ -58,28 +58,45 @@ std::string commandFor(std::string_view part, const std::string& archiveHost,
          " " + std::string(kDescSdiName) + " " + shellQuoted(dirHost);
 }
 
+// The bounds every archiver runs in: the run's time limit, the size of each file it
+// writes, and what the extraction directory may hold.
+ChildLimits extractionLimits(const RunOptions& options, const std::string& dirHost) {
+  ChildLimits limits;
+  limits.timeLimitMs = options.archiverTimeLimitSeconds * 1000u;
+  limits.fileSizeLimitBytes = kExtractedFileCapBytes;
+  limits.watchedDirectory = dirHost;
+  limits.directoryLimitBytes = kExtractionDirCapBytes;
+  return limits;
+}
+
 // Runs the archiver: a DOS archiver's formats by the host's own means, any other command
-// through the command processor.
-void runArchiver(const Host& host, DescriptionRun& run, int swapLocation, std::string_view part,
-                 std::string_view archivePath) {
+// through the command processor. What it returned, and whether it was ended at a limit.
+SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLocation,
+                        std::string_view part, std::string_view archivePath) {
+  const Host& host = context.host;
   const std::string& dir = *run.extraction.path;
   std::string archiveHost, dirHost;
   if (!host.files.hostPath(archivePath, &archiveHost).ok() ||
       !host.files.hostPath(std::string_view(dir).substr(0, dir.size() - 1), &dirHost).ok()) {
     reportExternalFailure(host, run.kit, swapLocation, DosError::kPathNotFound);
-    return;
+    return SpawnResult{DosError::kPathNotFound, DosError::kPathNotFound, false};
   }
+  const ChildLimits limits = extractionLimits(context.options, dirHost);
   DosArchiver dos = dosArchiverOf(part);
+  SpawnResult result;
   if (dos == DosArchiver::kNone) {
-    runExternal(host, run.kit, swapLocation, commandFor(part, archiveHost, dirHost));
-    return;
+    result = runExternal(host, run.kit, swapLocation, commandFor(part, archiveHost, dirHost),
+                         limits);
+  } else {
+    result = runWithLines(host, run.kit, swapLocation, [&] {
+      return extractDescriptions(host.spawner, dos, archiveHost, dirHost, limits);
+    });
+    if (!result.started && result.errorCode == DosError::kFileNotFound) {
+      hintDebianPackage(host, part.substr(0, part.find(' ')), debianPackageOf(dos));
+    }
   }
-  SpawnResult result = runWithLines(host, run.kit, swapLocation, [&] {
-    return extractDescriptions(host.spawner, dos, archiveHost, dirHost);
-  });
-  if (!result.started && result.errorCode == DosError::kFileNotFound) {
-    hintDebianPackage(host, part.substr(0, part.find(' ')), debianPackageOf(dos));
-  }
+  if (result.stoppedBy != ChildStop::kNone) hintArchiverStopped(host, part, result.stoppedBy, limits);
+  return result;
 }
 
 void deleteExtractedFiles(const Context& context, std::string_view dir) {
@@ -148,7 +165,10 @@ Status takeArchiveDescription(const Context& context, DescriptionRun& run,
   if (!made.ok()) {
     reportExternalFailure(host, run.kit, swapLocation, made.code);
   } else {
-    runArchiver(host, run, swapLocation, commandPartOf(*archiver), archivePath);
+    SpawnResult result =
+        runArchiver(context, run, swapLocation, commandPartOf(*archiver), archivePath);
+    // An archiver ended at a limit may have left its files half-written: none counts.
+    if (result.stoppedBy != ChildStop::kNone) clearExtractionDir(host.files, run.extraction);
   }
 
   const std::string& dir = *run.extraction.path;

@@ -23,6 +23,13 @@ struct DescriptionRun {
 // their line ends. A larger (or endless) file costs no more than this.
 inline constexpr std::uint64_t kDescriptionFileBytes = 49 * (78 + 2);
 
+// What an archiver may cost: the largest file it may write (a write beyond it fails, so
+// an archive that unpacks to gigabytes puts no more than this on the disk), a few times
+// what is read of a description, and what the extraction directory may hold in all.
+inline constexpr std::uint64_t kExtractedFileCapBytes = 64 * 1024;
+static_assert(kExtractedFileCapBytes >= 16 * kDescriptionFileBytes);
+inline constexpr std::uint64_t kExtractionDirCapBytes = 16 * kExtractedFileCapBytes;
+
 // The entry's file is fileDir + entryName (entryName as the list gives it, upper case).
 // A failure, for the run to end on, when ARCHIVE.DAT or the description file cannot be
 // read.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -173,6 +174,47 @@ TEST_F(ArchiveDescriptionTest, ExtractedLinkIsNoDescriptionAndIsClearedAway) {
   EXPECT_EQ(rows().back(), kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
   EXPECT_TRUE(fs::is_empty(extractionDirs.at(0)));
   EXPECT_EQ(testHost.readFile("SECRET"), "secret\r\n");
+}
+
+TEST_F(ArchiveDescriptionTest, ArchiverRunsWithinTheLimitsAndOneEndedAtALimitLeavesNothing) {
+  options.archiverTimeLimitSeconds = 7;
+  take();
+  ASSERT_EQ(testHost.spawner.calls.size(), 1u);
+  const ChildLimits& limits = testHost.spawner.calls[0].limits;
+  EXPECT_EQ(limits.timeLimitMs, 7000u);
+  EXPECT_EQ(limits.fileSizeLimitBytes, kExtractedFileCapBytes);
+  EXPECT_EQ(limits.watchedDirectory, extractionDirs.at(0));
+  EXPECT_EQ(limits.directoryLimitBytes, kExtractionDirCapBytes);
+  EXPECT_TRUE(testHost.screen.errors.empty());
+
+  // Ended at the time limit after it had written a FILE_ID.DIZ, maybe only half of it.
+  const std::vector<std::string> before = rows();
+  extracted = {{"FILE_ID.DIZ", "Half a descr"}, {"OTHER.TXT", "more"}};
+  testHost.spawner.result = SpawnResult{143, 0, true, ChildStop::kTimeLimit};
+  take();
+  EXPECT_EQ(lines[1].str(), "List line one");
+  EXPECT_EQ(descCount, 6);
+  std::vector<std::string> shown = rows();
+  shown.erase(shown.begin(), shown.begin() + static_cast<std::ptrdiff_t>(before.size()));
+  ASSERT_GE(shown.size(), 3u);
+  EXPECT_EQ(shown.front(), kIndent + "Swapping out - using available DISK space   - Returned (0)");
+  EXPECT_NE(std::find(shown.begin(), shown.end(),
+                      kIndent + "\xB3" + std::string(12, ' ') + "Memory Swap Error!" +
+                          std::string(13, ' ') + "\xB3"),
+            shown.end());
+  EXPECT_EQ(shown.back(), kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
+  EXPECT_TRUE(fs::is_empty(extractionDirs.at(1)));
+  ASSERT_EQ(testHost.screen.errors.size(), 1u);
+  EXPECT_EQ(testHost.screen.errors[0],
+            "MELDITOR: hint: the archiver command unzip ran for more than 7 seconds (MLDARCTIME "
+            "sets the limit) and was ended; the list's description stays");
+
+  testHost.spawner.result = SpawnResult{143, 0, true, ChildStop::kDirectoryLimit};
+  take();
+  EXPECT_EQ(lines[1].str(), "List line one");
+  ASSERT_EQ(testHost.screen.errors.size(), 2u);
+  EXPECT_NE(testHost.screen.errors[1].find("wrote more than 1024 KiB into the extraction"),
+            std::string::npos);
 }
 
 struct FileCase {

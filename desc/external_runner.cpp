@@ -96,7 +96,8 @@ PString<10> swapText(int swapLocation) {
   }
 }
 
-void runExternal(const Host& host, SpawnKit& kit, int swapLocation, std::string_view command) {
+SpawnResult runExternal(const Host& host, SpawnKit& kit, int swapLocation,
+                        std::string_view command, const ChildLimits& limits) {
   // The host command keeps its whole length: host paths are longer than DOS ones, and a
   // command cut short would extract somewhere else or not at all.
   std::string tail = " /c " + std::string(command) + "> nul";
@@ -104,11 +105,15 @@ void runExternal(const Host& host, SpawnKit& kit, int swapLocation, std::string_
                             ? host.environment.get("COMSPEC")
                             : host.spawner.defaultCommandProcessor();
   SpawnResult result = runWithLines(host, kit, swapLocation, [&] {
-    return host.spawner.runCommandProcessor(program, tail);
+    return host.spawner.runCommandProcessor(program, tail, limits);
   });
   // A POSIX shell's "command not found".
   constexpr int kShellNotFound = 127;
-  if (result.started && result.exitStatus == kShellNotFound) hintArchiverNotFound(host, command);
+  if (result.started && result.exitStatus == kShellNotFound &&
+      result.stoppedBy == ChildStop::kNone) {
+    hintArchiverNotFound(host, command);
+  }
+  return result;
 }
 
 SpawnResult runWithLines(const Host& host, SpawnKit& kit, int swapLocation,

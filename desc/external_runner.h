@@ -26,8 +26,10 @@ void initSpawnKit(Spawner& spawner, std::string_view tempDir,
 PString<10> swapText(int swapLocation);
 
 // Runs the command (never empty) through COMSPEC's command processor, or the host's
-// own when COMSPEC is not set, with the console lines and, on failure, the error box.
-void runExternal(const Host& host, SpawnKit& kit, int swapLocation, std::string_view command);
+// own when COMSPEC is not set, within the limits, with the console lines and, on
+// failure (a child ended at a limit too), the error box.
+SpawnResult runExternal(const Host& host, SpawnKit& kit, int swapLocation,
+                        std::string_view command, const ChildLimits& limits = {});
 
 // The lines of runExternal around another way of running an archiver (the host's own
 // extraction of a DOS archiver's formats): the swap line, the spawn, the "Returned" line

@@ -1,7 +1,9 @@
 #include "driver/option_defaults.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "support/setup_hints.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -13,17 +15,17 @@ PString<78> directoryFrom(std::string_view value) {
   return dir;
 }
 
-// Whole seconds in decimal digits; anything else (empty, a sign, a fraction) leaves the
-// default. A longer wait than anyone means is cut to some thirty years.
-std::uint32_t lockWaitFrom(std::string_view value, std::uint32_t fallback) {
-  constexpr std::uint32_t kLongest = 999999999;
-  if (value.empty()) return fallback;
+// A number of seconds in decimal digits alone (nothing for any other text), held at a
+// value far beyond any wait anyone means.
+std::optional<std::uint64_t> wholeSeconds(std::string_view text) {
+  constexpr std::uint64_t kFarBeyond = 999999999;
+  if (text.empty()) return std::nullopt;
   std::uint64_t seconds = 0;
-  for (char c : value) {
-    if (c < '0' || c > '9') return fallback;
-    seconds = std::min<std::uint64_t>(kLongest, seconds * 10 + static_cast<std::uint64_t>(c - '0'));
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    seconds = std::min<std::uint64_t>(kFarBeyond, seconds * 10 + static_cast<std::uint64_t>(c - '0'));
   }
-  return static_cast<std::uint32_t>(seconds);
+  return seconds;
 }
 
 }  // namespace
@@ -41,6 +43,19 @@ void setOptionDefaults(Host& host, RunOptions& options) {
   if (dupe.empty()) dupe = options.tempDir;
   options.dupeDir = directoryFrom(dupe.view());
 
-  options.lockWaitSeconds =
-      lockWaitFrom(host.environment.get("MLDLOCKWAIT"), options.lockWaitSeconds);
+  // Whole seconds, else the default; 0 gives up at once.
+  if (std::optional<std::uint64_t> wait = wholeSeconds(host.environment.get("MLDLOCKWAIT"))) {
+    options.lockWaitSeconds = static_cast<std::uint32_t>(*wait);
+  }
+
+  std::string seconds = host.environment.get("MLDARCTIME");
+  if (!seconds.empty()) {
+    std::optional<std::uint64_t> limit = wholeSeconds(seconds);
+    if (limit && *limit >= 1 && *limit <= RunOptions::kMostArchiverSeconds) {
+      options.archiverTimeLimitSeconds = static_cast<std::uint32_t>(*limit);
+    } else {
+      hintBadSeconds(host, "MLDARCTIME", seconds, RunOptions::kMostArchiverSeconds,
+                     RunOptions::kDefaultArchiverSeconds);
+    }
+  }
 }

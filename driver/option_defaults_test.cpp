@@ -66,4 +66,34 @@ TEST(OptionDefaults, LockWaitIsWholeSecondsFromMldLockWaitElseSixty) {
   }
 }
 
+TEST(OptionDefaults, MldArcTimeIsWholeSecondsOrTheDefaultWithAHint) {
+  const struct {
+    const char* value;
+    std::uint32_t seconds;
+    bool hinted;
+  } cases[] = {
+      {nullptr, 60, false},
+      {"", 60, false},
+      {"1", 1, false},
+      {"300", 300, false},
+      {"86400", 86400, false},
+      {"86401", 60, true},
+      {"0", 60, true},
+      {"-5", 60, true},
+      {"1m", 60, true},
+      {" 5", 60, true},
+      {"$10", 60, true},
+      {"99999999999999999999", 60, true},
+  };
+  for (const auto& c : cases) {
+    TestHost t;
+    if (c.value != nullptr) t.environment.variables["MLDARCTIME"] = c.value;
+    RunOptions options;
+    setOptionDefaults(t.host(), options);
+    const std::string shown = c.value == nullptr ? "(unset)" : c.value;
+    EXPECT_EQ(options.archiverTimeLimitSeconds, c.seconds) << shown;
+    EXPECT_EQ(t.screen.errors.size(), c.hinted ? 1u : 0u) << shown;
+  }
+}
+
 }  // namespace

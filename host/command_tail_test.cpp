@@ -74,7 +74,7 @@ TEST(PosixSpawner, CommandProcessorRunsTheTailAndTellsStartFailuresByDosNumber) 
   };
   PosixSpawner spawner;
   for (const Case& c : cases) {
-    SpawnResult result = spawner.runCommandProcessor(c.program, c.tail);
+    SpawnResult result = spawner.runCommandProcessor(c.program, c.tail, {});
     EXPECT_EQ(result.started, c.started) << c.program << c.tail;
     EXPECT_EQ(result.exitStatus, c.exitStatus) << c.program << c.tail;
     EXPECT_EQ(result.errorCode, c.errorCode) << c.program << c.tail;

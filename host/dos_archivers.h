@@ -2,7 +2,7 @@
 // ...), none of which Linux has, carried out by the host's own means: a library for the
 // formats it reads, Debian's programs for the others. Only FILE_ID.DIZ and DESC.SDI are
 // taken out, matched without regard to letter case as DOS would, as regular files under
-// those names in the extraction directory, each cut at a size no description needs.
+// those names in the extraction directory, each cut at the limits' file size.
 #pragma once
 
 #include <string>
@@ -28,7 +28,9 @@ const char* debianPackageOf(DosArchiver archiver);
 // Extracts FILE_ID.DIZ and DESC.SDI from the archive (host paths) into the directory, as
 // the command processor would have run the DOS archiver: started false with the DOS error
 // number when a program cannot be started, a non-zero exit status when the archive cannot
-// be read.
+// be read. Debian's programs run within the limits; the library, in the process, writes
+// no more than fileSizeLimitBytes of each name, and nothing else.
 SpawnResult extractDescriptions(Spawner& spawner, DosArchiver archiver,
                                 const std::string& archiveHostPath,
-                                const std::string& destinationHostDir);
+                                const std::string& destinationHostDir,
+                                const ChildLimits& limits);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kDescriptionCapBytes = 64 * 1024;
 constexpr std::array<std::string_view, 2> kWanted = {"FILE_ID.DIZ", "DESC.SDI"};
 
 std::string upper(std::string_view text) {
@@ -33,8 +32,10 @@ std::string_view wantedName(std::string_view member) {
 }
 
 // Reads the archive with libarchive; writes each wanted regular member once, new, never
-// through a link, cut at the cap.
-SpawnResult extractWithLibrary(const std::string& archivePath, const std::string& destination) {
+// through a link, cut at capBytes (zero: whole).
+SpawnResult extractWithLibrary(const std::string& archivePath, const std::string& destination,
+                               std::uint64_t capBytes) {
+  if (capBytes == 0) capBytes = UINT64_MAX;
   SpawnResult result{0, 0, true};
   archive* reader = archive_read_new();
   archive_read_support_format_all(reader);
@@ -54,12 +55,12 @@ SpawnResult extractWithLibrary(const std::string& archivePath, const std::string
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) continue;  // the first of a name wins
     std::array<char, 8192> block = {};
-    std::size_t written = 0;
-    for (;;) {
+    std::uint64_t written = 0;
+    while (written < capBytes) {
       la_ssize_t got = archive_read_data(reader, block.data(), block.size());
-      if (got <= 0 || written >= kDescriptionCapBytes) break;
-      std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(got),
-                                               kDescriptionCapBytes - written);
+      if (got <= 0) break;
+      std::size_t take = static_cast<std::size_t>(
+          std::min<std::uint64_t>(static_cast<std::uint64_t>(got), capBytes - written));
       if (::write(fd, block.data(), take) != static_cast<ssize_t>(take)) break;
       written += take;
     }
@@ -103,26 +104,26 @@ const char* debianPackageOf(DosArchiver archiver) {
 
 SpawnResult extractDescriptions(Spawner& spawner, DosArchiver archiver,
                                 const std::string& archiveHostPath,
-                                const std::string& destinationHostDir) {
+                                const std::string& destinationHostDir,
+                                const ChildLimits& limits) {
   switch (archiver) {
     case DosArchiver::kLibrary:
-      return extractWithLibrary(archiveHostPath, destinationHostDir);
+      return extractWithLibrary(archiveHostPath, destinationHostDir, limits.fileSizeLimitBytes);
     case DosArchiver::kArj:
-      // The base directory ends in a separator; -y answers every question, -i keeps quiet.
       // The base directory ends in a separator; -y answers every question. ARJ matches
       // names by their case on Linux, so both spellings are asked for.
       return spawner.run("arj",
                          {"e", "-y", archiveHostPath, destinationHostDir + "/", "FILE_ID.DIZ",
                           "DESC.SDI", "file_id.diz", "desc.sdi"},
-                         SpawnOptions{{}, true});
+                         SpawnOptions{{}, true, limits});
     case DosArchiver::kArc:
       // nomarch extracts into the current directory; -U leaves the names as stored.
       return spawner.run("nomarch", {"-U", archiveHostPath, "FILE_ID.DIZ", "DESC.SDI"},
-                         SpawnOptions{destinationHostDir, true});
+                         SpawnOptions{destinationHostDir, true, limits});
     case DosArchiver::kZoo:
       return spawner.run("unar", {"-q", "-f", "-o", destinationHostDir, archiveHostPath,
                                   "FILE_ID.DIZ", "DESC.SDI"},
-                         SpawnOptions{{}, true});
+                         SpawnOptions{{}, true, limits});
     case DosArchiver::kNone:
       break;
   }

@@ -1,8 +1,14 @@
 #include "host/dos_archivers.h"
 
+#include <archive.h>
+#include <archive_entry.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
 #include <string>
+
+#include "host/fake_host.h"
 
 namespace {
 
@@ -26,6 +32,71 @@ TEST(DosArchiverNames, FirstWordInAnyCaseWithOrWithoutDirectoryAndSuffix) {
       {"", DosArchiver::kNone},
   };
   for (const auto& [part, archiver] : cases) EXPECT_EQ(dosArchiverOf(part), archiver) << part;
+}
+
+struct Member {
+  std::string name = {};
+  unsigned type = AE_IFREG;
+  std::string bytes = {};   // a file's contents, a link's target
+};
+
+// Writes a ZIP of the members with libarchive, as an uploader's tool might make one.
+void writeZip(const std::string& path, const std::vector<Member>& members) {
+  archive* writer = archive_write_new();
+  archive_write_set_format_zip(writer);
+  ASSERT_EQ(archive_write_open_filename(writer, path.c_str()), ARCHIVE_OK);
+  for (const Member& member : members) {
+    archive_entry* entry = archive_entry_new();
+    archive_entry_set_pathname(entry, member.name.c_str());
+    archive_entry_set_filetype(entry, member.type);
+    archive_entry_set_perm(entry, member.type == AE_IFDIR ? 0755 : 0644);
+    if (member.type == AE_IFLNK) {
+      archive_entry_set_symlink(entry, member.bytes.c_str());
+      archive_entry_set_size(entry, 0);
+    } else {
+      archive_entry_set_size(entry, static_cast<la_int64_t>(member.bytes.size()));
+    }
+    ASSERT_EQ(archive_write_header(writer, entry), ARCHIVE_OK);
+    if (member.type == AE_IFREG) {
+      archive_write_data(writer, member.bytes.data(), member.bytes.size());
+    }
+    archive_entry_free(entry);
+  }
+  archive_write_close(writer);
+  archive_write_free(writer);
+}
+
+TEST(LibraryExtraction, WritesTheFirstRegularMemberOfEachNameCutAtTheCapAndNothingElse) {
+  TestHost testHost;
+  const std::string secret = testHost.writeFile("SECRET", "secret");
+  const std::string archive = testHost.path("X.ZIP");
+  writeZip(archive, {
+                        {"FILE_ID.DIZ/", AE_IFDIR},
+                        {"FILE_ID.DIZ/INNER.TXT", AE_IFREG, "inside a directory"},
+                        {"DESC.SDI", AE_IFLNK, secret},
+                        {"a/file_id.diz", AE_IFREG, std::string(200 * 1024, 'a')},
+                        {"b/FILE_ID.DIZ", AE_IFREG, std::string(200 * 1024, 'b')},
+                        {"README.TXT", AE_IFREG, "not wanted"},
+                        {"desc.sdi", AE_IFREG, std::string(100 * 1024, 'd')},
+                    });
+  std::filesystem::create_directory(testHost.path("OUT"));
+  ChildLimits limits;
+  limits.fileSizeLimitBytes = 64 * 1024;
+  SpawnResult result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, archive,
+                                           testHost.path("OUT"), limits);
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_TRUE(testHost.spawner.calls.empty());
+
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(testHost.path("OUT"))) {
+    names.insert(entry.path().filename().string());
+    EXPECT_TRUE(entry.is_regular_file() && !entry.is_symlink()) << entry.path();
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"FILE_ID.DIZ", "DESC.SDI"}));
+  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), std::string(64 * 1024, 'a'));
+  EXPECT_EQ(testHost.readFile("OUT/DESC.SDI"), std::string(64 * 1024, 'd'));
+  EXPECT_EQ(testHost.readFile("SECRET"), "secret");
 }
 
 }  // namespace

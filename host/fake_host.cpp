@@ -37,15 +37,16 @@ bool FakeProbes::readMemory(std::uint32_t linearAddress, std::uint8_t* out, std:
 
 SpawnResult RecordingSpawner::run(const std::string& program,
                                   const std::vector<std::string>& arguments,
-                                  const SpawnOptions&) {
-  calls.push_back(Call{program, arguments});
+                                  const SpawnOptions& options) {
+  calls.push_back(Call{program, arguments, {}, options.limits});
   if (onRun) onRun(calls.back());
   return result;
 }
 
 SpawnResult RecordingSpawner::runCommandProcessor(const std::string& program,
-                                                  const std::string& tail) {
-  calls.push_back(Call{program, {}, tail});
+                                                  const std::string& tail,
+                                                  const ChildLimits& limits) {
+  calls.push_back(Call{program, {}, tail, limits});
   if (onRun) onRun(calls.back());
   return result;
 }

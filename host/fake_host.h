@@ -59,6 +59,7 @@ class RecordingSpawner : public Spawner {
     std::string program = {};
     std::vector<std::string> arguments = {};
     std::string tail = {};  // the command tail of a command-processor run
+    ChildLimits limits = {};
   };
   struct Init {
     std::string swapDir = {};
@@ -78,7 +79,8 @@ class RecordingSpawner : public Spawner {
     inits.push_back(Init{swapDir, swapKind, third, fourth});
   }
   std::string defaultCommandProcessor() override { return commandProcessor; }
-  SpawnResult runCommandProcessor(const std::string& program, const std::string& tail) override;
+  SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,
+                                  const ChildLimits& limits) override;
 };
 
 // What the fake exit throws. Only tests catch it.

@@ -1,22 +1,46 @@
 // Starting child programs and waiting for them: the stand-in for the swapping spawn kit.
 // A command line goes through a command processor, as DOS runs "COMMAND.COM /C ..."; a
-// program can also be started from an argument list.
+// program can also be started from an argument list, and either can be held to limits.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// Bounds on a child and everything it starts, for a program whose input nobody vouches
+// for (an archiver reading an uploaded archive). A zero is no bound.
+struct ChildLimits {
+  // How long the child may run; then it and everything it started are ended.
+  std::uint32_t timeLimitMs = 0;
+  // How long an ended child has to go on its own before it is killed.
+  std::uint32_t graceMs = 2000;
+  // The largest file the child or its children may write; a write beyond it fails.
+  std::uint64_t fileSizeLimitBytes = 0;
+  // A host directory whose contents are counted while the child runs, and what they may
+  // take (each entry at least one 4 KiB block); beyond it the child is ended.
+  std::string watchedDirectory = {};
+  std::uint64_t directoryLimitBytes = 0;
+};
+
+// Why the parent ended a child before it returned.
+enum class ChildStop {
+  kNone,            // it returned (or was never started)
+  kTimeLimit,       // it ran past timeLimitMs
+  kDirectoryLimit,  // the watched directory held more than directoryLimitBytes
+};
+
 struct SpawnResult {
   int exitStatus = 0;       // the child's exit status; non-zero also when it failed to start
   std::uint16_t errorCode = 0;  // DOS number of a failure to start (2, 5, 8 ...), else 0
   bool started = false;
+  ChildStop stoppedBy = ChildStop::kNone;
 };
 
 // How a program given by its arguments is started.
 struct SpawnOptions {
   std::string workingDirectory = {};  // empty: the program's own
   bool discardOutput = false;         // standard output to the null device
+  ChildLimits limits = {};
 };
 
 class Spawner {
@@ -33,6 +57,7 @@ class Spawner {
   // The command processor to use when COMSPEC names none.
   virtual std::string defaultCommandProcessor() = 0;
   // Runs the command processor with a DOS command tail (" /c COMMAND> nul"), which the
-  // host turns into its own processor's arguments.
-  virtual SpawnResult runCommandProcessor(const std::string& program, const std::string& tail) = 0;
+  // host turns into its own processor's arguments, within the limits.
+  virtual SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,
+                                          const ChildLimits& limits) = 0;
 };

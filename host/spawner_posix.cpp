@@ -1,22 +1,203 @@
 #include "host/spawner_posix.h"
 
 #include <fcntl.h>
-#include <spawn.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
 
 #include "host/command_tail.h"
 #include "host/dos_error.h"
 
 extern char** environ;
 
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// How often a running child's directory and time are looked at; its end wakes the
+// parent at once.
+constexpr long kPollMs = 50;
+constexpr std::uint64_t kBlockBytes = 4096;
+
+// The signals that end the program. While a child runs the parent takes them itself, so
+// that the child's group is ended first; then they end the program as they would have.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+bool isEndingSignal(int signal) {
+  return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal) !=
+         std::end(kEndingSignals);
+}
+
+// An ending signal the program ignores (SIGHUP under nohup) is left alone: blocked, it
+// would be queued for the wait, and end the child for nothing.
+bool programIgnores(int signal) {
+  struct sigaction current = {};
+  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
+}
+
+// Where the program is looked for: the name itself when it holds a directory, otherwise
+// each PATH directory in turn (an empty entry is the current directory).
+std::vector<std::string> candidatesFor(const std::string& program) {
+  if (program.find('/') != std::string::npos) return {program};
+  const char* pathValue = std::getenv("PATH");
+  std::string path = pathValue == nullptr ? "/bin:/usr/bin" : pathValue;
+  std::vector<std::string> candidates;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t colon = path.find(':', start);
+    std::string dir = path.substr(start, colon == std::string::npos ? colon : colon - start);
+    candidates.push_back((dir.empty() ? std::string(".") : dir) + "/" + program);
+    if (colon == std::string::npos) break;
+    start = colon + 1;
+  }
+  return candidates;
+}
+
+void setLimit(int resource, std::uint64_t value) {
+  rlimit limit = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  (void)::setrlimit(resource, &limit);
+}
+
+// In the child, between fork and exec (so only calls that are safe there): its own
+// process group, the parent's signal mask, the limits, then the program. What keeps the
+// program from starting goes back to the parent as an errno through reportFd.
+[[noreturn]] void becomeChild(const std::vector<std::string>& candidates, char** argv,
+                              const SpawnOptions& options, const sigset_t& originalMask,
+                              int reportFd) {
+  ::setpgid(0, 0);
+  ::signal(SIGXFSZ, SIG_DFL);
+  ::sigprocmask(SIG_SETMASK, &originalMask, nullptr);
+  if (options.limits.fileSizeLimitBytes != 0) {
+    // Hard and soft alike, so the child cannot raise it; no core file either.
+    setLimit(RLIMIT_FSIZE, options.limits.fileSizeLimitBytes);
+    setLimit(RLIMIT_CORE, 0);
+  }
+  int error = 0;
+  if (options.discardOutput) {
+    int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull < 0 || ::dup2(devNull, STDOUT_FILENO) < 0) error = errno;
+    if (devNull > STDOUT_FILENO) ::close(devNull);
+  }
+  if (error == 0 && !options.workingDirectory.empty() &&
+      ::chdir(options.workingDirectory.c_str()) != 0) {
+    error = errno;
+  }
+  if (error == 0) {
+    error = ENOENT;
+    for (const std::string& candidate : candidates) {
+      ::execve(candidate.c_str(), argv, environ);
+      if (errno == EACCES) {
+        error = EACCES;  // a later directory may still hold one that runs
+      } else if (errno != ENOENT && errno != ENOTDIR) {
+        error = errno;
+        break;
+      }
+    }
+  }
+  (void)!::write(reportFd, &error, sizeof error);
+  ::_exit(127);
+}
+
+// True once the child has ended; it stays a zombie, so its process group cannot go to
+// another process while the parent still signals it.
+bool hasEnded(pid_t child) {
+  siginfo_t info = {};
+  if (::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
+    return errno != EINTR;
+  }
+  return info.si_pid != 0;
+}
+
+// What the directory's contents take, each entry at least one block, counted until they
+// pass the limit. Links are counted, never followed.
+bool directoryHoldsMore(const std::string& dir, std::uint64_t limitBytes) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::uint64_t total = 0;
+  for (auto it = fs::recursive_directory_iterator(dir, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    struct stat st = {};
+    if (::lstat(it->path().c_str(), &st) != 0) continue;
+    total += std::max({kBlockBytes, static_cast<std::uint64_t>(st.st_size),
+                       static_cast<std::uint64_t>(st.st_blocks) * 512u});
+    if (total > limitBytes) return true;
+  }
+  return false;
+}
+
+void sleepMs(long ms) {
+  timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
+}
+
+// Waits for the child to end, or to pass a limit, or for a signal that ends the program
+// (*endingSignal).
+ChildStop waitWithinLimits(pid_t child, const ChildLimits& limits, const sigset_t& waited,
+                           int* endingSignal) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  const bool watching = limits.directoryLimitBytes != 0 && !limits.watchedDirectory.empty();
+  for (;;) {
+    if (hasEnded(child)) return ChildStop::kNone;
+    if (watching && directoryHoldsMore(limits.watchedDirectory, limits.directoryLimitBytes)) {
+      return ChildStop::kDirectoryLimit;
+    }
+    long waitMs = kPollMs;
+    if (limits.timeLimitMs != 0) {
+      long elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             SteadyClock::now() - start)
+                                             .count());
+      if (elapsedMs >= static_cast<long>(limits.timeLimitMs)) return ChildStop::kTimeLimit;
+      waitMs = std::min(waitMs, static_cast<long>(limits.timeLimitMs) - elapsedMs);
+    }
+    timespec timeout = {0, waitMs * 1000000L};
+    int signal = ::sigtimedwait(&waited, nullptr, &timeout);
+    if (isEndingSignal(signal)) {
+      *endingSignal = signal;
+      return ChildStop::kNone;
+    }
+  }
+}
+
+// Asks the child's group to end, and gives its leader the grace to do so.
+void askGroupToEnd(pid_t child, std::uint32_t graceMs) {
+  ::kill(-child, SIGTERM);
+  ::kill(-child, SIGCONT);  // a stopped member takes the TERM only once it runs
+  const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(graceMs);
+  while (!hasEnded(child) && SteadyClock::now() < deadline) sleepMs(10);
+}
+
+int exitStatusOf(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return 255;
+}
+
+}  // namespace
+
 SpawnResult PosixSpawner::run(const std::string& program,
                               const std::vector<std::string>& arguments,
                               const SpawnOptions& options) {
+  SpawnResult result;
+  auto notStarted = [&result](int error) {
+    // A missing program is "file not found", whether or not its directory is there.
+    result.errorCode = dosErrorFromErrno(error, true, false);
+    result.exitStatus = result.errorCode;
+    return result;
+  };
+  if (program.empty()) return notStarted(ENOENT);
+
   std::vector<std::string> texts;
   texts.reserve(arguments.size() + 1);
   texts.push_back(program);
@@ -25,53 +206,82 @@ SpawnResult PosixSpawner::run(const std::string& program,
   argv.reserve(texts.size() + 1);
   for (std::string& text : texts) argv.push_back(text.data());
   argv.push_back(nullptr);
+  const std::vector<std::string> candidates = candidatesFor(program);
 
   // What the program wrote through the C streams goes out before the child's output.
   std::fflush(nullptr);
 
-  SpawnResult result;
-  pid_t child = 0;
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  if (options.discardOutput) {
-    ::posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // Blocked from before the fork, so that neither the child's end nor an ending signal
+  // can slip past the wait.
+  sigset_t waited;
+  sigemptyset(&waited);
+  sigaddset(&waited, SIGCHLD);
+  for (int signal : kEndingSignals) {
+    if (!programIgnores(signal)) sigaddset(&waited, signal);
   }
-  if (!options.workingDirectory.empty()) {
-    ::posix_spawn_file_actions_addchdir_np(&actions, options.workingDirectory.c_str());
-  }
-  int error = ::posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  if (error != 0) {
-    // A missing program is "file not found", whether or not its directory is there.
-    result.errorCode = dosErrorFromErrno(error, true, false);
-    result.exitStatus = result.errorCode;
-    result.started = false;
-    return result;
-  }
-  result.started = true;
+  sigset_t originalMask;
+  ::pthread_sigmask(SIG_BLOCK, &waited, &originalMask);
+  auto restoreMask = [&originalMask] { ::pthread_sigmask(SIG_SETMASK, &originalMask, nullptr); };
 
-  int status = 0;
-  pid_t waited = 0;
-  do {
-    waited = ::waitpid(child, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  if (waited < 0) {
-    result.exitStatus = 255;
-  } else if (WIFEXITED(status)) {
-    result.exitStatus = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    result.exitStatus = 128 + WTERMSIG(status);
-  } else {
-    result.exitStatus = 255;
+  int report[2] = {-1, -1};
+  if (::pipe2(report, O_CLOEXEC) != 0) {
+    int error = errno;
+    restoreMask();
+    return notStarted(error);
   }
+  pid_t child = ::fork();
+  if (child < 0) {
+    int error = errno;
+    ::close(report[0]);
+    ::close(report[1]);
+    restoreMask();
+    return notStarted(error);
+  }
+  if (child == 0) {
+    ::close(report[0]);
+    becomeChild(candidates, argv.data(), options, originalMask, report[1]);
+  }
+  ::setpgid(child, child);  // as the child does: whichever comes first
+  ::close(report[1]);
+  int execError = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(report[0], &execError, sizeof execError);
+  } while (got < 0 && errno == EINTR);
+  ::close(report[0]);
+
+  int endingSignal = 0;
+  if (got != static_cast<ssize_t>(sizeof execError)) {
+    result.started = true;
+    result.stoppedBy = waitWithinLimits(child, options.limits, waited, &endingSignal);
+    if (result.stoppedBy != ChildStop::kNone || endingSignal != 0) {
+      askGroupToEnd(child, options.limits.graceMs);
+    }
+  }
+  // Whatever of the group is still there (a job the child left running, a member that
+  // ignored the TERM) goes now, while the child's zombie still holds the group's number.
+  ::kill(-child, SIGKILL);
+  int status = 0;
+  pid_t waitedFor = 0;
+  do {
+    waitedFor = ::waitpid(child, &status, 0);
+  } while (waitedFor < 0 && errno == EINTR);
+  restoreMask();
+  if (endingSignal != 0) ::raise(endingSignal);
+
+  if (!result.started) return notStarted(execError);
+  result.exitStatus = waitedFor < 0 ? 255 : exitStatusOf(status);
   return result;
 }
 
 SpawnResult PosixSpawner::runCommandProcessor(const std::string& program,
-                                              const std::string& tail) {
+                                              const std::string& tail,
+                                              const ChildLimits& limits) {
   if (program.empty()) {
     // DOS finds no program of an empty name.
     return SpawnResult{DosError::kFileNotFound, DosError::kFileNotFound, false};
   }
-  return run(program, shellArgumentsForTail(tail));
+  SpawnOptions options;
+  options.limits = limits;
+  return run(program, shellArgumentsForTail(tail), options);
 }

@@ -1,7 +1,8 @@
 // Starting child programs on a POSIX host: the program (searched in PATH when its name
 // holds no '/') runs with the arguments and the process's environment, standard input,
-// output and error, and the parent waits for it. There is no swapping. The command
-// processor is a POSIX shell, /bin/sh unless COMSPEC names another.
+// output and error, in a process group of its own, and the parent waits for it within
+// its limits. There is no swapping. The command processor is a POSIX shell, /bin/sh
+// unless COMSPEC names another.
 #pragma once
 
 #include "host/spawner.h"
@@ -12,5 +13,6 @@ class PosixSpawner : public Spawner {
                   const SpawnOptions& options = {}) override;
   void initialise(const std::string&, std::uint16_t, int, int) override {}
   std::string defaultCommandProcessor() override { return "/bin/sh"; }
-  SpawnResult runCommandProcessor(const std::string& program, const std::string& tail) override;
+  SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,
+                                  const ChildLimits& limits) override;
 };

@@ -34,6 +34,11 @@ struct RunOptions {
   std::uint8_t dryRun = 0;       // -N: the run shows everything and changes nothing on disk
   // MLDLOCKWAIT: how long the run waits for another run to let go of the installation.
   std::uint32_t lockWaitSeconds = 60;
+  // MLDARCTIME: how long an archiver may run before it is ended.
+  std::uint32_t archiverTimeLimitSeconds = kDefaultArchiverSeconds;
+
+  static constexpr std::uint32_t kDefaultArchiverSeconds = 60;
+  static constexpr std::uint32_t kMostArchiverSeconds = 24 * 60 * 60;
 
   bool hasAltListDir() const { return !(altListDir == "-1"); }
 };

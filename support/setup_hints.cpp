@@ -44,3 +44,25 @@ void hintDebianPackage(const Host& host, std::string_view dosName, std::string_v
                          " program, which is not installed: apt-get install " +
                          std::string(package));
 }
+
+void hintArchiverStopped(const Host& host, std::string_view command, ChildStop stop,
+                         const ChildLimits& limits) {
+  std::string_view first = command.substr(0, command.find(' '));
+  const std::uint32_t seconds = limits.timeLimitMs / 1000;
+  std::string what = stop == ChildStop::kTimeLimit
+                         ? "ran for more than " + std::to_string(seconds) +
+                               (seconds == 1 ? " second" : " seconds") +
+                               " (MLDARCTIME sets the limit)"
+                         : "wrote more than " + std::to_string(limits.directoryLimitBytes / 1024) +
+                               " KiB into the extraction directory";
+  host.console.errorLine(std::string(kPrefix) + "the archiver command " + std::string(first) +
+                         " " + what + " and was ended; the list's description stays");
+}
+
+void hintBadSeconds(const Host& host, std::string_view variable, std::string_view value,
+                    std::uint32_t mostSeconds, std::uint32_t defaultSeconds) {
+  host.console.errorLine(std::string(kPrefix) + std::string(variable) + "=" + std::string(value) +
+                         " is no whole number of seconds from 1 to " +
+                         std::to_string(mostSeconds) + "; the limit stays " +
+                         std::to_string(defaultSeconds) + " seconds");
+}

@@ -1,9 +1,10 @@
 // Hint lines for the mistakes a sysop on Linux makes most, written on standard error
 // beside the lines the run shows anyway, never instead of them: a DOS path on a drive
 // that MLDDRIVES does not map, a data directory without FAREAS.DAT, an archiver that is
-// not installed.
+// not installed, an archiver ended at a limit, a setting that is no number.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "host/host.h"
@@ -20,3 +21,11 @@ void hintDebianPackage(const Host& host, std::string_view dosName, std::string_v
 
 // After an archiver command that the shell could not find a program for (its exit 127).
 void hintArchiverNotFound(const Host& host, std::string_view command);
+
+// After an archiver that the program ended at one of its limits.
+void hintArchiverStopped(const Host& host, std::string_view command, ChildStop stop,
+                         const ChildLimits& limits);
+
+// A variable that should hold a whole number of seconds and does not; the default holds.
+void hintBadSeconds(const Host& host, std::string_view variable, std::string_view value,
+                    std::uint32_t mostSeconds, std::uint32_t defaultSeconds);

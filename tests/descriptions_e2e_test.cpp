@@ -3,7 +3,9 @@
 // the .FB description, the .FBE lines, the console rows and the log lines, the cleaning
 // options, hostile names, and the temporary directory left clean on every path.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -86,6 +88,17 @@ class DescriptionsTest : public InstallationTest {
   }
 
   std::uint64_t sizeOf(const std::string& relative) const { return fs::file_size(path(relative)); }
+
+  // A run without parameters, and how long it took.
+  ChildRunResult timedRun(const std::map<std::string, std::string>& environment,
+                          long long* tookMs) {
+    auto start = std::chrono::steady_clock::now();
+    ChildRunResult result = run({}, environment);
+    *tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count();
+    return result;
+  }
 
   // Nothing the runs extracted, and no directory they made, stays behind.
   void expectTempDirEmpty() const { EXPECT_TRUE(fs::is_empty(path("TEMP"))); }
@@ -333,7 +346,7 @@ TEST_F(DescriptionsTest, LinkInAnArchiveIsNoDescriptionAndIsNeverFollowed) {
 drive C
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 archive LINK.ZIP zip
-link FILE_ID.DIZ ../../../SECRET.TXT
+link FILE_ID.DIZ )" + path("SECRET.TXT").string() + R"(
 endarchive
 list FILES.BBS
 LINK.ZIP     the list text
@@ -343,6 +356,44 @@ endlist
   EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
   Rows shown = entryRows(result);
   EXPECT_NE(std::find(shown.begin(), shown.end(), kNoDescFile), shown.end());
+  EXPECT_EQ(readFile("SECRET.TXT"), "the secret\r\n");
+  expectTempDirEmpty();
+}
+
+// The same archive twice: DIR.ZIP for an unzip that takes out everything, DIR.ZIX for
+// the host's own extraction of PKUNZIP's format.
+std::string directoryAndLinkInstallation(const std::string& secret) {
+  std::string archive = R"(dir FILE_ID.DIZ
+member FILE_ID.DIZ/INNER.TXT
+Inside a directory
+endmember
+link DESC.SDI )" + secret + R"(
+endarchive
+)";
+  return R"(config data=DATA/ logs=LOGS/
+drive C
+archiver ZIP : sh -c 'unzip -qqo "$1" -d "$4"' x~
+archiver ZIX : PKUNZIP~
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive DIR.ZIP zip
+)" + archive + "archive DIR.ZIX zip\n" + archive + R"(list FILES.BBS
+DIR.ZIP   unzip's list text
+DIR.ZIX   the library's list text
+endlist
+)";
+}
+
+TEST_F(DescriptionsTest, DirectoryOrLinkOfADescriptionsNameIsNoDescriptionAndIsNeverFollowed) {
+  writeFile("SECRET.TXT", "the secret\r\n");
+  build(directoryAndLinkInstallation(path("SECRET.TXT").string()));
+  ChildRunResult result = toss({});
+  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].description.str(), "unzip's list text");
+  EXPECT_EQ(records[1].description.str(), "the library's list text");
+  Rows shown = entryRows(result);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kSwapped), 2);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kNoDescFile), 2);
   EXPECT_EQ(readFile("SECRET.TXT"), "the secret\r\n");
   expectTempDirEmpty();
 }
@@ -389,6 +440,80 @@ TEST_F(DescriptionsTest, FailingArchiverShowsTheBoxAndTheListTextStays) {
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown[1], kIndent + "Swapping out - using available DISK space   - Returned (2)");
   expectTempDirEmpty();
+}
+
+// The process the file names, by the number written in it, still runs.
+bool processRuns(const std::string& pidText) {
+  std::string pid = pidText.substr(0, pidText.find_first_not_of("0123456789"));
+  std::string stat;
+  std::getline(std::ifstream("/proc/" + pid + "/stat"), stat);
+  std::size_t close = stat.rfind(')');
+  return !pid.empty() && close != std::string::npos && close + 2 < stat.size() &&
+         stat[close + 2] != 'Z';
+}
+
+TEST_F(DescriptionsTest, HangingArchiverIsEndedAtMldArcTimeWithAllItStartedAndCountsAsFailed) {
+  build(oneZipInstallation(
+      "sh -c 'sleep 30 & echo $! > \"$4/../../SLEEPER\"; sleep 30' x~"));
+  long long tookMs = 0;
+  ChildRunResult result = timedRun({{"MLDARCTIME", "1"}}, &tookMs);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_GE(tookMs, 1000);
+  EXPECT_LT(tookMs, 5000);
+  Rows shown = entryRows(result);
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown[1], kSwapped);  // then the box
+  EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), kNoDescFile), shown.end());
+  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
+  EXPECT_NE(result.standardError.find("MELDITOR: hint: the archiver command sh ran for more "
+                                      "than 1 second (MLDARCTIME sets the limit) and was ended"),
+            std::string::npos)
+      << result.standardError;
+  ASSERT_TRUE(exists("SLEEPER"));
+  EXPECT_FALSE(processRuns(readFile("SLEEPER")));
+  expectTempDirEmpty();
+}
+
+TEST_F(DescriptionsTest, ArchiverWritingAHugeFileLeavesNoMoreThanTheCapOnDisk) {
+  // A gibibyte is asked for ($2 is FILE_ID.DIZ); the shell tells, from inside, how large
+  // the file grew before head was stopped. (ARCHIVE.DAT's command part holds 78
+  // characters.)
+  build(oneZipInstallation(
+      "sh -c 'yes Cut short|head -c 1G >\"$4/$2\";wc -c <\"$4/$2\" >\"$4/../../SIZE\"' x~"));
+  ChildRunResult result = run({});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  ASSERT_TRUE(exists("SIZE"));
+  EXPECT_EQ(std::stoul(readFile("SIZE")), 64u * 1024u);
+  // What was cut short is a description all the same.
+  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str().rfind("Cut short", 0), 0u);
+  expectTempDirEmpty();
+}
+
+TEST_F(DescriptionsTest, ArchiverFillingTheExtractionDirectoryIsEndedAndWhatItWroteIsNotTaken) {
+  build(oneZipInstallation("sh -c 'echo Planted>\"$4/FILE_ID.DIZ\";"
+                           "while :;do i=$((i+1));:>\"$4/F$i\";done' x~"));
+  long long tookMs = 0;
+  ChildRunResult result = timedRun({{"MLDARCTIME", "30"}}, &tookMs);
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_LT(tookMs, 5000);
+  EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
+  EXPECT_NE(result.standardError.find("wrote more than 1024 KiB into the extraction directory "
+                                      "and was ended"),
+            std::string::npos)
+      << result.standardError;
+  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
+  expectTempDirEmpty();
+}
+
+TEST_F(DescriptionsTest, MldArcTimeThatIsNoNumberOfSecondsGetsAHint) {
+  build(oneZipInstallation("true~"));
+  ChildRunResult result = run({}, {{"MLDARCTIME", "1m"}});
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_NE(result.standardError.find("MELDITOR: hint: MLDARCTIME=1m is no whole number of "
+                                      "seconds from 1 to 86400; the limit stays 60 seconds"),
+            std::string::npos)
+      << result.standardError;
 }
 
 TEST_F(DescriptionsTest, MissingArchiveDatEndsTheRunAndLeavesTheTemporaryDirectoryClean) {

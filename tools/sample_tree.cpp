@@ -267,7 +267,7 @@ std::string findProgram(const std::string& name) {
 bool makeArchive(const fs::path& archive, const std::string& tool,
                  const std::vector<std::pair<std::string, std::string>>& members,
                  const std::vector<std::pair<std::string, std::string>>& links,
-                 std::string* error) {
+                 const std::vector<std::string>& dirs, std::string* error) {
   fs::path staging = archive.parent_path() / (".mldsample-" + archive.filename().string());
   fs::remove_all(staging);
   fs::create_directories(staging);
@@ -280,20 +280,31 @@ bool makeArchive(const fs::path& archive, const std::string& tool,
   } else if (tool == "arj") {
     request.program = findProgram("arj");
     request.arguments = {"a", "-y", archive.string()};
-    if (!links.empty()) {
-      *error = "arj stores no links";
+    if (!links.empty() || !dirs.empty()) {
+      *error = "arj stores no links or directories here";
       return false;
     }
   } else if (tool == "arc") {
     request.program = findProgram("arc");
     request.arguments = {"a", archive.string()};
-    if (!links.empty()) {
-      *error = "arc stores no links";
+    if (!links.empty() || !dirs.empty()) {
+      *error = "arc stores no links or directories";
       return false;
     }
   } else {
     *error = "archive NAME zip|arj|arc";
     return false;
+  }
+  // Named on their own, without -r, directories become entries of their own, ahead of
+  // what is inside them.
+  for (const std::string& name : dirs) {
+    std::error_code dirError;
+    fs::create_directories(staging / name, dirError);
+    if (dirError) {
+      *error = "cannot make directory " + name;
+      return false;
+    }
+    request.arguments.push_back(name);
   }
   for (const auto& [name, bytes] : members) {
     if (!writeBytes(staging / name, bytes)) {
@@ -432,6 +443,7 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       if (tokens.size() < 3) return fail("archive NAME zip|arj|arc");
       std::vector<std::pair<std::string, std::string>> members;
       std::vector<std::pair<std::string, std::string>> links;
+      std::vector<std::string> dirs;
       bool closed = false;
       while (!closed && std::getline(in, line)) {
         ++lineNo;
@@ -442,6 +454,8 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
           closed = true;
         } else if (inner[0] == "link" && inner.size() >= 3) {
           links.emplace_back(inner[1], inner[2]);
+        } else if (inner[0] == "dir" && inner.size() >= 2) {
+          dirs.push_back(inner[1]);
         } else if (inner[0] == "member" && inner.size() >= 2) {
           bool noEol = hasFlag(inner, "noeol");
           std::string bytes;
@@ -451,14 +465,14 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
           if (noEol && bytes.size() >= 2) bytes.resize(bytes.size() - 2);
           members.emplace_back(inner[1], bytes);
         } else {
-          return fail("inside an archive: member NAME, link NAME TARGET or endarchive");
+          return fail("inside an archive: member NAME, link NAME TARGET, dir NAME or endarchive");
         }
       }
       if (!closed) return fail("archive without endarchive");
       fs::path archive = b.root / b.areas.back().dirRel / tokens[1];
       fs::create_directories(archive.parent_path());
       std::string error;
-      if (!makeArchive(archive, tokens[2], members, links, &error)) return fail(error);
+      if (!makeArchive(archive, tokens[2], members, links, dirs, &error)) return fail(error);
     } else if (word == "index") {
       if (tokens.size() < 3) return fail("index NAME AREA");
       b.wantIndex = true;

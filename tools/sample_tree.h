@@ -21,6 +21,7 @@
 //     member NAME [noeol]    the lines up to "endmember" joined with CR LF (\xHH escapes;
 //                            noeol: no CR LF after the last line)
 //     link NAME TARGET       a symbolic link stored as a link (zip only)
+//     dir NAME               a directory entry, ahead of the members inside it (zip only)
 //
 // Directories are relative to the tree's root and end in '/'.
 #pragma once

@@ -1,0 +1,123 @@
+#include "host/spawner_posix.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "host/fake_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// True while the process runs: it has a /proc entry and is no zombie.
+bool isRunning(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string text;
+  std::getline(stat, text);
+  std::size_t close = text.rfind(')');
+  return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+}
+
+// A killed process takes a moment to go.
+bool goneSoon(const std::string& pid) {
+  for (int i = 0; i < 100 && isRunning(pid); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return !isRunning(pid);
+}
+
+class PosixSpawnerLimits : public ::testing::Test {
+ protected:
+  // Runs the script in /bin/sh with the test's folder as $1.
+  SpawnResult runShell(const std::string& script, const ChildLimits& limits) {
+    SpawnOptions options;
+    options.limits = limits;
+    auto start = std::chrono::steady_clock::now();
+    SpawnResult result = spawner.run("/bin/sh", {"-c", script, "sh", dir}, options);
+    elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start)
+                    .count();
+    return result;
+  }
+  std::string pidFile() const {
+    std::ifstream in(dir + "/pid");
+    std::string pid;
+    in >> pid;
+    return pid;
+  }
+
+  TestHost testHost;
+  PosixSpawner spawner;
+  std::string dir = testHost.root().string();
+  long long elapsedMs = 0;
+};
+
+TEST_F(PosixSpawnerLimits, TimeLimitEndsTheChildAndEverythingItStarted) {
+  ChildLimits limits;
+  limits.timeLimitMs = 300;
+  SpawnResult result = runShell("sleep 30 & echo $! > \"$1/pid\"; sleep 30", limits);
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.stoppedBy, ChildStop::kTimeLimit);
+  EXPECT_EQ(result.exitStatus, 128 + 15);  // the TERM ended it
+  EXPECT_GE(elapsedMs, 300);
+  EXPECT_LT(elapsedMs, 1500);  // no grace was needed
+  ASSERT_FALSE(pidFile().empty());
+  EXPECT_TRUE(goneSoon(pidFile()));
+}
+
+TEST_F(PosixSpawnerLimits, ChildThatIgnoresTheTermIsKilledAfterTheGrace) {
+  ChildLimits limits;
+  limits.timeLimitMs = 200;
+  limits.graceMs = 300;
+  // The job takes the ignored TERM from the shell.
+  SpawnResult result =
+      runShell("trap '' TERM; sleep 30 & echo $! > \"$1/pid\"; wait", limits);
+  EXPECT_EQ(result.stoppedBy, ChildStop::kTimeLimit);
+  EXPECT_EQ(result.exitStatus, 128 + 9);
+  EXPECT_GE(elapsedMs, 500);
+  EXPECT_LT(elapsedMs, 2000);
+  ASSERT_FALSE(pidFile().empty());
+  EXPECT_TRUE(goneSoon(pidFile()));
+}
+
+TEST_F(PosixSpawnerLimits, JobThatAChildLeavesRunningEndsWithIt) {
+  SpawnResult result = runShell("sleep 30 & echo $! > \"$1/pid\"", {});
+  EXPECT_EQ(result.stoppedBy, ChildStop::kNone);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_LT(elapsedMs, 1500);
+  ASSERT_FALSE(pidFile().empty());
+  EXPECT_TRUE(goneSoon(pidFile()));
+}
+
+TEST_F(PosixSpawnerLimits, NoFileGrowsPastTheFileSizeLimit) {
+  ChildLimits limits;
+  limits.fileSizeLimitBytes = 64 * 1024;
+  SpawnResult result = runShell("head -c 10000000 /dev/zero > \"$1/big\"", limits);
+  EXPECT_TRUE(result.started);
+  EXPECT_NE(result.exitStatus, 0);
+  EXPECT_EQ(result.stoppedBy, ChildStop::kNone);  // the host stopped it, not the parent
+  EXPECT_EQ(fs::file_size(dir + "/big"), 64u * 1024u);
+  // The parent's own files know no such limit.
+  std::ofstream(dir + "/mine", std::ios::binary) << std::string(200 * 1024, 'm');
+  EXPECT_EQ(fs::file_size(dir + "/mine"), 200u * 1024u);
+}
+
+TEST_F(PosixSpawnerLimits, ChildThatFillsTheWatchedDirectoryIsEnded) {
+  fs::create_directory(dir + "/out");
+  ChildLimits limits;
+  limits.timeLimitMs = 20000;
+  limits.watchedDirectory = dir + "/out";
+  limits.directoryLimitBytes = 40 * 4096;
+  SpawnResult result =
+      runShell("i=0; while :; do i=$((i+1)); : > \"$1/out/F$i\"; done", limits);
+  EXPECT_EQ(result.stoppedBy, ChildStop::kDirectoryLimit);
+  EXPECT_NE(result.exitStatus, 0);
+  EXPECT_LT(elapsedMs, 3000);
+}
+
+}  // namespace
