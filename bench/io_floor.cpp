@@ -3,7 +3,8 @@
 // directory and list read once; names in memory; one stat per entry; each .FBE, .FB and
 // FILES.IDX record written with its own write before the next entry (or, with --gather,
 // all of them gathered into 64 KB writes); the console text buffered and written at the
-// end. A duplicate of another area is moved to DUPES/ (copied, then its source deleted) or,
+// end. A duplicate of another area is moved to DUPES/ (copied under a name of its own and
+// renamed into place once whole, as the program must, then its source deleted) or,
 // with -V, deleted. -T writes one log line per entry, each with its own write. It uses the
 // program's record codecs, so the records it writes have the program's layouts.
 //
@@ -141,8 +142,9 @@ struct Store {
 };
 
 void copyFile(const std::string& from, const std::string& to) {
+  const std::string partial = to.substr(0, to.find_last_of('/') + 1) + "~MLD0001.TMP";
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
   std::array<char, kBlockBytes> block = {};
   for (;;) {
     ssize_t got = ::read(in, block.data(), block.size());
@@ -151,6 +153,7 @@ void copyFile(const std::string& from, const std::string& to) {
   }
   ::close(in);
   ::close(out);
+  (void)::rename(partial.c_str(), to.c_str());
 }
 
 }  // namespace

@@ -192,6 +192,17 @@ void DirectoryIndexes::noteCreated(const std::string& hostDir, const std::string
   (void)restamp(hostDir, known->second);
 }
 
+void DirectoryIndexes::noteRenamed(const std::string& hostDir, const std::string& from,
+                                   const std::string& to) {
+  auto known = indexes_.find(hostDir);
+  if (known == indexes_.end()) return;
+  if (known->second.settled) {
+    known->second.names.erase(from);
+    known->second.names.insert(to);
+  }
+  (void)restamp(hostDir, known->second);
+}
+
 void DirectoryIndexes::noteRemoved(const std::string& hostDir, const std::string& name) {
   auto known = indexes_.find(hostDir);
   if (known == indexes_.end()) return;

@@ -52,6 +52,8 @@ class DirectoryIndexes {
   // The program made or removed a name in the directory.
   void noteCreated(const std::string& hostDir, const std::string& name);
   void noteRemoved(const std::string& hostDir, const std::string& name);
+  // A rename within one directory: one look at the directory for both names.
+  void noteRenamed(const std::string& hostDir, const std::string& from, const std::string& to);
   // Drops the index of the directory and of every directory below it.
   void forgetTree(const std::string& hostDir);
 

@@ -594,19 +594,12 @@ Status PosixFileSystem::hostPath(std::string_view path, std::string* hostPathOut
 }
 
 Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
+  // Both names as a create would spell them: an existing file of another letter case is
+  // the one meant. rename(2) itself tells of a source that is not there.
   std::string source;
-  struct stat entry = {};
-  int result = -1;
-  if (!probeExisting(from, &source, [&](const std::string& at) { return ::lstat(at.c_str(), &entry); },
-                     &result)) {
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, from, &source)) {
     return Status::failure(DosError::kPathNotFound, "rename", std::string(from));
   }
-  if (result != 0) return hostFailure(errno, source, true, "rename", from);
-  if (!S_ISREG(entry.st_mode)) {
-    return Status::failure(DosError::kAccessDenied, "rename", std::string(from));
-  }
-  // The new name as a create would spell it: an existing file of another letter case is
-  // the one replaced.
   std::string target;
   if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, to, &target)) {
     return Status::failure(DosError::kPathNotFound, "rename", std::string(to));
@@ -616,13 +609,23 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
       (S_ISDIR(existing.st_mode) || isReadOnly(existing.st_mode))) {
     return Status::failure(DosError::kAccessDenied, "rename", std::string(to));
   }
-  indexes_.beforeChange(parentOf(source));
-  indexes_.beforeChange(parentOf(target));
+  const std::string sourceDir = parentOf(source);
+  const std::string targetDir = parentOf(target);
+  indexes_.beforeChange(sourceDir);
+  if (targetDir != sourceDir) indexes_.beforeChange(targetDir);
   if (::rename(source.c_str(), target.c_str()) != 0) {
-    return hostFailure(errno, target, true, "rename", to);
+    int error = errno;
+    struct stat entry = {};
+    bool sourceMissing = error == ENOENT && ::lstat(source.c_str(), &entry) != 0;
+    return hostFailure(error, sourceMissing ? source : target, true, "rename",
+                       sourceMissing ? from : to);
   }
-  indexes_.noteRemoved(parentOf(source), nameOf(source));
-  indexes_.noteCreated(parentOf(target), nameOf(target));
+  if (targetDir == sourceDir) {
+    indexes_.noteRenamed(sourceDir, nameOf(source), nameOf(target));
+  } else {
+    indexes_.noteRemoved(sourceDir, nameOf(source));
+    indexes_.noteCreated(targetDir, nameOf(target));
+  }
   otherSpelling_ = {};
   return Status::success();
 }
