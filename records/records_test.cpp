@@ -9,6 +9,7 @@
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
+#include "records/short_message_record.h"
 
 namespace {
 
@@ -201,6 +202,24 @@ TEST(FileIndexRecordLayout, EncodesDecodesAndClamps) {
   EXPECT_EQ(decodeFileIndexRecord(bytes).name.size(), 12u);
   Bytes cut(bytes.begin(), bytes.begin() + 14);  // areaIndex's high byte is missing
   EXPECT_EQ(decodeFileIndexRecord(cut).areaIndex, 0xFD);
+}
+
+TEST(ShortMessageRecord, NoteRoundTripsAndItsLengthByteIsClamped) {
+  ShortMessageRecord record;
+  record.recipient = 0x01020304;
+  record.noteText = "MELDITOR.EXE last executed";
+  auto bytes = encodeShortMessageRecord(record);
+  EXPECT_EQ(bytes[0], 0x04);
+  EXPECT_EQ(bytes[3], 0x01);
+  EXPECT_EQ(bytes[4], 26);
+  EXPECT_EQ(bytes[4 + 1 + 26], 0) << "zeros after the note's last character";
+  ShortMessageRecord back = decodeShortMessageRecord(bytes);
+  EXPECT_EQ(back.recipient, record.recipient);
+  EXPECT_EQ(back.noteText, record.noteText);
+
+  bytes[4] = 255;  // more than the field holds
+  EXPECT_EQ(decodeShortMessageRecord(bytes).noteText.size(), 160u);
+  EXPECT_EQ(decodeShortMessageRecord(std::span(bytes).first(10)).noteText.size(), 5u);
 }
 
 }  // namespace
