@@ -8,6 +8,9 @@ Status MemoryFile::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
   if (offset >= bytes_.size()) return Status::success();
   std::size_t n = std::min<std::size_t>(buffer.size(), bytes_.size() - offset);
   if (owner_.readLimitBytes != 0) n = std::min(n, owner_.readLimitBytes);
+  if (n > 0 && offset + n > owner_.failReadsFrom) {
+    return Status::failure(DosError::kDiskRead, "read", path_);
+  }
   std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, buffer.begin());
   *got = n;
   owner_.bytesRead += n;

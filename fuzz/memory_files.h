@@ -2,7 +2,7 @@
 // their exact path texts, directories a set of path texts. It remembers what the code
 // under test did to it: every byte range read, and every attempt to change anything
 // (each of which it refuses with "access denied"). A read may be made to hand out fewer
-// bytes than asked, as a host is allowed to.
+// bytes than asked, as a host is allowed to, or to fail from a given byte on.
 #pragma once
 
 #include <cstddef>
@@ -45,6 +45,8 @@ class MemoryFileSystem : public FileSystem {
 
   // At most this many bytes come back from one read (0: as many as asked).
   std::size_t readLimitBytes = 0;
+  // A read that would hand out this byte or any after it fails with a disk read error.
+  std::uint64_t failReadsFrom = ~std::uint64_t{0};
   // What the code under test did.
   std::uint64_t furthestReadByte = 0;  // one past the last byte any read handed out
   std::uint64_t bytesRead = 0;
