@@ -188,9 +188,13 @@ Status appendToFileIndex(const Context& context, FileIndexTable& table,
 
   bool onlyOurs = now.sizeBytes == table.seen.sizeBytes &&
                   index == static_cast<std::int64_t>(table.records.size());
-  if (!table.trusted || !onlyOurs) {
-    // Another program changed the file, or the table may miss a change of the tick it
-    // was read in: read it whole once more, now that the run's own record is in it.
+  // A record written first into a file that held none is the header: its areaIndex is the
+  // sortedCount that every search goes by from now on.
+  bool wroteHeader = index == 0;
+  if (!table.trusted || !onlyOurs || wroteHeader) {
+    // Another program changed the file, the table may miss a change of the tick it was
+    // read in, or the header is new: read it whole once more, now that the run's own
+    // record is in it.
     status = loadTable(context, table);
     if (!status.ok()) return status;
   } else {

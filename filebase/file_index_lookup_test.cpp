@@ -227,6 +227,26 @@ TEST_F(FileIndexLookupTest, SettledIndexIsReadOnceAndTheRunsOwnAppendsGoIntoTheT
   EXPECT_EQ(lookUpOrEnd(spied, table, kZzz), 8);
 }
 
+// The first record appended to a FILES.IDX of no bytes is the file's header: a search of
+// the file takes its area for sortedCount and finds no entry, and neither does the run.
+TEST_F(FileIndexLookupTest, RecordAppendedToAZeroLengthIndexIsItsHeader) {
+  writeIndex("");
+  settle(testHost.path("DATA/FILES.IDX"));
+  EXPECT_EQ(lookUp(kAaa), -1);
+  FileIndexRecord record;
+  record.name = kAaa;
+  record.areaIndex = 3;
+  appendOrEnd(context, table, record);
+  EXPECT_EQ(index(), indexBytes(3, {}, "", kAaa));
+  EXPECT_EQ(lookUp(kAaa), -1);
+  // The next record is the first of the sorted part the header now gives.
+  record.name = kBbb;
+  record.areaIndex = 2;
+  appendOrEnd(context, table, record);
+  EXPECT_EQ(lookUp(kBbb), 2);
+  EXPECT_EQ(lookUp(kAaa), -1);
+}
+
 TEST_F(FileIndexLookupTest, ReplacedIndexIsReadAndWrittenAfresh) {
   writeIndex(indexBytes(1, {{kAaa, 1}}));
   FileIndexRecord record;
