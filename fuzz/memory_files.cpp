@@ -1,6 +1,7 @@
 #include "fuzz/memory_files.h"
 
 #include <algorithm>
+#include <iterator>
 
 Status MemoryFile::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                           std::size_t* got) {
@@ -18,9 +19,15 @@ Status MemoryFile::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
   return Status::success();
 }
 
-Status MemoryFile::writeAt(std::uint64_t, std::span<const std::uint8_t>, std::size_t* put) {
+Status MemoryFile::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                           std::size_t* put) {
   *put = 0;
-  return owner_.refuse("write", path_);
+  if (!owner_.change(path_)) return MemoryFileSystem::refused("write", path_);
+  std::size_t end = static_cast<std::size_t>(offset) + bytes.size();
+  if (bytes_.size() < end) bytes_.resize(end, 0);
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(offset));
+  *put = bytes.size();
+  return Status::success();
 }
 
 Status MemoryFile::size(std::uint64_t* sizeBytes) {
@@ -28,10 +35,28 @@ Status MemoryFile::size(std::uint64_t* sizeBytes) {
   return Status::success();
 }
 
-Status MemoryFile::truncate(std::uint64_t) { return owner_.refuse("truncate", path_); }
+Status MemoryFile::facts(FileFacts* out) {
+  *out = owner_.factsOf(path_);
+  return Status::success();
+}
 
-// Opening for reading and writing is allowed, as DOS opens data files so: a write is what
-// counts as a change.
+Status MemoryFile::truncate(std::uint64_t sizeBytes) {
+  if (!owner_.change(path_)) return MemoryFileSystem::refused("truncate", path_);
+  bytes_.resize(static_cast<std::size_t>(sizeBytes), 0);
+  return Status::success();
+}
+
+FileFacts MemoryFileSystem::factsOf(std::string_view path) {
+  FileFacts facts;
+  auto file = files.find(path);
+  facts.sizeBytes = file == files.end() ? 0 : file->second.size();
+  auto version = versions.find(path);
+  facts.modifiedNs = version == versions.end() ? 0 : version->second;
+  facts.inode = static_cast<std::uint64_t>(std::distance(files.begin(), file)) + 1;
+  facts.settled = true;
+  return facts;
+}
+
 Status MemoryFileSystem::open(std::string_view path, OpenMode, std::unique_ptr<File>* file) {
   ++opens;
   auto it = files.find(path);
@@ -42,11 +67,24 @@ Status MemoryFileSystem::open(std::string_view path, OpenMode, std::unique_ptr<F
   return Status::success();
 }
 
-Status MemoryFileSystem::create(std::string_view path, CreateMode, std::unique_ptr<File>*) {
-  return refuse("create", path);
+Status MemoryFileSystem::create(std::string_view path, CreateMode mode,
+                                std::unique_ptr<File>* file) {
+  if (!change(path)) return refused("create", path);
+  auto it = files.find(path);
+  if (it != files.end() && mode == CreateMode::kExclusive) {
+    return Status::failure(DosError::kAccessDenied, "create", std::string(path));
+  }
+  std::vector<std::uint8_t>& bytes = files[std::string(path)];
+  bytes.clear();
+  *file = std::make_unique<MemoryFile>(*this, std::string(path), bytes);
+  return Status::success();
 }
 
-Status MemoryFileSystem::remove(std::string_view path) { return refuse("remove", path); }
+// Removing is refused even when writing is not: an open file would lose its bytes.
+Status MemoryFileSystem::remove(std::string_view path) {
+  ++changes;
+  return refused("remove", path);
+}
 
 Status MemoryFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry>* found) {
   found->clear();
@@ -60,18 +98,24 @@ Status MemoryFileSystem::findFiles(std::string_view pattern, std::vector<DirEntr
 }
 
 Status MemoryFileSystem::facts(std::string_view path, FileFacts* out) {
-  auto it = files.find(path);
-  if (it == files.end()) return Status::failure(DosError::kFileNotFound, "stat", std::string(path));
-  *out = FileFacts{};
-  out->sizeBytes = it->second.size();
-  out->settled = true;
+  if (files.count(path) == 0) {
+    return Status::failure(DosError::kFileNotFound, "stat", std::string(path));
+  }
+  *out = factsOf(path);
   return Status::success();
 }
 
 Status MemoryFileSystem::createPrivateDirectory(std::string_view parentDir, std::string*) {
-  return refuse("mkdir", parentDir);
+  ++changes;
+  return refused("mkdir", parentDir);
 }
 
-Status MemoryFileSystem::removeDirectoryTree(std::string_view path) { return refuse("rmdir", path); }
+Status MemoryFileSystem::removeDirectoryTree(std::string_view path) {
+  ++changes;
+  return refused("rmdir", path);
+}
 
-Status MemoryFileSystem::emptyDirectory(std::string_view path) { return refuse("empty", path); }
+Status MemoryFileSystem::emptyDirectory(std::string_view path) {
+  ++changes;
+  return refused("empty", path);
+}
