@@ -4,9 +4,10 @@
 //   0  look a name up: a length byte (0 to 13) and the name
 //   1  append a record: the name as for a lookup, then a 16-bit area
 //   2  another program appends 21 bytes of the input
-//   3  another program writes 21 bytes of the input over record (next byte); not right
-//      after an append of the run's, whose file time the run takes for its own (a
-//      change in that same moment that keeps the size is one it cannot see)
+//   3  another program writes 21 bytes of the input over record (next byte); not between
+//      an append of the run's and the run's next look at the file, which takes the file's
+//      time then for that of its own append (a change in that moment that keeps the size
+//      is one the run does not see)
 //
 // The run keeps its own copy of the file, hashed; every lookup must find what a search
 // of the file's bytes as they are now finds (a binary search over records 1 to
@@ -87,7 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool appended = false;
   while (!input.empty() && calls++ < 64) {
     std::uint8_t operation = input.byte();
-    bool appending = operation % 4 == 1;
     switch (operation % 4) {
       case 0: {
         std::string_view key = FuzzInput::text(input.take(input.byte() % 14));
@@ -105,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           FUZZ_CHECK(recordsOf(now).front().areaIndex == 1);
         }
         FUZZ_CHECK(area == searchFile(now, key));
+        appended = false;
         break;
       }
       case 1: {
@@ -126,13 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               now.begin() + static_cast<std::ptrdiff_t>(whole)));
         FUZZ_CHECK(!existed || std::equal(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(whole),
                                           before.begin()));
+        appended = true;
         break;
       }
       case 2: {
         std::span<const std::uint8_t> bytes = input.take(FileIndexRecord::kSize);
+        if (bytes.empty()) break;
         std::vector<std::uint8_t>& file = fuzz.files.files[std::string(kIndexPath)];
         file.insert(file.end(), bytes.begin(), bytes.end());
         ++fuzz.files.versions[std::string(kIndexPath)];
+        appended = false;  // the size the run's next look meets is not its own
         break;
       }
       default: {
@@ -147,7 +151,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
       }
     }
-    appended = appending;
   }
   return 0;
 }

@@ -26,7 +26,7 @@ data="$work/sample/DATA"
 corpus=fuzz/corpus
 rm -rf "$corpus"
 for target in records list_reader description_file text_helpers console_writer command_line \
-              file_base_view; do
+              file_base_view file_index; do
   mkdir -p "$corpus/${target}_fuzz"
 done
 
@@ -104,7 +104,8 @@ EOF
 
 # file_base_view: the run byte (bits 0-1 the view, bit 7 on disk), then the files, each a
 # tag, a 16-bit length and the bytes.
-file_chunk() { byte "$1"; le16 "$(stat -c %s "$2")"; cat "$2"; }
+file_chunk_body() { le16 "$(stat -c %s "$1")"; cat "$1"; }
+file_chunk() { byte "$1"; file_chunk_body "$2"; }
 installation() {
   file_chunk 0 "$data/FAREAS.DAT"; file_chunk 1 "$data/FAREAS.IDX"; file_chunk 2 "$data/FILES.IDX"
   file_chunk $(( 3 | 0 << 3 )) "$data/UTIL.FB"; file_chunk $(( 4 | 0 << 3 )) "$data/UTIL.FBE"
@@ -115,5 +116,21 @@ installation() {
 for run in 0 1 2 3 128 130; do
   { byte "$run"; installation; } > "$corpus/file_base_view_fuzz/sample.$run"
 done
+
+# file_index: bit 0 of the first byte clear (the file is there), the file, then calls:
+# a lookup of every name it holds, an append, another program's append, lookups again.
+lookups() {
+  local count i
+  count=$(( $(stat -c %s "$data/FILES.IDX") / 21 ))
+  for (( i = 1; i < count; i++ )); do
+    byte 0; byte 12; dd if="$data/FILES.IDX" bs=1 skip=$(( i * 21 + 1 )) count=12 status=none
+  done
+}
+{ byte 0; file_chunk_body "$data/FILES.IDX"; lookups
+  byte 1; byte 12; printf 'NEWFILE .ZIP'; le16 1
+  byte 2; dd if="$data/FILES.IDX" bs=21 skip=1 count=1 status=none
+  lookups; } > "$corpus/file_index_fuzz/sample"
+{ byte 1; le16 0; byte 0; byte 12; printf 'PKZIP204.EXE'; byte 1; byte 12; printf 'PKZIP204.EXE'
+  le16 0; byte 0; byte 12; printf 'PKZIP204.EXE'; } > "$corpus/file_index_fuzz/missing"
 
 du -sh "$corpus"/* | sed 's/^/corpus: /'

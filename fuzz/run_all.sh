@@ -24,7 +24,7 @@ else
 fi
 
 targets=(records_fuzz list_reader_fuzz description_file_fuzz text_helpers_fuzz
-         console_writer_fuzz command_line_fuzz file_base_view_fuzz)
+         console_writer_fuzz command_line_fuzz file_base_view_fuzz file_index_fuzz)
 # The longest input each target takes: CONFIG.QV's record is 7076 bytes.
 declare -A max_len=([records_fuzz]=8192)
 
