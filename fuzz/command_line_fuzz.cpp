@@ -143,7 +143,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (stop.stopped) {
     // Only files are read, and reading them from memory cannot fail.
     FUZZ_CHECK(stop.failure.ok());
-    FUZZ_CHECK(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); }));
+    FUZZ_CHECK(std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) { return !line.empty(); }));
     switch (stop.code) {
       case ExitCode::kRefused:
         FUZZ_CHECK(given('?') || given('A') || given('B') || given('E') || given('M') ||

@@ -113,6 +113,12 @@ void expectColoured(std::string_view text, std::uint8_t attribute, std::string& 
   }
 }
 
+// The elements of a container from the index on.
+template <typename Container>
+auto from(const Container& container, std::size_t index) {
+  return container.cbegin() + static_cast<std::ptrdiff_t>(index);
+}
+
 void expectPlain(std::string_view text, std::uint8_t attribute, std::string& shown,
                  std::vector<std::uint8_t>& attributes) {
   shown += text;
@@ -195,8 +201,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(console.shown.find(name.view(), shownBefore) != std::string::npos);
         expected.append(console.shown, shownBefore);
         expectedAttributes.insert(expectedAttributes.end(),
-                                  console.shownAttributes.begin() + static_cast<std::ptrdiff_t>(shownBefore),
-                                  console.shownAttributes.end());
+                                  from(console.shownAttributes, shownBefore),
+                                  console.shownAttributes.cend());
         break;
       }
     }
@@ -204,11 +210,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What this call showed (what the calls before it showed was checked then).
     FUZZ_CHECK(console.shown.size() == expected.size());
     FUZZ_CHECK(console.shownAttributes.size() == expectedAttributes.size());
-    FUZZ_CHECK(std::equal(console.shown.begin() + static_cast<std::ptrdiff_t>(shownBefore),
-                          console.shown.end(), expected.begin() + static_cast<std::ptrdiff_t>(shownBefore)));
-    FUZZ_CHECK(std::equal(console.shownAttributes.begin() + static_cast<std::ptrdiff_t>(shownBefore),
-                          console.shownAttributes.end(),
-                          expectedAttributes.begin() + static_cast<std::ptrdiff_t>(shownBefore)));
+    FUZZ_CHECK(std::equal(from(console.shown, shownBefore), console.shown.cend(),
+                          from(expected, shownBefore)));
+    FUZZ_CHECK(std::equal(from(console.shownAttributes, shownBefore),
+                          console.shownAttributes.cend(),
+                          from(expectedAttributes, shownBefore)));
     FUZZ_CHECK(mirror.cursorRow() == console.cursorRow());
     FUZZ_CHECK(mirror.cursorColumn() == console.cursorColumn());
     FUZZ_CHECK(mirror.attribute() == console.attribute());

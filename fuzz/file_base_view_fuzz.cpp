@@ -152,7 +152,8 @@ Tree treeOf(const std::filesystem::path& root) {
 
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void viewOnDisk(Installation in, std::uint8_t mode) {
@@ -172,7 +173,8 @@ void viewOnDisk(Installation in, std::uint8_t mode) {
   for (std::size_t n = 0; n < areas.size(); ++n) {
     areas[n].baseDir = kDataDir;
     areas[n].baseName = "A" + std::to_string(n);
-    encodeAreaRecord(areas[n], std::span(*in.areas).subspan(n * AreaRecord::kSize, AreaRecord::kSize));
+    std::span<std::uint8_t> record(in.areas->data() + n * AreaRecord::kSize, AreaRecord::kSize);
+    encodeAreaRecord(areas[n], record);
   }
   if (in.areas) writeBytes(data / "FAREAS.DAT", *in.areas);
   if (in.areaIndex) writeBytes(data / "FAREAS.IDX", *in.areaIndex);

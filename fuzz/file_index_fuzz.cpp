@@ -32,8 +32,9 @@ constexpr std::string_view kIndexPath = "C:\\DATA\\FILES.IDX";
 
 std::vector<FileIndexRecord> recordsOf(const std::vector<std::uint8_t>& bytes) {
   std::vector<FileIndexRecord> records;
-  for (std::size_t at = 0; at + FileIndexRecord::kSize <= bytes.size(); at += FileIndexRecord::kSize) {
-    records.push_back(decodeFileIndexRecord(std::span(bytes).subspan(at, FileIndexRecord::kSize)));
+  constexpr std::size_t kSize = FileIndexRecord::kSize;
+  for (std::size_t at = 0; at + kSize <= bytes.size(); at += kSize) {
+    records.push_back(decodeFileIndexRecord(std::span(bytes).subspan(at, kSize)));
   }
   return records;
 }
@@ -118,15 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(appendToFileIndex(context, table, record).ok());
         const std::vector<std::uint8_t>& now = fuzz.files.files[std::string(kIndexPath)];
         // The file the first append finds missing starts with its header.
-        std::size_t whole = existed ? before.size() / FileIndexRecord::kSize * FileIndexRecord::kSize
-                                    : FileIndexRecord::kSize;
+        constexpr std::size_t kSize = FileIndexRecord::kSize;
+        std::size_t whole = existed ? before.size() / kSize * kSize : kSize;
+        auto wholeEnd = now.begin() + static_cast<std::ptrdiff_t>(whole);
         FUZZ_CHECK(now.size() == whole + FileIndexRecord::kSize);
         std::array<std::uint8_t, FileIndexRecord::kSize> expected = {};
         encodeFileIndexRecord(record, expected);
-        FUZZ_CHECK(std::equal(expected.begin(), expected.end(),
-                              now.begin() + static_cast<std::ptrdiff_t>(whole)));
-        FUZZ_CHECK(!existed || std::equal(now.begin(), now.begin() + static_cast<std::ptrdiff_t>(whole),
-                                          before.begin()));
+        FUZZ_CHECK(std::equal(expected.begin(), expected.end(), wholeEnd));
+        FUZZ_CHECK(!existed || std::equal(now.begin(), wholeEnd, before.begin()));
         appended = true;
         break;
       }

@@ -148,7 +148,9 @@ struct AreaIndexCodec {
 struct FileRecordCodec {
   using Record = FileRecord;
   static constexpr bool kEncodesIntoSpan = true;
-  static Layout layout() { return Layout{FileRecord::kSize, {{0, 12}, {13, 45}, {84, 36}}, {}, true}; }
+  static Layout layout() {
+    return Layout{FileRecord::kSize, {{0, 12}, {13, 45}, {84, 36}}, {}, true};
+  }
   static Record decode(std::span<const std::uint8_t> bytes) { return decodeFileRecord(bytes); }
   static void encode(const Record& record, std::span<std::uint8_t> out) {
     encodeFileRecord(record, out);
@@ -210,7 +212,9 @@ struct FileIndexCodec {
 struct ArchiverCodec {
   using Record = ArchiverRecord;
   static constexpr bool kEncodesIntoSpan = true;
-  static Layout layout() { return Layout{ArchiverRecord::kSize, {{1, 105}, {107, 239}}, {}, true}; }
+  static Layout layout() {
+    return Layout{ArchiverRecord::kSize, {{1, 105}, {107, 239}}, {}, true};
+  }
   static Record decode(std::span<const std::uint8_t> bytes) { return decodeArchiverRecord(bytes); }
   static void encode(const Record& record, std::span<std::uint8_t> out) {
     encodeArchiverRecord(record, out);
@@ -261,9 +265,9 @@ void checkCodec(std::span<const std::uint8_t> input) {
     std::size_t length = expected[field.offset];
     FUZZ_CHECK(texts[i].size() <= field.capacity);
     FUZZ_CHECK(texts[i].size() == length);
-    FUZZ_CHECK(std::equal(texts[i].begin(), texts[i].end(),
-                          expected.begin() + static_cast<std::ptrdiff_t>(field.offset + 1),
-                          [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; }));
+    auto chars = expected.begin() + static_cast<std::ptrdiff_t>(field.offset + 1);
+    auto sameByte = [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; };
+    FUZZ_CHECK(std::equal(texts[i].begin(), texts[i].end(), chars, sameByte));
   }
 
   // Bytes after the record are not part of it.

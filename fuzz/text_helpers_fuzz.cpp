@@ -23,7 +23,11 @@ bool isCodeLead(char c) { return c == '@' || c == '`' || c == '|' || c == '~'; }
 bool isCodeChar(char c) { return c == '&' || (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z'); }
 bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 // Anything but a letter, a digit, an apostrophe or a full stop starts a word.
-bool isWordSeparator(char c) { return !isLetter(c) && !(c >= '0' && c <= '9') && c != '\'' && c != '.'; }
+bool isWordSeparator(char c) {
+  return !isLetter(c) && !(c >= '0' && c <= '9') && c != '\'' && c != '.';
+}
+bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(char c) { return c >= 'a' && c <= 'z'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
 
 bool holdsCode(std::string_view text) {
@@ -64,7 +68,7 @@ void checkCapitalize(std::string_view text) {
   for (std::size_t i = 0; i < cut.size(); ++i) {
     if (!isLetter(cut[i])) continue;
     bool startsWord = i == 0 || isWordSeparator(cut[i - 1]);
-    FUZZ_CHECK(startsWord ? (words[i] >= 'A' && words[i] <= 'Z') : (words[i] >= 'a' && words[i] <= 'z'));
+    FUZZ_CHECK(startsWord ? isUpper(words[i]) : isLower(words[i]));
   }
   FUZZ_CHECK(capitalizeWords(words.view()) == words);
 
