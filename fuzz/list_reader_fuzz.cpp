@@ -1,10 +1,10 @@
 // The FILES.BBS list reader over any list. The first byte chooses the run: bit 0 turns
-// -X (wrapLongLines) on, bit 1 holds the reader to the number of bytes the next two bytes
-// give, bit 2 makes reads fail from that byte on instead; bits 3 to 7 give the most bytes
-// one host read hands out (0: all that are asked for). The rest is the list.
+// -X (wrapLongLines) on; with bit 1 or 2 set the next two bytes give a byte number, to
+// which bit 1 holds the reader and from which bit 2 makes reads fail; bits 3 to 7 give the
+// most bytes one host read hands out (0: all that are asked for). The rest is the list.
 //
-// The list is read entry by entry to its end, once with whole reads and once with the
-// chosen ones, and both readings must give the same entries. Every entry has a name of 1
+// The list is read entry by entry to its end with whole reads and, when bits 3 to 7 ask
+// for it, once more with the smaller reads; both readings must give the same entries. Every entry has a name of 1
 // to 12 characters, upper case and without a directory part, and 1 to 49 description
 // lines (50 with -X, when a wrapped pair fills the last slot) of at most 45 characters,
 // each a piece of the list's own text; the slots after the description are empty. Every
