@@ -272,7 +272,7 @@ TEST_F(ArchiveDescriptionTest, OnlyFortyNineLinesAreKeptAndAHugeFileIsNotReadWho
 }
 
 TEST_F(ArchiveDescriptionTest, ReadOnlyFileIdDizCountsAsMissing) {
-  testHost.spawner.onRun = [this](const RecordingSpawner::Call& call) {
+  testHost.spawner.onRun = [](const RecordingSpawner::Call& call) {
     fs::path file = fs::path(lastQuotedWord(call.tail)) / "FILE_ID.DIZ";
     std::ofstream(file) << "Read only\r\n";
     fs::permissions(file, fs::perms::owner_read, fs::perm_options::replace);

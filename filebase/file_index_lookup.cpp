@@ -195,8 +195,12 @@ Status appendToFileIndex(const Context& context, FileIndexTable& table,
   status = table.file.write(index, index, bytes);
   if (!status.ok()) return status;
 
-  bool onlyOurs = now.sizeBytes == table.seen.sizeBytes &&
-                  index == static_cast<std::int64_t>(table.records.size());
+  // The file is as the table last saw it, or changed only by the run's own last append
+  // (whose time the next look takes over), and the record goes right after the table's.
+  bool unchanged = sameVersion(now, table.seen) ||
+                   (table.ownTimePending && now.sizeBytes == table.seen.sizeBytes &&
+                    now.device == table.seen.device && now.inode == table.seen.inode);
+  bool onlyOurs = unchanged && index == static_cast<std::int64_t>(table.records.size());
   if (!table.trusted || !onlyOurs) {
     // Another program changed the file, or the table may miss a change of the tick it
     // was read in: read it whole once more, now that the run's own record is in it. The

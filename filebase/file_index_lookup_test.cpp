@@ -227,6 +227,45 @@ TEST_F(FileIndexLookupTest, SettledIndexIsReadOnceAndTheRunsOwnAppendsGoIntoTheT
   EXPECT_EQ(lookUpOrEnd(spied, table, kZzz), 8);
 }
 
+// Another program rewrites a record between the run's lookup and its append, keeping the
+// size: the append sees the changed file and the table takes the change in.
+TEST_F(FileIndexLookupTest, RecordRewrittenBeforeAnAppendIsSeen) {
+  writeIndex(indexBytes(2, {{kAaa, 1}, {kCcc, 2}}));
+  settle(testHost.path("DATA/FILES.IDX"));
+  EXPECT_EQ(lookUp(kCcc), 2);
+  writeIndex(indexBytes(2, {{kAaa, 1}, {kCcc, 5}}));
+  settle(testHost.path("DATA/FILES.IDX"));
+  FileIndexRecord record;
+  record.name = kZzz;
+  record.areaIndex = 7;
+  appendOrEnd(context, table, record);
+  EXPECT_EQ(index(), indexBytes(2, {{kAaa, 1}, {kCcc, 5}, {kZzz, 7}}));
+  EXPECT_EQ(lookUp(kCcc), 5);
+  EXPECT_EQ(lookUp(kZzz), 7);
+}
+
+// The first record appended to a FILES.IDX of no bytes is the file's header: a search of
+// the file takes its area for sortedCount and finds no entry, and neither does the run.
+TEST_F(FileIndexLookupTest, RecordAppendedToAZeroLengthIndexFollowsANewHeader) {
+  // A FILES.IDX left with no record at all (a run stopped between creating it and writing
+  // its header): the first entry must not become the header, where no search finds it.
+  writeIndex("");
+  settle(testHost.path("DATA/FILES.IDX"));
+  EXPECT_EQ(lookUp(kAaa), -1);
+  EXPECT_EQ(index(), "") << "a lookup leaves the file as it is";
+  FileIndexRecord record;
+  record.name = kAaa;
+  record.areaIndex = 3;
+  appendOrEnd(context, table, record);
+  EXPECT_EQ(index(), indexBytes(1, {{kAaa, 3}}));
+  EXPECT_EQ(lookUp(kAaa), 3);
+  record.name = kBbb;
+  record.areaIndex = 2;
+  appendOrEnd(context, table, record);
+  EXPECT_EQ(lookUp(kBbb), 2);
+  EXPECT_EQ(lookUp(kAaa), 3);
+}
+
 TEST_F(FileIndexLookupTest, ReplacedIndexIsReadAndWrittenAfresh) {
   writeIndex(indexBytes(1, {{kAaa, 1}}));
   FileIndexRecord record;

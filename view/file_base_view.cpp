@@ -52,6 +52,17 @@ std::string shortNameOf(const Installation& in, std::size_t areaNo) {
   return "n/a";
 }
 
+// The record a number names as the console shows areas (1 for the first), or `count`
+// when it names none: 0, or a number past the last record however many digits it has.
+std::size_t areaNumbered(std::string_view digits, std::size_t count) {
+  std::size_t number = 0;
+  for (char c : digits) {
+    number = number * 10 + static_cast<std::size_t>(c - '0');
+    if (number > count) return count;
+  }
+  return number == 0 ? count : number - 1;
+}
+
 // The stored seconds are the local wall-clock time counted as if it were UTC.
 std::string dateText(std::int32_t seconds) {
   if (seconds == 0) return "-";
@@ -139,7 +150,7 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
   }
   if (areaNo >= in.areaFile.records.size() && !wanted.empty() &&
       std::all_of(wanted.begin(), wanted.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-    areaNo = static_cast<std::size_t>(std::stoul(std::string(wanted))) - 1;
+    areaNo = areaNumbered(wanted, in.areaFile.records.size());
   }
   if (areaNo >= in.areaFile.records.size()) {
     out.errors += "mldview: no area " + std::string(wanted) + " in FAREAS.IDX or FAREAS.DAT\n";

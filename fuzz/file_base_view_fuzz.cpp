@@ -1,0 +1,214 @@
+// mldview over any file base: the check, and the areas, area and index views. The first
+// byte chooses the run: bits 0 and 1 the view shown beside the check (none, areas, the
+// area the input names, the index), bit 7 the installation's place. The rest is the
+// installation's files, each a tag byte, a 16-bit length and the bytes: tag 0 FAREAS.DAT,
+// 1 FAREAS.IDX, 2 FILES.IDX, 3 and 4 the .FB and .FBE of area (tag >> 3), 5 the area to
+// show.
+//
+// Without bit 7 the files are in the in-memory file system, each area's .FB and .FBE
+// where its FAREAS.DAT record says. With it they are laid out in a temporary directory
+// through the real host file system, every area's base moved into the data directory
+// (so that no record can point the viewer elsewhere on the machine); the tree is the
+// same after the views as before, to the byte and the modification time.
+//
+// Nothing is ever written; the check's exit code is 0 or 1, and 2 exactly when FAREAS.DAT
+// or FILES.IDX is missing; its last line counts the problems it listed; each view's code
+// is 0, or 2 when the file it shows is missing.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "filebase/store_file.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/memory_files.h"
+#include "host/fake_host.h"
+#include "host/fake_spy_files.h"
+#include "records/area_record.h"
+#include "view/file_base_view.h"
+
+namespace {
+
+constexpr std::string_view kDataDir = "C:\\DATA\\";
+
+struct Installation {
+  std::optional<std::vector<std::uint8_t>> areas = {};      // FAREAS.DAT
+  std::optional<std::vector<std::uint8_t>> areaIndex = {};  // FAREAS.IDX
+  std::optional<std::vector<std::uint8_t>> fileIndex = {};  // FILES.IDX
+  std::map<std::size_t, std::vector<std::uint8_t>> fileRecords = {};  // by area
+  std::map<std::size_t, std::vector<std::uint8_t>> extDescs = {};
+  std::string shownArea = "1";
+};
+
+Installation readInstallation(FuzzInput& input) {
+  Installation in;
+  while (!input.empty()) {
+    std::uint8_t tag = input.byte();
+    std::span<const std::uint8_t> piece = input.take(input.u16());
+    std::vector<std::uint8_t> bytes(piece.begin(), piece.end());
+    std::size_t area = tag >> 3;
+    switch (tag & 7) {
+      case 0: in.areas = std::move(bytes); break;
+      case 1: in.areaIndex = std::move(bytes); break;
+      case 2: in.fileIndex = std::move(bytes); break;
+      case 3: in.fileRecords[area] = std::move(bytes); break;
+      case 4: in.extDescs[area] = std::move(bytes); break;
+      case 5: in.shownArea = std::string(FuzzInput::text(piece)); break;
+      default: break;
+    }
+  }
+  return in;
+}
+
+std::vector<AreaRecord> areasOf(const Installation& in) {
+  std::vector<AreaRecord> areas;
+  if (!in.areas) return areas;
+  for (std::size_t at = 0; at + AreaRecord::kSize <= in.areas->size(); at += AreaRecord::kSize) {
+    areas.push_back(decodeAreaRecord(std::span(*in.areas).subspan(at, AreaRecord::kSize)));
+  }
+  return areas;
+}
+
+void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
+  bool readable = in.areas.has_value() && in.fileIndex.has_value();
+  ViewOutput check = checkFileBase(files, kDataDir);
+  FUZZ_CHECK(check.exitCode == 0 || check.exitCode == 1 || check.exitCode == 2);
+  FUZZ_CHECK((check.exitCode == 2) == !readable);
+  FUZZ_CHECK(check.errors.empty() == (check.exitCode != 2));
+  if (check.exitCode == 0) {
+    FUZZ_CHECK(check.text == "mldview check: no problems found\n");
+  } else if (check.exitCode == 1) {
+    // The last line counts the problems, one or more.
+    std::string_view text = check.text;
+    FUZZ_CHECK(text.ends_with(" problem\n") || text.ends_with(" problems\n"));
+    std::size_t lineStart = text.rfind('\n', text.size() - 2);
+    std::string_view last = text.substr(lineStart == std::string_view::npos ? 0 : lineStart + 1);
+    FUZZ_CHECK(last.starts_with("mldview check: "));
+    FUZZ_CHECK(last.substr(15, 1) >= "1" && last.substr(15, 1) <= "9");
+    FUZZ_CHECK(text.size() > last.size());
+  }
+
+  ViewOutput shown;
+  switch (mode & 3) {
+    case 1:
+      shown = viewAreas(files, kDataDir);
+      FUZZ_CHECK(shown.exitCode == (in.areas ? 0 : 2));
+      break;
+    case 2:
+      shown = viewArea(files, kDataDir, in.shownArea);
+      FUZZ_CHECK(shown.exitCode == 0 || shown.exitCode == 2);
+      if (!in.areas) FUZZ_CHECK(shown.exitCode == 2);
+      break;
+    case 3:
+      shown = viewIndex(files, kDataDir);
+      FUZZ_CHECK(shown.exitCode == (in.fileIndex ? 0 : 2));
+      break;
+    default:
+      break;
+  }
+  FUZZ_CHECK(shown.errors.empty() == (shown.exitCode == 0));
+}
+
+void viewInMemory(const Installation& in, std::uint8_t mode) {
+  MemoryFileSystem files;
+  std::string dir(kDataDir);
+  if (in.areas) files.addFile(dir + "FAREAS.DAT", *in.areas);
+  if (in.areaIndex) files.addFile(dir + "FAREAS.IDX", *in.areaIndex);
+  if (in.fileIndex) files.addFile(dir + "FILES.IDX", *in.fileIndex);
+  std::vector<AreaRecord> areas = areasOf(in);
+  for (const auto& [area, bytes] : in.fileRecords) {
+    if (area < areas.size()) files.addFile(fileRecordsPath(areas[area]).view(), bytes);
+  }
+  for (const auto& [area, bytes] : in.extDescs) {
+    if (area < areas.size()) files.addFile(extDescsPath(areas[area]).view(), bytes);
+  }
+  auto before = files.files;
+  checkViews(files, in, mode);
+  FUZZ_CHECK(files.changes == 0);
+  FUZZ_CHECK(files.files == before);
+}
+
+// The tree under a directory: each file's bytes and modification time.
+using Tree = std::map<std::string, std::pair<std::string, std::filesystem::file_time_type>>;
+
+Tree treeOf(const std::filesystem::path& root) {
+  Tree tree;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    tree[entry.path().string()] = {std::move(bytes), entry.last_write_time()};
+  }
+  return tree;
+}
+
+void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+}
+
+void viewOnDisk(Installation in, std::uint8_t mode) {
+  // One temporary installation for the whole run, laid out afresh for each input.
+  static TestHost disk;
+  static bool mapped = false;
+  if (!mapped) {
+    disk.setDrives("C=@/");
+    mapped = true;
+  }
+  std::filesystem::path data = disk.root() / "DATA";
+  std::filesystem::remove_all(data);
+  std::filesystem::create_directories(data);
+
+  // Every area's base is DATA/A<n>; the rest of its record is the input's.
+  std::vector<AreaRecord> areas = areasOf(in);
+  for (std::size_t n = 0; n < areas.size(); ++n) {
+    areas[n].baseDir = kDataDir;
+    areas[n].baseName = "A" + std::to_string(n);
+    std::span<std::uint8_t> record(in.areas->data() + n * AreaRecord::kSize, AreaRecord::kSize);
+    encodeAreaRecord(areas[n], record);
+  }
+  if (in.areas) writeBytes(data / "FAREAS.DAT", *in.areas);
+  if (in.areaIndex) writeBytes(data / "FAREAS.IDX", *in.areaIndex);
+  if (in.fileIndex) writeBytes(data / "FILES.IDX", *in.fileIndex);
+  for (const auto& [area, bytes] : in.fileRecords) {
+    if (area < areas.size()) writeBytes(data / ("A" + std::to_string(area) + ".FB"), bytes);
+  }
+  for (const auto& [area, bytes] : in.extDescs) {
+    if (area < areas.size()) writeBytes(data / ("A" + std::to_string(area) + ".FBE"), bytes);
+  }
+
+  SpyFileSystem files(disk.host().files);
+  int changes = 0;
+  files.failOpen = [&changes](const std::string& operation, std::string_view) {
+    if (operation != "open") ++changes;
+    return Status::success();
+  };
+  Tree before = treeOf(disk.root());
+  checkViews(files, in, mode);
+  FUZZ_CHECK(changes == 0);
+  for (const SpyFileSystem::Call& call : files.calls) FUZZ_CHECK(call.operation != "write");
+  FUZZ_CHECK(treeOf(disk.root()) == before);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  FuzzInput input(data, size);
+  std::uint8_t mode = input.byte();
+  Installation in = readInstallation(input);
+  if ((mode & 0x80) != 0) {
+    viewOnDisk(std::move(in), mode);
+  } else {
+    viewInMemory(in, mode);
+  }
+  return 0;
+}

@@ -1,0 +1,18 @@
+// The host the fuzz targets hand to the program: the fakes of host/fake_host.h around the
+// in-memory file system, with the recording screen.
+#pragma once
+
+#include "fuzz/memory_files.h"
+#include "host/fake_host.h"
+#include "host/host.h"
+
+struct FuzzHost {
+  MemoryFileSystem files = {};
+  FakeClock clock = {};
+  FakeEnvironment environment = {};
+  FakeScreen screen = {};
+  FakeProbes probes = {};
+  RecordingSpawner spawner = {};
+  FakeProcess process = {};
+  Host host{files, clock, environment, screen, probes, spawner, process};
+};
