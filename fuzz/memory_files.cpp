@@ -86,6 +86,18 @@ Status MemoryFileSystem::remove(std::string_view path) {
   return refused("remove", path);
 }
 
+Status MemoryFileSystem::rename(std::string_view from, std::string_view to) {
+  ++changes;
+  (void)from;
+  return refused("rename", to);
+}
+
+Status MemoryFileSystem::lockFile(std::string_view, std::uint64_t,
+                                  std::unique_ptr<FileLock>* lock) {
+  *lock = std::make_unique<FileLock>();
+  return Status::success();
+}
+
 Status MemoryFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry>* found) {
   found->clear();
   auto it = files.find(pattern);

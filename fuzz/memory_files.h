@@ -67,6 +67,10 @@ class MemoryFileSystem : public FileSystem {
   Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override;
   Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) override;
   Status remove(std::string_view path) override;
+  Status rename(std::string_view from, std::string_view to) override;
+  // No other program shares these files: the lock is always taken at once.
+  Status lockFile(std::string_view path, std::uint64_t waitMs,
+                  std::unique_ptr<FileLock>* lock) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override { return files.count(path) != 0; }
