@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "host/dos_names.h"
+#include "host/signal_cleanup_posix.h"
 #include "host/volume_label_posix.h"
 
 namespace {
@@ -650,6 +651,7 @@ Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::
   otherSpelling_ = {};
   *name = nameOf(templ);
   indexes_.noteCreated(host, *name);
+  notePrivateDirectory(templ);
   return Status::success();
 }
 
@@ -704,7 +706,10 @@ Status PosixFileSystem::removeTree(std::string_view path, bool keepTop) {
     }
   } else {
     fs::remove_all(host, error);
-    if (!error) indexes_.noteRemoved(parentOf(host), nameOf(host));
+    if (!error) {
+      indexes_.noteRemoved(parentOf(host), nameOf(host));
+      forgetPrivateDirectory(host);
+    }
   }
   if (error) {
     return Status::failure(dosErrorFromErrno(error.value(), true, true), operation,

@@ -7,6 +7,7 @@
 #include "host/environment_posix.h"
 #include "host/file_system_posix.h"
 #include "host/probes_posix.h"
+#include "host/signal_cleanup_posix.h"
 #include "host/spawner_posix.h"
 
 namespace {
@@ -58,7 +59,9 @@ struct PosixHostParts {
 };
 
 PosixHost::PosixHost(int argc, char** argv)
-    : parts_(std::make_unique<PosixHostParts>(argc, argv)) {}
+    : parts_(std::make_unique<PosixHostParts>(argc, argv)) {
+  installSignalCleanup();
+}
 
 PosixHost::~PosixHost() = default;
 

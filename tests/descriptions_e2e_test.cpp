@@ -475,6 +475,25 @@ TEST_F(DescriptionsTest, HangingArchiverIsEndedAtMldArcTimeWithAllItStartedAndCo
   expectTempDirEmpty();
 }
 
+TEST_F(DescriptionsTest, SignalThatEndsTheRunWhileAnArchiverRunsLeavesTemporaryDirectoryEmpty) {
+  // The archiver puts a file into the extraction directory, then sends melditor (found
+  // among its ancestors) a TERM, as a sysop's kill or a shutdown would, and waits.
+  build(oneZipInstallation("sh STOPPER.SH~"));
+  writeFile("STOPPER.SH",
+            "echo partial > \"$4/FILE_ID.DIZ\"\n"
+            "p=$$\n"
+            "while [ \"$p\" -gt 1 ]; do\n"
+            "  if [ \"$(cat /proc/$p/comm)\" = melditor ]; then kill -TERM \"$p\"; break; fi\n"
+            "  read -r _ _ _ p _ < /proc/$p/stat\n"
+            "done\n"
+            "sleep 20\n");
+  long long tookMs = 0;
+  ChildRunResult result = timedRun({{"MLDARCTIME", "60"}}, &tookMs);
+  EXPECT_EQ(result.exitCode, 128 + 15) << result.standardError;
+  EXPECT_LT(tookMs, 10000) << "the archiver's group was ended, not waited for";
+  expectTempDirEmpty();
+}
+
 TEST_F(DescriptionsTest, ArchiverWritingAHugeFileLeavesNoMoreThanTheCapOnDisk) {
   // A gibibyte is asked for ($2 is FILE_ID.DIZ); the shell tells, from inside, how large
   // the file grew before head was stopped. (ARCHIVE.DAT's command part holds 78
