@@ -34,6 +34,7 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -DMELDITOR_FUZZ=ON -DCMAKE_BUILD_TYPE=
 cmake --build "$dir" -j "$(nproc)" --target melditor_fuzzers >/dev/null
 
 mkdir -p "$dir/logs" "$dir/crashes"
+rm -f "$dir/logs/"*.log "$dir/logs/"*.status
 # mldview's target lays out installations in a temporary directory: in memory when it can.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
