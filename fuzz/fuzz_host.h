@@ -6,13 +6,7 @@
 #include "host/fake_host.h"
 #include "host/host.h"
 
-struct FuzzHost {
+struct FuzzHost : FakeServices {
   MemoryFileSystem files = {};
-  FakeClock clock = {};
-  FakeEnvironment environment = {};
-  FakeScreen screen = {};
-  FakeProbes probes = {};
-  RecordingSpawner spawner = {};
-  FakeProcess process = {};
   Host host{files, clock, environment, screen, probes, spawner, process};
 };

@@ -96,8 +96,18 @@ class FakeProcess : public ProcessControl {
   std::vector<std::function<void()>> cleanups = {};
 };
 
+// Every fake but the file system, for a test host to put around a file system of its own.
+struct FakeServices {
+  FakeClock clock = {};
+  FakeEnvironment environment = {};
+  FakeScreen screen = {};
+  FakeProbes probes = {};
+  RecordingSpawner spawner = {};
+  FakeProcess process = {};
+};
+
 // The fakes and a real file system over a fresh temporary folder, removed afterwards.
-class TestHost {
+class TestHost : public FakeServices {
  public:
   TestHost();
   ~TestHost();
@@ -120,13 +130,6 @@ class TestHost {
 
   // Runs fn and returns the exit code it ended with, or -1 when it returned.
   int runUntilExit(const std::function<void()>& fn);
-
-  FakeClock clock = {};
-  FakeEnvironment environment = {};
-  FakeScreen screen = {};
-  FakeProbes probes = {};
-  RecordingSpawner spawner = {};
-  FakeProcess process = {};
 
  private:
   std::filesystem::path root_ = {};

@@ -21,6 +21,7 @@
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
+#include "tests/record_bytes.h"
 #include "tools/sample_tree.h"
 #include "toss/entry_checks.h"
 
@@ -39,12 +40,7 @@ std::string readAll(const fs::path& path) {
 
 template <typename Record, typename Decode>
 std::vector<Record> recordsOf(const fs::path& path, std::size_t size, Decode decode) {
-  std::string bytes = readAll(path);
-  std::vector<Record> records;
-  for (std::size_t at = 0; at + size <= bytes.size(); at += size) {
-    records.push_back(decode(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at, size)));
-  }
-  return records;
+  return decodedRecords<Record>(readAll(path), size, decode);
 }
 
 // The file base as a run leaves it, in a form two runs compare by.
