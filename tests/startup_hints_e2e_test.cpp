@@ -230,6 +230,9 @@ TEST_F(StartupHints, ATempTheRunCannotWorkInIsNamedOnceInARealAndADryRun) {
   // A run that neither opens archives nor moves duplicates into TEMP does not need it.
   ChildRunResult unused = run({"-N", "-F", "-V"}, {{"TEMP", base + "/NOWHERE/"}});
   EXPECT_EQ(unused.standardError, "");
+  // Without MLDDUPE, duplicates go to TEMP: a run that opens no archive needs it still.
+  ChildRunResult dupes = run({"-N", "-F"}, {{"TEMP", base + "/NOWHERE/"}, {"MLDDUPE", ""}});
+  EXPECT_EQ(dupes.standardError, kHint + cases[0].hint + "\n");
   fs::permissions(path("LOCKED"), fs::perms::owner_all);
 }
 
