@@ -9,6 +9,7 @@
 #include "driver/program.h"
 #include "support/file_helpers.h"
 #include "support/run_end.h"
+#include "support/startup_hints.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -37,6 +38,39 @@ void appendSeparator(PString<N>& dir) {
 
 bool isMalformed(const PString<84>& value) { return value == kMalformedValue; }
 
+// A value option's value. When it is malformed, as a value whose quotes the shell took
+// away is, a hint beside the refusal shows the form to type.
+PString<84> takeValue(Host& host, std::string_view parameter) {
+  PString<84> value = extractOptionValue(host, parameter);
+  if (isMalformed(value)) hintUnquotedValue(host, parameter);
+  return value;
+}
+
+// The letters of the switches, the options that take no value.
+bool isSwitch(char letter) {
+  return std::string_view("CDFHIKLNORSTVWXZ").find(letter) != std::string_view::npos;
+}
+
+// After the refusal of a -B name: the names FAREAS.IDX does hold, the first ten of them.
+void hintHeldAreaNames(Host& host, std::string_view indexPath) {
+  constexpr std::size_t kNamesShown = 10;
+  std::vector<std::string> names;
+  std::size_t count = 0;
+  std::optional<AreaIndexRecord> none;
+  Status status = findAreaIndexRecord(host.files, indexPath,
+                                      [&](const AreaIndexRecord& record) {
+                                        // A record without an area is never found.
+                                        if (record.areaIndex == -1) return false;
+                                        ++count;
+                                        if (names.size() < kNamesShown) {
+                                          names.push_back(record.name.str());
+                                        }
+                                        return false;
+                                      },
+                                      &none);
+  if (status.ok()) hintAreaNames(host, names, count);
+}
+
 constexpr std::string_view kUsageA = "`03Proper usage example: MELDITOR.EXE -A\"C:\\TEMP!\"";
 constexpr std::string_view kUsageB = "`03Proper usage example: MELDITOR.EXE -B\"SYSOP\"";
 constexpr std::string_view kUsageE =
@@ -47,7 +81,7 @@ constexpr std::string_view kUsageU =
     "`03Proper usage example: MELDITOR.EXE -U\"KLV_System\" (Use _ for spaces)";
 
 RunStop takeAltListDir(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = extractOptionValue(host, parameter);
+  PString<84> value = takeValue(host, parameter);
   if (isMalformed(value) || fileNameOf(value).empty()) {
     return refuseValue(host, kUsageA, parameter);
   }
@@ -58,7 +92,7 @@ RunStop takeAltListDir(Host& host, RunOptions& options, std::string_view paramet
 }
 
 RunStop takeSwapType(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = extractOptionValue(host, parameter);
+  PString<84> value = takeValue(host, parameter);
   if (isMalformed(value)) return refuseValue(host, kUsageE, parameter);
   for (char c : value.view()) {
     if (c < '0' || c > '9') {
@@ -77,7 +111,7 @@ RunStop takeSwapType(Host& host, RunOptions& options, std::string_view parameter
 }
 
 RunStop takeDupeDir(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = extractOptionValue(host, parameter);
+  PString<84> value = takeValue(host, parameter);
   if (isMalformed(value)) return refuseValue(host, kUsageM, parameter);
   options.dupeDir = value;
   if (!directoryExists(host, options.dupeDir)) return refuseDirectory(host, options.dupeDir);
@@ -86,7 +120,7 @@ RunStop takeDupeDir(Host& host, RunOptions& options, std::string_view parameter)
 }
 
 RunStop takeDefaultFlags(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = extractOptionValue(host, parameter);
+  PString<84> value = takeValue(host, parameter);
   if (isMalformed(value)) return refuseValue(host, kUsageP, parameter);
   for (char c : value.view()) {
     if (c == 'F' || c == 'f') options.defaultFlagF = 1;
@@ -97,7 +131,7 @@ RunStop takeDefaultFlags(Host& host, RunOptions& options, std::string_view param
 }
 
 RunStop takeUploader(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = extractOptionValue(host, parameter);
+  PString<84> value = takeValue(host, parameter);
   if (isMalformed(value)) {
     writeColouredLine(host.console, kUsageU);
     return RunStop::refused(ExitCode::kRefused);
@@ -111,7 +145,7 @@ RunStop takeUploader(Host& host, RunOptions& options, std::string_view parameter
 
 RunStop takeSingleArea(Host& host, RunOptions& options, const HostConfig& config,
                        std::string_view parameter) {
-  PString<84> value = extractOptionValue(host, parameter);
+  PString<84> value = takeValue(host, parameter);
   if (isMalformed(value)) return refuseValue(host, kUsageB, parameter);
   return lookupAreaByName(host, options, config, PString<8>(value));
 }
@@ -153,6 +187,7 @@ RunStop lookupAreaByName(Host& host, RunOptions& options, const HostConfig& conf
                           ") cannot be found",
                       "`03in the Quorvane FAREAS.IDX.  Check area name, and/or re-compile",
                       "`03your index files.`07"});
+    hintHeldAreaNames(host, indexPath.view());
     return RunStop::refused(ExitCode::kAreaIndex);
   }
   return RunStop::goOn();
@@ -196,6 +231,7 @@ RunStop parseCommandLine(Host& host, RunOptions& options, const HostConfig& conf
       default: break;
     }
     if (stop.stopped) return stop;
+    if (isSwitch(letter)) hintFurtherLetters(host, parameter);
   }
   if ((!parameters.empty() && parameters.front() == "?") || parameters.size() > kMaxParameters) {
     return showUsage(host);

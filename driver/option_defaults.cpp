@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "support/setup_hints.h"
+#include "support/startup_hints.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -44,8 +45,11 @@ void setOptionDefaults(Host& host, RunOptions& options) {
   options.dupeDir = directoryFrom(dupe.view());
 
   // Whole seconds, else the default; 0 gives up at once.
-  if (std::optional<std::uint64_t> wait = wholeSeconds(host.environment.get("MLDLOCKWAIT"))) {
+  std::string lockWait = host.environment.get("MLDLOCKWAIT");
+  if (std::optional<std::uint64_t> wait = wholeSeconds(lockWait)) {
     options.lockWaitSeconds = static_cast<std::uint32_t>(*wait);
+  } else if (!lockWait.empty()) {
+    hintBadWaitSeconds(host, "MLDLOCKWAIT", lockWait, options.lockWaitSeconds);
   }
 
   std::string seconds = host.environment.get("MLDARCTIME");

@@ -6,6 +6,7 @@
 #include "console/console_writer.h"
 #include "driver/banner_texts.h"
 #include "driver/command_line.h"
+#include "driver/comspec_watch.h"
 #include "driver/config_loader.h"
 #include "driver/installation_lock.h"
 #include "records/context.h"
@@ -13,6 +14,7 @@
 #include "driver/option_defaults.h"
 #include "records/run_options.h"
 #include "driver/run_summary.h"
+#include "driver/temp_check.h"
 #include "host/overlay_file_system.h"
 #include "support/environment_detect.h"
 #include "support/run_end.h"
@@ -88,6 +90,7 @@ RunStop toss(const Host& host, const RunOptions& options, const HostConfig& conf
   KeptFiles keptLogs;
   const Context context{host, options, config, environment, &keptLogs};
   showRunSummary(context);
+  checkTempDirectory(host, options);
   return tossAreas(context);
 }
 
@@ -148,6 +151,11 @@ void runProgram(Host& host) {
   // Never let go before the process ends: the host releases it then, whatever ends it.
   std::unique_ptr<FileLock> installationLock;
   std::optional<OverlayFileSystem> dryFiles;
-  RunStop stop = runSteps(host, &installationLock, dryFiles);
+  // The run's archivers start through the watch, which tells once of a command processor
+  // that cannot start.
+  ComspecWatch spawner(host.spawner, host.environment, host.console);
+  Host watched{host.files,  host.clock, host.environment, host.console,
+               host.probes, spawner,    host.process};
+  RunStop stop = runSteps(watched, &installationLock, dryFiles);
   endRun(host, stop);
 }

@@ -435,7 +435,12 @@ TEST_F(DescriptionsTest, FailingArchiverShowsTheBoxAndTheListTextStays) {
   fs::remove(path("DATA/UTIL.FB"));
   fs::remove(path("DATA/FILES.IDX"));
   writeFile("FILES/UTIL/FILES.BBS", "X.ZIP   again\r\n");
-  ChildRunResult missing = toss({}, {{"COMSPEC", "/no/such/shell"}});
+  ChildRunResult missing = run({}, {{"COMSPEC", "/no/such/shell"}});
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_EQ(missing.standardError,
+            "MELDITOR: hint: COMSPEC=/no/such/shell cannot be started (no such program, error "
+            "2), so no archiver command of ARCHIVE.DAT runs; set COMSPEC to a POSIX shell such "
+            "as /bin/sh, or unset it\n");
   Rows shown = entryRows(missing);
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown[1], kIndent + "Swapping out - using available DISK space   - Returned (2)");
