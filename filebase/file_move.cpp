@@ -118,6 +118,19 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   PartialCopy copy(files);
   status = copy.create(destination);
   if (!status.ok()) return status;
+  // Where the file system can make the copy without the bytes passing through here
+  // (a dry run's reference to the unchanged source), it does.
+  std::uint64_t taken = 0;
+  if (copy.file().takeContentOf(*in, sizeBytes, &taken)) {
+    if (taken < sizeBytes) {
+      writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+      return Status::success();
+    }
+    status = copy.complete(destination);
+    if (!status.ok()) return status;
+    *moved = true;
+    return Status::success();
+  }
 
   std::uint64_t readOffset = 0;
   std::uint64_t writeOffset = 0;
