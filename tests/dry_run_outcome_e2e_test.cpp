@@ -12,6 +12,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
 constexpr const char* kNotice = "Dry run: nothing will be changed.";
 
 class DryRunOutcomeTest : public InstallationTest {
@@ -56,8 +62,8 @@ class DryRunOutcomeTest : public InstallationTest {
     EXPECT_EQ(dry.standardError, real.standardError);
     std::vector<std::string> dryRows = rows(dry);
     std::erase(dryRows, kNotice);
-    EXPECT_EQ(maskTimes(testing::PrintToString(dryRows)),
-              maskTimes(testing::PrintToString(rows(real))));
+    EXPECT_EQ(maskTimes(joined(dryRows)),
+              maskTimes(joined(rows(real))));
   }
 
  private:
@@ -100,7 +106,7 @@ TEST_F(DryRunOutcomeTest, ADryRunMovesAGigabyteDuplicateWithoutHoldingItsBytes) 
   fs::resize_file(path("FILES/GAMES/ARJ241.EXE"), std::uint64_t{1} << 30);
   ChildRunResult dry = run({"-N", "-T"}, {}, 120);
   ASSERT_EQ(dry.exitCode, 0) << dry.standardError;
-  std::string shown = testing::PrintToString(rows(dry));
+  std::string shown = joined(rows(dry));
   EXPECT_NE(shown.find("ARJ241.EXE    already exists in file area# 0"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Disk may be full"), std::string::npos) << shown;
   EXPECT_GT(dry.maxResidentKb, 0u);

@@ -65,6 +65,12 @@ class SpecialFilesTest : public InstallationTest {
   }
 };
 
+std::string joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
 std::vector<std::string> withoutNotice(std::vector<std::string> rows) {
   std::erase(rows, kNotice);
   return rows;
@@ -86,8 +92,8 @@ TEST_F(SpecialFilesTest, AFifoAtEachInstallationFileEndsMelditorAtOnceRealAndDry
     if (*fifo.error == '\0' && fifo.exitCode == 0) {
       EXPECT_EQ(real.standardError, "");
     }
-    EXPECT_EQ(maskTimes(testing::PrintToString(withoutNotice(rows(dry)))),
-              maskTimes(testing::PrintToString(rows(real))));
+    EXPECT_EQ(maskTimes(joined(withoutNotice(rows(dry)))),
+              maskTimes(joined(rows(real))));
     EXPECT_TRUE(fs::is_fifo(path(fifo.file))) << "the FIFO stays as it was";
   }
 }
