@@ -463,7 +463,10 @@ Status PosixFileSystem::freeSpace(std::string_view directory, FreeSpace* out) {
   struct statvfs vfs = {};
   struct stat st = {};
   if (::statvfs(host.c_str(), &vfs) != 0 || ::stat(host.c_str(), &st) != 0) {
-    return hostFailure(errno, host, false, "statfs", directory);
+    // The path names a directory: when it is not there, the path is not found.
+    return Status::failure(errno == ENOENT ? DosError::kPathNotFound
+                                           : dosErrorFromErrno(errno, true, false),
+                           "statfs", std::string(directory));
   }
   static const bool root = ::geteuid() == 0;
   const std::uint64_t blocks = root ? vfs.f_bfree : vfs.f_bavail;
