@@ -73,6 +73,11 @@ class PartialCopy {
   std::string path_ = {};
 };
 
+// The destination took fewer bytes than it was offered.
+void reportDiskFull(const Host& host) {
+  writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+}
+
 // Writes the buffer's bytes at offset; false when the destination takes no more.
 bool drainBuffer(File& file, std::uint64_t offset, const Buffer& buffer) {
   return writeFully(file, offset, std::span<const std::uint8_t>(buffer.bytes, buffer.filled)).ok();
@@ -123,7 +128,7 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   std::uint64_t taken = 0;
   if (copy.file().takeContentOf(*in, sizeBytes, &taken)) {
     if (taken < sizeBytes) {
-      writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+      reportDiskFull(host);
       return Status::success();
     }
     status = copy.complete(destination);
@@ -148,7 +153,7 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
     for (const Buffer& buffer : buffers) {
       if (buffer.filled == 0) continue;
       if (!drainBuffer(copy.file(), writeOffset, buffer)) {
-        writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+        reportDiskFull(host);
         return Status::success();
       }
       writeOffset += buffer.filled;
