@@ -102,6 +102,8 @@ TEST_F(DryRunOutcomeTest, AFifoWhereADuplicateGoesEndsBothRunsWithAccessDenied) 
 
 TEST_F(DryRunOutcomeTest, ADryRunMovesAGigabyteDuplicateWithoutHoldingItsBytes) {
   build(sampleDescription());
+  ChildRunResult small = run({"-N", "-T"}, {}, 120);
+  ASSERT_EQ(small.exitCode, 0) << small.standardError;
   // Sparse: it takes no room on the disk, but every one of its bytes would be read.
   fs::resize_file(path("FILES/GAMES/ARJ241.EXE"), std::uint64_t{1} << 30);
   ChildRunResult dry = run({"-N", "-T"}, {}, 120);
@@ -109,8 +111,12 @@ TEST_F(DryRunOutcomeTest, ADryRunMovesAGigabyteDuplicateWithoutHoldingItsBytes) 
   std::string shown = joined(rows(dry));
   EXPECT_NE(shown.find("ARJ241.EXE    already exists in file area# 0"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Disk may be full"), std::string::npos) << shown;
-  EXPECT_GT(dry.maxResidentKb, 0u);
-  EXPECT_LT(dry.maxResidentKb, 50u * 1024u);
+  ASSERT_GT(small.maxResidentKb, 0u);
+  EXPECT_LT(dry.maxResidentKb, small.maxResidentKb + 20u * 1024u);
+  // A sanitizer's build takes tens of MB before it starts; a plain one stays well within.
+  if (small.maxResidentKb < 25u * 1024u) {
+    EXPECT_LT(dry.maxResidentKb, 50u * 1024u);
+  }
   EXPECT_FALSE(fs::exists(path("DUPES/ARJ241.EXE")));
 }
 
