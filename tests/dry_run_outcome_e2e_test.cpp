@@ -110,7 +110,10 @@ TEST_F(DryRunOutcomeTest, ADryRunMovesAGigabyteDuplicateWithoutHoldingItsBytes) 
   ASSERT_EQ(dry.exitCode, 0) << dry.standardError;
   std::string shown = joined(rows(dry));
   EXPECT_NE(shown.find("ARJ241.EXE    already exists in file area# 0"), std::string::npos) << shown;
-  EXPECT_EQ(shown.find("Disk may be full"), std::string::npos) << shown;
+  // The real run would write the whole gigabyte to the duplicate directory's disk.
+  if (fs::space(path("DUPES")).available >= (std::uint64_t{1} << 30)) {
+    EXPECT_EQ(shown.find("Disk may be full"), std::string::npos) << shown;
+  }
   ASSERT_GT(small.maxResidentKb, 0u);
   EXPECT_LT(dry.maxResidentKb, small.maxResidentKb + 20u * 1024u);
   // A sanitizer's build takes tens of MB before it starts; a plain one stays well within.
