@@ -16,10 +16,6 @@ std::string waitText(std::uint32_t seconds) {
 RunStop lockInstallation(const Host& host, const RunOptions& options, const HostConfig& config,
                          std::unique_ptr<FileLock>* lock) {
   const Text path = config.dataDir + "MELDITOR.LCK";
-  // A dry run changes nothing on disk, not even by making the lock file: without one no
-  // run has ever held the installation, and it goes on without.
-  FileFacts facts;
-  if (options.dryRun != 0 && !host.files.facts(path.view(), &facts).ok()) return RunStop::goOn();
   Status status = host.files.lockFile(path.view(),
                                       std::uint64_t{options.lockWaitSeconds} * 1000, lock);
   if (status.code == DosError::kPathNotFound) return RunStop::goOn();

@@ -94,15 +94,19 @@ RunStop toss(const Host& host, const RunOptions& options, const HostConfig& conf
   return tossAreas(context);
 }
 
-// The whole toss over a file system that keeps its writes in memory: the run reads what
-// it wrote, shows every line it would show, and leaves the disk as it was.
+// The lock and the whole toss over a file system that keeps its writes in memory: the
+// run reads what it wrote, shows every line it would show, meets what the real run
+// would meet on the disk, and leaves the disk as it was.
 // The overlay lives until the process ends, for the cleanups that run at its end.
 RunStop dryRun(const Host& host, const RunOptions& options, const HostConfig& config,
-               EnvironmentKind environment, std::optional<OverlayFileSystem>& overlay) {
-  writeColouredLine(host.console, "`0EDry run: nothing will be changed.`07");
+               EnvironmentKind environment, std::unique_ptr<FileLock>* lock,
+               std::optional<OverlayFileSystem>& overlay) {
   overlay.emplace(host.files, host.clock);
   const Host dryHost{*overlay,    host.clock,   host.environment, host.console,
                      host.probes, host.spawner, host.process};
+  RunStop stop = lockInstallation(dryHost, options, config, lock);
+  if (stop.stopped) return stop;
+  writeColouredLine(host.console, "`0EDry run: nothing will be changed.`07");
   return toss(dryHost, options, config, environment);
 }
 
@@ -138,10 +142,9 @@ RunStop runSteps(Host& host, std::unique_ptr<FileLock>* lock,
   stop = parseCommandLine(host, options, config);
   if (stop.stopped) return stop;
   // A dry run reads what a real one would write: it takes the lock as well.
+  if (options.dryRun != 0) return dryRun(host, options, config, environment, lock, dryFiles);
   stop = lockInstallation(host, options, config, lock);
   if (stop.stopped) return stop;
-
-  if (options.dryRun != 0) return dryRun(host, options, config, environment, dryFiles);
   return toss(host, options, config, environment);
 }
 

@@ -73,6 +73,11 @@ class PartialCopy {
   std::string path_ = {};
 };
 
+// The destination took fewer bytes than it was offered.
+void reportDiskFull(const Host& host) {
+  writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+}
+
 // Writes the buffer's bytes at offset; false when the destination takes no more.
 bool drainBuffer(File& file, std::uint64_t offset, const Buffer& buffer) {
   return writeFully(file, offset, std::span<const std::uint8_t>(buffer.bytes, buffer.filled)).ok();
@@ -118,6 +123,19 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   PartialCopy copy(files);
   status = copy.create(destination);
   if (!status.ok()) return status;
+  // Where the file system can make the copy without the bytes passing through here
+  // (a dry run's reference to the unchanged source), it does.
+  std::uint64_t taken = 0;
+  if (copy.file().takeContentOf(*in, sizeBytes, &taken)) {
+    if (taken < sizeBytes) {
+      reportDiskFull(host);
+      return Status::success();
+    }
+    status = copy.complete(destination);
+    if (!status.ok()) return status;
+    *moved = true;
+    return Status::success();
+  }
 
   std::uint64_t readOffset = 0;
   std::uint64_t writeOffset = 0;
@@ -135,7 +153,7 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
     for (const Buffer& buffer : buffers) {
       if (buffer.filled == 0) continue;
       if (!drainBuffer(copy.file(), writeOffset, buffer)) {
-        writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+        reportDiskFull(host);
         return Status::success();
       }
       writeOffset += buffer.filled;

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 
 namespace {
@@ -17,17 +21,33 @@ void closeBoth(int (&pipeEnds)[2]) {
 }
 
 // Reads both pipes until the child has closed them, so that neither can fill up and
-// stall the child.
-void drain(int outFd, int errFd, std::string* out, std::string* err) {
+// stall the child. With a time limit the child is killed when it is reached; true then.
+bool drain(int outFd, int errFd, std::string* out, std::string* err, pid_t child,
+           unsigned timeoutSeconds) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
+  bool killed = false;
   std::array<pollfd, 2> fds = {pollfd{outFd, POLLIN, 0}, pollfd{errFd, POLLIN, 0}};
   std::array<std::string*, 2> sinks = {out, err};
   int open = 2;
   std::array<char, 65536> buffer = {};
   while (open > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
+    int waitMs = -1;
+    if (timeoutSeconds > 0 && !killed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+      if (left.count() <= 0) {
+        ::kill(child, SIGKILL);
+        killed = true;
+        continue;
+      }
+      waitMs = static_cast<int>(std::min<long long>(left.count(), 1000));
+    }
+    int ready = ::poll(fds.data(), fds.size(), waitMs);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (ready == 0) continue;
     for (std::size_t i = 0; i < fds.size(); ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       ssize_t got = ::read(fds[i].fd, buffer.data(), buffer.size());
@@ -40,6 +60,7 @@ void drain(int outFd, int errFd, std::string* out, std::string* err) {
       }
     }
   }
+  return killed;
 }
 
 }  // namespace
@@ -89,12 +110,15 @@ ChildRunResult runChild(const ChildRunRequest& request) {
   ::close(outPipe[1]);
   ::close(errPipe[1]);
   result.started = true;
-  drain(outPipe[0], errPipe[0], &result.standardOutput, &result.standardError);
+  result.timedOut = drain(outPipe[0], errPipe[0], &result.standardOutput, &result.standardError,
+                          child, request.timeoutSeconds);
 
   int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
+  struct rusage usage = {};
+  while (::wait4(child, &status, 0, &usage) < 0) {
     if (errno != EINTR) return result;
   }
+  result.maxResidentKb = static_cast<std::uint64_t>(usage.ru_maxrss);
   if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

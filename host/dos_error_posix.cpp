@@ -41,6 +41,7 @@ std::uint16_t dosErrorFromErrno(int hostErrno, bool parentExists, bool writing) 
     case EISDIR:
     case EEXIST:
     case ETXTBSY:
+    case ENXIO:  // a socket, or a device without its driver, where a file is wanted
       return DosError::kAccessDenied;
     case EMFILE:
     case ENFILE:

@@ -50,6 +50,12 @@ class SpyFileSystem : public FileSystem {
     return inner_.findFiles(pattern, found);
   }
   Status facts(std::string_view path, FileFacts* out) override { return inner_.facts(path, out); }
+  Status probeCreate(std::string_view path, CreateMode mode) override {
+    return inner_.probeCreate(path, mode);
+  }
+  Status freeSpace(std::string_view directory, FreeSpace* out) override {
+    return inner_.freeSpace(directory, out);
+  }
   // Fails as open does under failOpen.
   bool opensForReadWrite(std::string_view path) override;
   Status lockFile(std::string_view path, std::uint64_t waitMs,

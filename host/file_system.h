@@ -93,20 +93,56 @@ class File {
     return size(&out->sizeBytes);
   }
   virtual Status truncate(std::uint64_t sizeBytes) = 0;
+  // Makes this file, which is empty, hold the first `length` bytes of source without
+  // moving them through the program, where the file system can do that cheaply (a dry
+  // run's copy of a file it has not changed is a reference to it). True when it took
+  // the bytes: *taken says how many fitted on the disk. False, with nothing done, when
+  // the caller must copy the bytes itself.
+  virtual bool takeContentOf(File& source, std::uint64_t length, std::uint64_t* taken) {
+    (void)source;
+    (void)length;
+    *taken = 0;
+    return false;
+  }
   // The program's text of the path this file was opened by, for reports.
   virtual const std::string& path() const = 0;
+};
+
+// What the disk holding a directory has room for.
+struct FreeSpace {
+  std::uint64_t freeBytes = 0;
+  std::uint64_t blockBytes = 1;  // the unit in which files take room
+  std::uint64_t volume = 0;  // the same number for every directory of one filesystem
 };
 
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
+  // Opening never waits: a name that holds anything but a regular file (a directory,
+  // FIFO, socket or device) gives 5 at once, as DOS answers for a device name.
   virtual Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) = 0;
   virtual Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) = 0;
+  // What a create of a new file under this name would meet, without making anything:
+  // success when it would be made, else the create's own failure (3 for a directory
+  // that is not there, 5 for one that takes no new file or a name that is taken by
+  // something that is no file). By default nothing is known against it.
+  virtual Status probeCreate(std::string_view path, CreateMode mode) {
+    (void)path;
+    (void)mode;
+    return Status::success();
+  }
+  // The room on the disk that holds the directory. By default there is no limit.
+  virtual Status freeSpace(std::string_view directory, FreeSpace* out) {
+    (void)directory;
+    *out = FreeSpace{UINT64_MAX, 1, 0};
+    return Status::success();
+  }
   // Deletes a file; a read-only file gives 5.
   virtual Status remove(std::string_view path) = 0;
   // Gives a file a new name, in one step: a file of the new name is replaced, so that
   // the name holds either the old file or the whole new one, never a part. A read-only
-  // file or a directory under the new name gives 5.
+  // file, or anything but a regular file (a directory, FIFO, socket, device), under the
+  // new name gives 5.
   virtual Status rename(std::string_view from, std::string_view to) = 0;
   // Regular, non-hidden files matching the last component's wildcards (* and ? as DOS
   // matches them on 8.3 names), in byte order of their host names. A pattern without

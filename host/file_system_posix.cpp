@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -154,6 +155,12 @@ int openRetrying(const std::string& hostPath, int flags, mode_t mode) {
     fd = ::open(hostPath.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+// Reads and writes wait again once the file is known to be a regular file.
+bool clearNonBlocking(int fd) {
+  int flags = ::fcntl(fd, F_GETFL);
+  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 Status hostFailure(int hostErrno, const std::string& hostPath, bool writing,
@@ -337,7 +344,9 @@ Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_p
   file->reset();
   bool writing = mode == OpenMode::kReadWrite || mode == OpenMode::kReadWriteNoLink;
   bool noLink = mode == OpenMode::kReadNoLink || mode == OpenMode::kReadWriteNoLink;
-  int flags = (writing ? O_RDWR : O_RDONLY) | (noLink ? O_NOFOLLOW | O_NONBLOCK : 0);
+  // Never blocking: a FIFO or a device under the name must not stop the run before the
+  // descriptor can be looked at.
+  int flags = (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | (noLink ? O_NOFOLLOW : 0);
   std::string host;
   int fd = -1;
   if (!probeExisting(path, &host, [&](const std::string& at) { return openRetrying(at, flags, 0); },
@@ -354,12 +363,17 @@ Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_p
     ::close(fd);
     return hostFailure(statError, host, writing, "open", path);
   }
-  // A directory is no file; a read-only file does not open for writing, even for root.
-  // A file that must be the program's own is a regular file (no pipe or device).
-  if (S_ISDIR(st.st_mode) || (writing && isReadOnly(st.st_mode)) ||
-      (noLink && !S_ISREG(st.st_mode))) {
+  // Only a regular file is a file: a directory, FIFO, socket or device under the name is
+  // access denied, as DOS answers for a device name. A read-only file does not open for
+  // writing, even for root.
+  if (!S_ISREG(st.st_mode) || (writing && isReadOnly(st.st_mode))) {
     ::close(fd);
     return Status::failure(DosError::kAccessDenied, "open", std::string(path));
+  }
+  if (!clearNonBlocking(fd)) {
+    int flagError = errno;
+    ::close(fd);
+    return hostFailure(flagError, host, writing, "open", path);
   }
   *file = std::make_unique<PosixFile>(fd, std::string(path));
   return Status::success();
@@ -374,22 +388,22 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
   }
   const std::string parent = parentOf(host);
   indexes_.beforeChange(parent);
-  int fd = openRetrying(host, O_RDWR | O_CREAT | O_EXCL, 0666);
+  int fd = openRetrying(host, O_RDWR | O_CREAT | O_EXCL | O_NONBLOCK, 0666);
   if (fd >= 0) {
     indexes_.noteCreated(parent, nameOf(host));
     otherSpelling_ = {};  // the new name may be the exact spelling of the one remembered
   }
   if (fd < 0 && errno == EEXIST && mode == CreateMode::kTruncate) {
     // An existing file is cut to zero length, unless it is read-only or no file.
-    fd = openRetrying(host, O_RDWR, 0);
+    fd = openRetrying(host, O_RDWR | O_NONBLOCK, 0);
     if (fd < 0) return hostFailure(errno, host, true, "create", path);
     struct stat st = {};
     int result = ::fstat(fd, &st);
-    if (result == 0 && (S_ISDIR(st.st_mode) || isReadOnly(st.st_mode))) {
+    if (result == 0 && (!S_ISREG(st.st_mode) || isReadOnly(st.st_mode))) {
       ::close(fd);
       return Status::failure(DosError::kAccessDenied, "create", std::string(path));
     }
-    if (result == 0 && S_ISREG(st.st_mode)) {
+    if (result == 0) {
       do {
         result = ::ftruncate(fd, 0);
       } while (result != 0 && errno == EINTR);
@@ -401,7 +415,64 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
     }
   }
   if (fd < 0) return hostFailure(errno, host, true, "create", path);
+  if (!clearNonBlocking(fd)) {
+    int flagError = errno;
+    ::close(fd);
+    return hostFailure(flagError, host, true, "create", path);
+  }
   *file = std::make_unique<PosixFile>(fd, std::string(path));
+  return Status::success();
+}
+
+Status PosixFileSystem::probeCreate(std::string_view path, CreateMode mode) {
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, path, &host)) {
+    return Status::failure(DosError::kPathNotFound, "create", std::string(path));
+  }
+  struct stat entry = {};
+  if (::lstat(host.c_str(), &entry) == 0) {
+    struct stat target = {};
+    if (mode == CreateMode::kExclusive) {
+      return Status::failure(DosError::kAccessDenied, "create", std::string(path));
+    }
+    if (::stat(host.c_str(), &target) != 0) return hostFailure(errno, host, true, "create", path);
+    if (!S_ISREG(target.st_mode) || isReadOnly(target.st_mode)) {
+      return Status::failure(DosError::kAccessDenied, "create", std::string(path));
+    }
+    if (::faccessat(AT_FDCWD, host.c_str(), W_OK, AT_EACCESS) != 0) {
+      return hostFailure(errno, host, true, "create", path);
+    }
+    return Status::success();
+  }
+  if (errno != ENOENT) return hostFailure(errno, host, true, "create", path);
+  const std::string parent = parentOf(host);
+  if (!isDirectoryAt(parent)) {
+    return Status::failure(DosError::kPathNotFound, "create", std::string(path));
+  }
+  if (::faccessat(AT_FDCWD, parent.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+    return hostFailure(errno, host, true, "create", path);
+  }
+  return Status::success();
+}
+
+Status PosixFileSystem::freeSpace(std::string_view directory, FreeSpace* out) {
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, directory, &host)) {
+    return Status::failure(DosError::kPathNotFound, "statfs", std::string(directory));
+  }
+  struct statvfs vfs = {};
+  struct stat st = {};
+  if (::statvfs(host.c_str(), &vfs) != 0 || ::stat(host.c_str(), &st) != 0) {
+    // The path names a directory: when it is not there, the path is not found.
+    return Status::failure(errno == ENOENT ? DosError::kPathNotFound
+                                           : dosErrorFromErrno(errno, true, false),
+                           "statfs", std::string(directory));
+  }
+  static const bool root = ::geteuid() == 0;
+  const std::uint64_t blocks = root ? vfs.f_bfree : vfs.f_bavail;
+  out->freeBytes = blocks * static_cast<std::uint64_t>(vfs.f_frsize);
+  out->blockBytes = static_cast<std::uint64_t>(vfs.f_frsize);
+  out->volume = static_cast<std::uint64_t>(st.st_dev);
   return Status::success();
 }
 
@@ -605,9 +676,11 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
   if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, to, &target)) {
     return Status::failure(DosError::kPathNotFound, "rename", std::string(to));
   }
+  // Only a regular file is replaced: a FIFO, socket or device keeps its name, as a
+  // create there would find it.
   struct stat existing = {};
   if (::stat(target.c_str(), &existing) == 0 &&
-      (S_ISDIR(existing.st_mode) || isReadOnly(existing.st_mode))) {
+      (!S_ISREG(existing.st_mode) || isReadOnly(existing.st_mode))) {
     return Status::failure(DosError::kAccessDenied, "rename", std::string(to));
   }
   const std::string sourceDir = parentOf(source);

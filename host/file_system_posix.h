@@ -21,6 +21,11 @@ class PosixFileSystem : public FileSystem {
 
   Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override;
   Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) override;
+  // Looks at the name (lstat) and asks the directory with the effective user's rights
+  // (faccessat), which also tells of a read-only filesystem, also for root.
+  Status probeCreate(std::string_view path, CreateMode mode) override;
+  // statvfs(2): the blocks this user may take (root may take the reserved ones too).
+  Status freeSpace(std::string_view directory, FreeSpace* out) override;
   Status remove(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;

@@ -1,6 +1,10 @@
 #include "host/file_system_posix.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <ctime>
@@ -589,4 +593,135 @@ TEST_F(PosixFileSystemTest, IndexThatTakesOverAfterTheFirstSearchesFollowsChange
   std::this_thread::sleep_for(std::chrono::milliseconds(25));
   write("FILES/other.zip", "o");
   EXPECT_EQ(namesFound("FILES\\OTHER.ZIP"), std::vector<std::string>{"other.zip"});
+}
+
+// --- names that hold no regular file ---------------------------------------------------
+
+enum class SpecialKind { kFifo, kSocket, kDirectory };
+
+struct SpecialCase {
+  const char* name;
+  SpecialKind kind;
+};
+
+void PrintTo(const SpecialCase& c, std::ostream* out) { *out << c.name; }
+
+class PosixSpecialFiles : public PosixFileSystemTest,
+                          public testing::WithParamInterface<SpecialCase> {
+ protected:
+  // Makes the special file at relative; false when the host cannot make one.
+  bool make(const std::string& relative) {
+    const std::string at = host(relative);
+    switch (GetParam().kind) {
+      case SpecialKind::kFifo:
+        return ::mkfifo(at.c_str(), 0644) == 0;
+      case SpecialKind::kSocket: {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        if (fd < 0 || at.size() >= sizeof(address.sun_path)) return false;
+        std::copy(at.begin(), at.end(), address.sun_path);
+        bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(fd);
+        return bound;
+      }
+      case SpecialKind::kDirectory:
+        return fs::create_directory(root / relative);
+    }
+    return false;
+  }
+};
+
+TEST_P(PosixSpecialFiles, EveryOpenCreateAndRenameOntoThemIsAccessDeniedAtOnce) {
+  ASSERT_TRUE(make("X.DAT"));
+  write("SOURCE.DAT", "bytes");
+  std::unique_ptr<File> file;
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite, OpenMode::kReadNoLink,
+                        OpenMode::kReadWriteNoLink}) {
+    EXPECT_EQ(files.open("X.DAT", mode, &file).code, DosError::kAccessDenied);
+  }
+  EXPECT_EQ(files.create("X.DAT", CreateMode::kTruncate, &file).code, DosError::kAccessDenied);
+  EXPECT_EQ(files.create("X.DAT", CreateMode::kExclusive, &file).code, DosError::kAccessDenied);
+  EXPECT_EQ(files.probeCreate("X.DAT", CreateMode::kTruncate).code, DosError::kAccessDenied);
+  EXPECT_EQ(files.rename("SOURCE.DAT", "X.DAT").code, DosError::kAccessDenied);
+  EXPECT_EQ(read("SOURCE.DAT"), "bytes");
+  EXPECT_FALSE(files.opensForReadWrite("X.DAT"));
+  EXPECT_EQ(namesFound("*.DAT"), std::vector<std::string>{"SOURCE.DAT"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PosixSpecialFiles,
+                         testing::Values(SpecialCase{"Fifo", SpecialKind::kFifo},
+                                         SpecialCase{"Socket", SpecialKind::kSocket},
+                                         SpecialCase{"Directory", SpecialKind::kDirectory}),
+                         [](const testing::TestParamInfo<SpecialCase>& c) { return c.param.name; });
+
+TEST_F(PosixFileSystemTest, ADeviceOpensAsAccessDenied) {
+  std::unique_ptr<File> file;
+  EXPECT_EQ(files.open("/dev/null", OpenMode::kRead, &file).code, DosError::kAccessDenied);
+  EXPECT_EQ(files.open("/dev/zero", OpenMode::kReadWrite, &file).code, DosError::kAccessDenied);
+}
+
+TEST_F(PosixFileSystemTest, AFileOpenedWithoutBlockingReadsAndWritesWholeBlocks) {
+  write("A.DAT", "");
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.open("A.DAT", OpenMode::kReadWrite, &file).ok());
+  std::size_t put = 0;
+  ASSERT_TRUE(file->writeAt(0, bytesOf("record"), &put).ok());
+  EXPECT_EQ(put, 6u);
+  EXPECT_EQ(read("A.DAT"), "record");
+}
+
+// --- what a create would meet ----------------------------------------------------------
+
+struct ProbeCase {
+  const char* name;
+  const char* path;
+  CreateMode mode;
+  std::uint16_t expected;
+};
+
+void PrintTo(const ProbeCase& c, std::ostream* out) { *out << c.name; }
+
+class PosixProbeCreate : public PosixFileSystemTest,
+                         public testing::WithParamInterface<ProbeCase> {};
+
+TEST_P(PosixProbeCreate, TellsWhatTheCreateWouldMeetAndMakesNothing) {
+  write("AREA/OLD.DAT", "old");
+  write("AREA/LOCKED.DAT", "locked");
+  setMode("AREA/LOCKED.DAT", fs::perms::owner_read);
+  fs::create_symlink(root / "AREA/NOWHERE", root / "AREA/DANGLING.DAT");
+  const auto before = std::distance(fs::directory_iterator(root / "AREA"), {});
+
+  EXPECT_EQ(files.probeCreate(GetParam().path, GetParam().mode).code, GetParam().expected);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "AREA"), {}), before);
+  EXPECT_EQ(read("AREA/OLD.DAT"), "old");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PosixProbeCreate,
+    testing::Values(
+        ProbeCase{"NewName", "AREA/NEW.DAT", CreateMode::kExclusive, DosError::kNone},
+        ProbeCase{"ExistingFileIsCut", "AREA/OLD.DAT", CreateMode::kTruncate, DosError::kNone},
+        ProbeCase{"ExistingFileIsTaken", "AREA/OLD.DAT", CreateMode::kExclusive,
+                  DosError::kAccessDenied},
+        ProbeCase{"ReadOnlyFile", "AREA/LOCKED.DAT", CreateMode::kTruncate,
+                  DosError::kAccessDenied},
+        ProbeCase{"DanglingLinkIsTaken", "AREA/DANGLING.DAT", CreateMode::kExclusive,
+                  DosError::kAccessDenied},
+        ProbeCase{"DanglingLinkLeadsNowhere", "AREA/DANGLING.DAT", CreateMode::kTruncate,
+                  DosError::kFileNotFound},
+        ProbeCase{"MissingDirectory", "GONE/NEW.DAT", CreateMode::kTruncate,
+                  DosError::kPathNotFound}),
+    [](const testing::TestParamInfo<ProbeCase>& c) { return c.param.name; });
+
+TEST_F(PosixFileSystemTest, FreeSpaceIsTheDisksAndOneVolumeForOneFilesystem) {
+  fs::create_directories(root / "A");
+  fs::create_directories(root / "B");
+  FreeSpace a, b;
+  ASSERT_TRUE(files.freeSpace("A", &a).ok());
+  ASSERT_TRUE(files.freeSpace("B", &b).ok());
+  EXPECT_EQ(a.volume, b.volume);
+  EXPECT_GT(a.blockBytes, 0u);
+  EXPECT_GT(a.freeBytes, 0u);
+  EXPECT_EQ(files.freeSpace("GONE", &a).code, DosError::kPathNotFound);
 }

@@ -67,6 +67,9 @@ Status asProgramPath(Status status, std::string_view path) {
   return status;
 }
 
+// The lock of a lock file that is not there: nobody else can hold it either.
+class UnheldLock : public FileLock {};
+
 }  // namespace
 
 // One file's contents as the run sees them, shared by every open file of it.
@@ -74,6 +77,13 @@ struct OverlayFileSystem::Content {
   // The bytes are here once the run wrote or made the file; until then the disk holds them.
   bool inMemory = false;
   std::vector<std::uint8_t> bytes = {};
+  // A copy of a disk file the run had not changed: the first backingBytes of that file,
+  // read from it when asked for, in place of bytes. A dry run never changes the disk,
+  // so the reference stays true.
+  std::shared_ptr<File> backing = {};
+  std::uint64_t backingBytes = 0;
+  // The directory it was made in, for the free space its bytes take there.
+  std::string dir = {};
   std::uint64_t device = kMemoryDevice;
   std::uint64_t inode = 0;
   std::int64_t modifiedNs = 0;
@@ -95,7 +105,7 @@ struct OverlayFileSystem::Content {
   }
   FileFacts facts() const {
     FileFacts out;
-    out.sizeBytes = bytes.size();
+    out.sizeBytes = size();
     out.modifiedNs = modifiedNs;
     out.device = device;
     out.inode = inode;
@@ -103,7 +113,34 @@ struct OverlayFileSystem::Content {
     out.settled = true;  // every write moves the time on
     return out;
   }
-  DirEntry entry(const std::string& name) const { return DirEntry{name, bytes.size(), stamp}; }
+  DirEntry entry(const std::string& name) const { return DirEntry{name, size(), stamp}; }
+  std::uint64_t size() const { return backing ? backingBytes : bytes.size(); }
+  // A referenced copy becomes bytes of its own, as many as keepBytes of them, before the
+  // run changes it.
+  Status materialize(std::uint64_t keepBytes, const char* operation, const std::string& path) {
+    if (!backing) return Status::success();
+    std::uint64_t wanted = std::min(backingBytes, keepBytes);
+    if (wanted > kMaxMemoryBytes) return failure(DosError::kDiskWrite, operation, path);
+    std::vector<std::uint8_t> held(wanted);
+    std::size_t have = 0;
+    while (have < held.size()) {
+      std::size_t got = 0;
+      Status status = backing->readAt(have, std::span(held).subspan(have), &got);
+      if (!status.ok()) return asProgramPath(status, path);
+      if (got == 0) break;
+      have += got;
+    }
+    held.resize(have);
+    bytes = std::move(held);
+    backing.reset();
+    backingBytes = 0;
+    return Status::success();
+  }
+  void clear() {
+    bytes.clear();
+    backing.reset();
+    backingBytes = 0;
+  }
 };
 
 struct OverlayFileSystem::Names {
@@ -130,13 +167,57 @@ struct OverlayFileSystem::Names {
   }
 };
 
+// The room the run's files would take on each disk, against the room the disk has: a
+// write the real run could not make, for want of space, fails here as it would there.
+// Counted in the disk's blocks, as the disk counts them.
+struct OverlayFileSystem::Ledger {
+  explicit Ledger(FileSystem& disk) : base(disk) {}
+
+  // The largest size, up to newSize, that a file of oldSize bytes in dir can grow to
+  // beside what the run's files take already; newSize when the disk tells no limit.
+  std::uint64_t reachable(const std::string& dir, std::uint64_t oldSize, std::uint64_t newSize) {
+    FreeSpace room;
+    if (newSize <= oldSize || !base.freeSpace(dir, &room).ok() ||
+        room.freeBytes == std::numeric_limits<std::uint64_t>::max()) {
+      return newSize;
+    }
+    const std::uint64_t block = std::max<std::uint64_t>(room.blockBytes, 1);
+    const std::int64_t freeBlocks = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(room.freeBytes / block, std::uint64_t{1} << 62));
+    const std::int64_t left = std::max<std::int64_t>(freeBlocks - takenBlocks[room.volume], 0);
+    const std::uint64_t blocks = blocksOf(oldSize, block) + static_cast<std::uint64_t>(left);
+    const std::uint64_t limit = blocks > std::numeric_limits<std::uint64_t>::max() / block
+                                    ? std::numeric_limits<std::uint64_t>::max()
+                                    : blocks * block;
+    return std::min(newSize, std::max(limit, oldSize));
+  }
+  // A file in dir went from oldSize to newSize bytes: its blocks are taken or given back.
+  void resized(const std::string& dir, std::uint64_t oldSize, std::uint64_t newSize) {
+    FreeSpace room;
+    if (oldSize == newSize || !base.freeSpace(dir, &room).ok()) return;
+    const std::uint64_t block = std::max<std::uint64_t>(room.blockBytes, 1);
+    takenBlocks[room.volume] += static_cast<std::int64_t>(blocksOf(newSize, block)) -
+                                static_cast<std::int64_t>(blocksOf(oldSize, block));
+  }
+
+ private:
+  static std::uint64_t blocksOf(std::uint64_t sizeBytes, std::uint64_t block) {
+    return sizeBytes / block + (sizeBytes % block != 0 ? 1 : 0);
+  }
+
+  FileSystem& base;
+  // Blocks the run's files take beyond what its deletes give back, by volume.
+  std::map<std::uint64_t, std::int64_t> takenBlocks = {};
+};
+
 class OverlayFileSystem::OverlayFile : public File {
  public:
   // disk is the disk's file opened for reading, for a content that is not in memory.
-  OverlayFile(const Resolved& at, std::weak_ptr<Names> names, std::unique_ptr<File> disk,
-              std::string path, bool writable, Clock& clock)
+  OverlayFile(const Resolved& at, std::weak_ptr<Names> names, std::shared_ptr<Ledger> ledger,
+              std::unique_ptr<File> disk, std::string path, bool writable, Clock& clock)
       : content_(at.content),
         names_(std::move(names)),
+        ledger_(std::move(ledger)),
         dir_(at.dir),
         name_(at.name),
         disk_(std::move(disk)),
@@ -157,6 +238,11 @@ class OverlayFileSystem::OverlayFile : public File {
     *got = 0;
     if (!content_->inMemory) return asProgramPath(disk_->readAt(offset, buffer, got), path_);
     disk_.reset();  // another open file has brought it into memory
+    if (content_->backing) {
+      if (offset >= content_->backingBytes) return Status::success();
+      std::size_t count = std::min<std::uint64_t>(buffer.size(), content_->backingBytes - offset);
+      return asProgramPath(content_->backing->readAt(offset, buffer.first(count), got), path_);
+    }
     const std::vector<std::uint8_t>& bytes = content_->bytes;
     if (offset >= bytes.size()) return Status::success();
     std::size_t count = std::min<std::uint64_t>(buffer.size(), bytes.size() - offset);
@@ -173,8 +259,18 @@ class OverlayFileSystem::OverlayFile : public File {
       return failure(DosError::kDiskWrite, "write", path_);
     }
     if (Status status = bringIntoMemory(kWholeFile, "write"); !status.ok()) return status;
+    if (Status status = content_->materialize(kWholeFile, "write", path_); !status.ok()) {
+      return status;
+    }
     std::vector<std::uint8_t>& held = content_->bytes;
-    if (held.size() < offset + bytes.size()) held.resize(offset + bytes.size());  // a gap reads 0
+    const std::uint64_t end = offset + bytes.size();
+    if (held.size() < end) {
+      if (ledger_->reachable(content_->dir, held.size(), end) < end) {
+        return failure(DosError::kDiskWrite, "write", path_);  // the disk is full
+      }
+      ledger_->resized(content_->dir, held.size(), end);
+      held.resize(end);  // a gap reads 0
+    }
     std::copy(bytes.begin(), bytes.end(), held.begin() + offset);
     content_->touch(clock_);
     *put = bytes.size();
@@ -183,7 +279,7 @@ class OverlayFileSystem::OverlayFile : public File {
 
   Status size(std::uint64_t* sizeBytes) override {
     if (!content_->inMemory) return asProgramPath(disk_->size(sizeBytes), path_);
-    *sizeBytes = content_->bytes.size();
+    *sizeBytes = content_->size();
     return Status::success();
   }
 
@@ -202,9 +298,36 @@ class OverlayFileSystem::OverlayFile : public File {
       return failure(DosError::kDiskWrite, "truncate", path_);
     }
     if (Status status = bringIntoMemory(sizeBytes, "truncate"); !status.ok()) return status;
+    if (Status status = content_->materialize(sizeBytes, "truncate", path_); !status.ok()) {
+      return status;
+    }
+    const std::uint64_t held = content_->bytes.size();
+    if (ledger_->reachable(content_->dir, held, sizeBytes) < sizeBytes) {
+      return failure(DosError::kDiskWrite, "truncate", path_);
+    }
+    ledger_->resized(content_->dir, held, sizeBytes);
     content_->bytes.resize(sizeBytes);
     content_->touch(clock_);
     return Status::success();
+  }
+
+  // A copy of a disk file that the run has not changed is a reference to it: the disk
+  // keeps it as it is for the whole dry run, so no byte needs to be held here.
+  bool takeContentOf(File& source, std::uint64_t length, std::uint64_t* taken) override {
+    *taken = 0;
+    auto* from = dynamic_cast<OverlayFile*>(&source);
+    if (!writable_ || from == nullptr || from->content_->inMemory || !from->disk_ ||
+        !content_->inMemory || content_->size() != 0) {
+      return false;
+    }
+    std::uint64_t fits = ledger_->reachable(content_->dir, 0, length);
+    ledger_->resized(content_->dir, 0, fits);
+    content_->clear();
+    content_->backing = from->disk_;
+    content_->backingBytes = fits;
+    content_->touch(clock_);
+    *taken = fits;
+    return true;
   }
 
   const std::string& path() const override { return path_; }
@@ -231,6 +354,8 @@ class OverlayFileSystem::OverlayFile : public File {
       have += got;
     }
     bytes.resize(have);
+    if (content_->dir.empty()) content_->dir = dir_;
+    if (disk.links <= 1) ledger_->resized(content_->dir, disk.sizeBytes, have);
     content_->bytes = std::move(bytes);
     content_->takeIdentity(disk);
     content_->inMemory = true;
@@ -240,16 +365,20 @@ class OverlayFileSystem::OverlayFile : public File {
 
   std::shared_ptr<Content> content_ = {};
   std::weak_ptr<Names> names_ = {};
+  std::shared_ptr<Ledger> ledger_ = {};
   std::string dir_ = {};
   std::string name_ = {};
-  std::unique_ptr<File> disk_ = {};
+  std::shared_ptr<File> disk_ = {};
   std::string path_ = {};
   bool writable_ = false;
   Clock& clock_;
 };
 
 OverlayFileSystem::OverlayFileSystem(FileSystem& base, Clock& clock)
-    : base_(base), clock_(clock), names_(std::make_shared<Names>()) {}
+    : base_(base),
+      clock_(clock),
+      names_(std::make_shared<Names>()),
+      ledger_(std::make_shared<Ledger>(base)) {}
 
 OverlayFileSystem::~OverlayFileSystem() = default;
 
@@ -362,8 +491,9 @@ void OverlayFileSystem::attach(const Resolved& at, std::shared_ptr<Content> cont
 
 std::unique_ptr<File> OverlayFileSystem::openFile(const Resolved& at, std::string_view path,
                                                   bool writable, std::unique_ptr<File> disk) {
-  return std::make_unique<OverlayFile>(at, names_, std::move(disk), std::string(path), writable,
-                                       clock_);
+  if (at.content->dir.empty()) at.content->dir = at.dir;
+  return std::make_unique<OverlayFile>(at, names_, ledger_, std::move(disk), std::string(path),
+                                       writable, clock_);
 }
 
 Status OverlayFileSystem::open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) {
@@ -417,16 +547,26 @@ Status OverlayFileSystem::create(std::string_view path, CreateMode mode,
         return failure(DosError::kAccessDenied, "create", path);
       }
       if (status.ok()) disk = facts;
+      // A new name: the directory must take a new file, as it would have to on the disk.
+      if (!status.ok()) {
+        if (Status probe = base_.probeCreate(at.diskPath, mode); !probe.ok()) {
+          return failure(probe.code, "create", path);
+        }
+      }
     }
     if (!at.content) {
       at.content = newContent();
       attach(at, at.content);
     }
     if (disk) at.content->takeIdentity(*disk);
+    if (disk && disk->links <= 1) ledger_->resized(at.dir, disk->sizeBytes, 0);
+  } else {
+    ledger_->resized(at.content->dir.empty() ? at.dir : at.content->dir, at.content->size(), 0);
   }
+  if (at.content->dir.empty()) at.content->dir = at.dir;
   // Open files of it see it cut, as they would on the disk.
   at.content->inMemory = true;
-  at.content->bytes.clear();
+  at.content->clear();
   at.content->touch(clock_);
   *file = openFile(at, path, true, nullptr);
   return Status::success();
@@ -445,6 +585,9 @@ Status OverlayFileSystem::remove(std::string_view path) {
     if (!base_.opensForReadWrite(at.diskPath)) {
       return failure(DosError::kAccessDenied, "delete", path);
     }
+    if (facts.links <= 1) ledger_->resized(at.dir, facts.sizeBytes, 0);  // its room comes back
+  } else {
+    ledger_->resized(at.content->dir, at.content->size(), 0);
   }
   if (at.content) at.content->named = false;
   if (inMemory && !diskHolds(at.key)) {
@@ -467,6 +610,8 @@ Status OverlayFileSystem::rename(std::string_view from, std::string_view to) {
   }
   if (source.where == Where::kGone) return failure(DosError::kFileNotFound, "rename", from);
   if (source.key == target.key) return Status::success();
+  // What the new name held gives its room back once replaced.
+  std::uint64_t replacedBytes = 0;
   if (target.where != Where::kGone && !(target.content && target.content->inMemory)) {
     FileFacts facts;
     Status status = base_.facts(target.diskPath, &facts);
@@ -477,6 +622,9 @@ Status OverlayFileSystem::rename(std::string_view from, std::string_view to) {
     if (!status.ok() && status.code != DosError::kFileNotFound) {
       return failure(status.code, "rename", to);
     }
+    if (status.ok() && facts.links <= 1) replacedBytes = facts.sizeBytes;
+  } else if (target.content && target.content->inMemory && target.content != source.content) {
+    replacedBytes = target.content->size();
   }
   if (!source.content || !source.content->inMemory) {
     // A disk file is brought into memory whole (cut to its own length) before it moves.
@@ -490,6 +638,7 @@ Status OverlayFileSystem::rename(std::string_view from, std::string_view to) {
     if (status = resolve(from, "rename", &source); !status.ok()) return status;
   }
   if (target.content && target.content != source.content) target.content->named = false;
+  ledger_->resized(target.dir, replacedBytes, 0);
   names_->set(target.dir, target.name, source.content);
   if (diskHolds(source.key)) {
     names_->set(source.dir, source.name, nullptr);  // hides the disk's file of the old name
@@ -568,11 +717,17 @@ bool OverlayFileSystem::opensForReadWrite(std::string_view path) {
 Status OverlayFileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
                                    std::unique_ptr<FileLock>* lock) {
   lock->reset();
+  // A file that stands under the name (a FIFO too) gets the disk's own answer.
   FileFacts facts;
-  if (Status status = base_.facts(path, &facts); !status.ok()) {
-    return failure(DosError::kAccessDenied, "lock", path);
+  if (base_.facts(path, &facts).ok()) return base_.lockFile(path, waitMs, lock);
+  // No lock file: no run has ever held the installation, and the dry run makes none. It
+  // goes on where the real run could make the file, and stops as that run would where
+  // it could not (a directory that takes no file, a dangling link under the name).
+  if (Status probe = base_.probeCreate(path, CreateMode::kExclusive); !probe.ok()) {
+    return failure(probe.code, "lock", path);
   }
-  return base_.lockFile(path, waitMs, lock);
+  *lock = std::make_unique<UnheldLock>();
+  return Status::success();
 }
 
 bool OverlayFileSystem::isDirectory(std::string_view path) { return base_.isDirectory(path); }

@@ -27,7 +27,9 @@ class OverlayFileSystem : public FileSystem {
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;
-  // The disk's own lock on a file the disk holds; no lock file is ever made here.
+  // The disk's own lock on a file the disk holds. Where none is there, a lock nobody else
+  // holds when the disk would take the file, else the failure making it would meet; no
+  // lock file is ever made here.
   Status lockFile(std::string_view path, std::uint64_t waitMs,
                   std::unique_ptr<FileLock>* lock) override;
   bool isDirectory(std::string_view path) override;
@@ -43,6 +45,7 @@ class OverlayFileSystem : public FileSystem {
  private:
   struct Content;
   struct Names;
+  struct Ledger;
   class OverlayFile;
 
   // Where a path's file lies in the view the run sees.
@@ -79,6 +82,7 @@ class OverlayFileSystem : public FileSystem {
   Clock& clock_;
   // Shared with the open files, which drop a disk file's entry when the last one closes.
   std::shared_ptr<Names> names_ = {};
+  std::shared_ptr<Ledger> ledger_ = {};
   std::vector<std::string> privateDirs_ = {};  // host paths
   std::uint64_t nextInode_ = 1;
 };

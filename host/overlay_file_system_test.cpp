@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "host/fake_host.h"
@@ -97,6 +98,14 @@ class GuardedDisk : public SpyFileSystem {
     note("empty", path);
     return SpyFileSystem::emptyDirectory(path);
   }
+  // With freeBlocks set, the disk has that many blocks of 4096 bytes left.
+  Status freeSpace(std::string_view directory, FreeSpace* out) override {
+    if (!freeBlocks) return SpyFileSystem::freeSpace(directory, out);
+    *out = FreeSpace{*freeBlocks * 4096, 4096, 1};
+    return Status::success();
+  }
+
+  std::optional<std::uint64_t> freeBlocks = {};
 
  private:
   void note(const char* operation, std::string_view path) {
@@ -556,6 +565,83 @@ TEST_F(OverlayTest, SequenceOfChangesLeavesEveryByteOnDisk) {
             (std::vector<std::string>{"FILES.BBS", "FILES.IDX", "FOO.ZIP"}));
   EXPECT_EQ(namesFound("C:\\*.LOG"), (std::vector<std::string>{"MELDITOR.LOG", "NEW.LOG"}));
   EXPECT_EQ(diskNow(), before);
+}
+
+
+// --- what the disk would answer --------------------------------------------------------
+
+TEST_F(OverlayTest, WritesFailAsOnAFullDiskOnceTheRunHasTakenTheRoomTheDiskHas) {
+  test.writeFile("AREA/OLD.DAT", std::string(4096, 'o'));
+  disk.freeBlocks = 2;
+  std::unique_ptr<File> file = created("C:\\AREA\\NEW.FB");
+  put(*file, 0, std::string(4096, 'a'));
+  put(*file, 4096, std::string(100, 'b'));  // the second block
+  put(*file, 4196, std::string(3996, 'c'));  // fills it
+  std::size_t taken = 0;
+  EXPECT_EQ(file->writeAt(8192, bytesOf("d"), &taken).code, DosError::kDiskWrite);
+  EXPECT_EQ(taken, 0u);
+  // A file the run deletes gives its room back, as it would on the disk.
+  ASSERT_TRUE(overlay.remove("C:\\AREA\\OLD.DAT").ok());
+  put(*file, 8192, "d");
+  EXPECT_EQ(file->writeAt(12288, bytesOf("e"), &taken).code, DosError::kDiskWrite);
+}
+
+TEST_F(OverlayTest, ACopyOfAnUnchangedDiskFileIsAReferenceThatReadsItsBytes) {
+  test.writeFile("AREA/BIG.ZIP", "the payload");
+  std::unique_ptr<File> source = opened("C:\\AREA\\BIG.ZIP", OpenMode::kRead);
+  std::unique_ptr<File> copy = created("C:\\AREA\\COPY.ZIP");
+  std::uint64_t taken = 0;
+  ASSERT_TRUE(copy->takeContentOf(*source, 11, &taken));
+  EXPECT_EQ(taken, 11u);
+  EXPECT_EQ(disk.count("read", "BIG.ZIP"), 0) << "no byte passed through the program";
+  source.reset();
+  ASSERT_TRUE(overlay.remove("C:\\AREA\\BIG.ZIP").ok());
+  EXPECT_EQ(readAll(*copy), "the payload");
+  put(*copy, 11, "!");  // the copy changes on its own
+  copy.reset();
+  EXPECT_EQ(contentOf("C:\\AREA\\COPY.ZIP"), "the payload!");
+  EXPECT_EQ(contentOf("C:\\AREA\\BIG.ZIP"), "error 2");
+}
+
+TEST_F(OverlayTest, AReferenceCopyTakesWhatFitsOnTheDisk) {
+  test.writeFile("AREA/BIG.ZIP", std::string(3 * 4096, 'x'));
+  disk.freeBlocks = 2;
+  std::unique_ptr<File> source = opened("C:\\AREA\\BIG.ZIP", OpenMode::kRead);
+  std::unique_ptr<File> copy = created("C:\\AREA\\COPY.ZIP");
+  std::uint64_t taken = 0;
+  ASSERT_TRUE(copy->takeContentOf(*source, 3 * 4096, &taken));
+  EXPECT_EQ(taken, 2u * 4096u);
+}
+
+TEST_F(OverlayTest, AFileTheRunHasWrittenIsCopiedByteByByte) {
+  test.writeFile("AREA/BIG.ZIP", "disk");
+  put(*opened("C:\\AREA\\BIG.ZIP"), 0, "mine");
+  std::unique_ptr<File> source = opened("C:\\AREA\\BIG.ZIP", OpenMode::kRead);
+  std::unique_ptr<File> copy = created("C:\\AREA\\COPY.ZIP");
+  std::uint64_t taken = 0;
+  EXPECT_FALSE(copy->takeContentOf(*source, 4, &taken));
+}
+
+TEST_F(OverlayTest, ANewNameMeetsWhatTheDisksCreateWouldMeet) {
+  test.writeFile("AREA/TARGET.DAT", "");
+  fs::create_symlink(test.root() / "AREA/NOWHERE", test.root() / "AREA/DANGLING.DAT");
+  std::unique_ptr<File> file;
+  EXPECT_EQ(overlay.create("C:\\GONE\\NEW.DAT", CreateMode::kTruncate, &file).code,
+            DosError::kPathNotFound);
+  EXPECT_EQ(overlay.create("C:\\AREA\\DANGLING.DAT", CreateMode::kExclusive, &file).code,
+            DosError::kAccessDenied);
+  EXPECT_TRUE(overlay.create("C:\\AREA\\NEW.DAT", CreateMode::kExclusive, &file).ok());
+}
+
+TEST_F(OverlayTest, AMissingLockFileIsAnUnheldLockWhereTheDiskWouldMakeIt) {
+  std::unique_ptr<FileLock> lock;
+  ASSERT_TRUE(overlay.lockFile("C:\\AREA\\MELDITOR.LCK", 0, &lock).ok());
+  EXPECT_NE(lock, nullptr);
+  EXPECT_FALSE(fs::exists(test.root() / "AREA/MELDITOR.LCK"));
+  EXPECT_EQ(overlay.lockFile("C:\\GONE\\MELDITOR.LCK", 0, &lock).code,
+            DosError::kPathNotFound);
+  fs::create_symlink(test.root() / "AREA/NOWHERE", test.root() / "AREA/LINK.LCK");
+  EXPECT_EQ(overlay.lockFile("C:\\AREA\\LINK.LCK", 0, &lock).code, DosError::kAccessDenied);
 }
 
 }  // namespace

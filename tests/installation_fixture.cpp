@@ -50,8 +50,10 @@ void InstallationTest::build(const std::string& description) {
 }
 
 ChildRunResult InstallationTest::run(const std::vector<std::string>& parameters,
-                                     const std::map<std::string, std::string>& environment) {
+                                     const std::map<std::string, std::string>& environment,
+                                     unsigned timeoutSeconds) {
   ChildRunRequest request;
+  request.timeoutSeconds = timeoutSeconds;
   request.program = MELDITOR_BINARY;
   request.arguments = parameters;
   request.workingDirectory = root_.string();

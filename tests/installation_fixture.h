@@ -32,8 +32,10 @@ class InstallationTest : public ::testing::Test {
   // Runs melditor with the parameters, in the tree's root as working directory, with
   // QUORVANE, MLDDRIVES, TEMP, MLDDUPE and PATH set; `environment` adds or replaces
   // variables (an empty value removes one).
+  // A run still going after timeoutSeconds (0: no limit) is killed, timedOut set.
   ChildRunResult run(const std::vector<std::string>& parameters,
-                     const std::map<std::string, std::string>& environment = {});
+                     const std::map<std::string, std::string>& environment = {},
+                     unsigned timeoutSeconds = 0);
 
   // The console output of a run, not a terminal, so plain text: one host line per screen
   // row (a last row without line end included).

@@ -1,0 +1,125 @@
+// A FIFO in place of any file of an installation never holds a run up: melditor (real and
+// dry) and mldview end at once, with access denied (5) where they need the file, with the
+// missing file's own answer where they look for it first, and without stopping where the
+// file is a log.
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/installation_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr unsigned kTimeLimitSeconds = 30;
+constexpr const char* kNotice = "Dry run: nothing will be changed.";
+
+struct FifoCase {
+  const char* file;  // below the installation's root
+  int exitCode;      // melditor's, real and dry alike
+  const char* error;  // what standard error holds; "" for nothing
+};
+
+// A log that cannot be written is left out, as a read-only one is; a list that is no
+// regular file is not found; CONFIG.QV and FAREAS.DAT are looked for before they are
+// read, so a FIFO there is a file that is not there.
+const FifoCase kCases[] = {
+    {"DATA/FILES.IDX", 5, "run-time error 5 (access denied) during create: C:\\DATA\\FILES.IDX"},
+    {"DATA/UTIL.FB", 5, "run-time error 5 (access denied) during open: C:\\DATA\\UTIL.FB"},
+    {"DATA/UTIL.FBE", 5, "run-time error 5 (access denied) during open: C:\\DATA\\UTIL.FBE"},
+    {"DATA/ARCHIVE.DAT", 5, "run-time error 5 (access denied) during open: C:\\DATA\\ARCHIVE.DAT"},
+    {"LOGS/MELDITOR.LOG", 0, ""},
+    {"LOGS/MLDDUPE.LOG", 0, ""},
+    {"DATA/CONFIG.QV", 1, ""},
+    {"DATA/FAREAS.DAT", 1, "holds no FAREAS.DAT"},
+    {"FILES/UTIL/FILES.BBS", 0, ""},
+};
+
+class SpecialFilesTest : public InstallationTest {
+ protected:
+  // A fresh sample installation in place of the last one.
+  void rebuild() {
+    for (const fs::directory_entry& entry : fs::directory_iterator(root())) {
+      fs::remove_all(entry.path());
+    }
+    build(sampleDescription());
+  }
+
+  void putFifo(const std::string& relative) {
+    fs::remove(path(relative));
+    ASSERT_EQ(::mkfifo(path(relative).c_str(), 0644), 0) << relative;
+  }
+
+  ChildRunResult view(const std::vector<std::string>& arguments) {
+    ChildRunRequest request;
+    request.program = MLDVIEW_BINARY;
+    request.arguments = arguments;
+    request.workingDirectory = root().string();
+    request.environment["QUORVANE"] = tree().quorvane;
+    request.environment["MLDDRIVES"] = tree().mlddrives;
+    request.timeoutSeconds = kTimeLimitSeconds;
+    return runChild(request);
+  }
+};
+
+std::string joined(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+std::vector<std::string> withoutNotice(std::vector<std::string> rows) {
+  std::erase(rows, kNotice);
+  return rows;
+}
+
+TEST_F(SpecialFilesTest, AFifoAtEachInstallationFileEndsMelditorAtOnceRealAndDryAlike) {
+  for (const FifoCase& fifo : kCases) {
+    SCOPED_TRACE(fifo.file);
+    rebuild();
+    putFifo(fifo.file);
+    ChildRunResult dry = run({"-N", "-T"}, {}, kTimeLimitSeconds);
+    ChildRunResult real = run({"-T"}, {}, kTimeLimitSeconds);
+    ASSERT_FALSE(dry.timedOut);
+    ASSERT_FALSE(real.timedOut);
+    EXPECT_EQ(real.exitCode, fifo.exitCode) << real.standardError;
+    EXPECT_EQ(dry.exitCode, real.exitCode) << dry.standardError;
+    EXPECT_EQ(dry.standardError, real.standardError);
+    EXPECT_NE(real.standardError.find(fifo.error), std::string::npos) << real.standardError;
+    if (*fifo.error == '\0' && fifo.exitCode == 0) {
+      EXPECT_EQ(real.standardError, "");
+    }
+    EXPECT_EQ(maskTimes(joined(withoutNotice(rows(dry)))),
+              maskTimes(joined(rows(real))));
+    EXPECT_TRUE(fs::is_fifo(path(fifo.file))) << "the FIFO stays as it was";
+  }
+}
+
+TEST_F(SpecialFilesTest, AFifoAtEachInstallationFileEndsEveryViewerCommandAtOnce) {
+  for (const FifoCase& fifo : kCases) {
+    SCOPED_TRACE(fifo.file);
+    rebuild();
+    ASSERT_EQ(run({"-T", "-D"}).exitCode, 0);
+    putFifo(fifo.file);
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"check"}, std::vector<std::string>{"list", "1"},
+          std::vector<std::string>{"index"}}) {
+      SCOPED_TRACE(command.front());
+      ChildRunResult result = view(command);
+      ASSERT_TRUE(result.started);
+      ASSERT_FALSE(result.timedOut);
+      EXPECT_GE(result.exitCode, 0);
+      EXPECT_LE(result.exitCode, 2);
+      // A file the command cannot read is named with the error a device name gives.
+      std::size_t error = result.standardError.find("DOS error ");
+      if (error != std::string::npos) {
+        EXPECT_EQ(result.standardError.substr(error, 11), "DOS error 5") << result.standardError;
+      }
+    }
+  }
+}
+
+}  // namespace
