@@ -73,20 +73,25 @@ std::string headerBlock(const Context& context) {
   return block;
 }
 
+// Adds the bytes at the end of the log, opened and closed for them.
+void appendToActivityLog(const Context& context, const std::string& bytes) {
+  Text path = context.config.logDir + "MELDITOR.LOG";
+  (void)appendToLog(context.host.files, path, {}, bytes, context.keptLogs);
+}
+
 }  // namespace
+
+void writeLogHeader(const Context& context) {
+  if (context.options.loggingOn == 0) return;
+  appendToActivityLog(context, headerBlock(context));
+}
 
 void writeActivityLog(const Context& context, std::string_view message) {
   if (context.options.loggingOn == 0) return;
-  Text path = context.config.logDir + "MELDITOR.LOG";
   Text line(message);  // a message holds at most 255 characters
-  std::string bytes;
-  if (line == "INIT") {
-    bytes = headerBlock(context);
-  } else {
-    bytes = line.str();
-    bytes += kLineEnd;
-  }
-  (void)appendToLog(context.host.files, path, {}, bytes, context.keptLogs);
+  std::string bytes = line.str();
+  bytes += kLineEnd;
+  appendToActivityLog(context, bytes);
 }
 
 Text logLine(const Context& context, LogStatus status, std::string_view text) {

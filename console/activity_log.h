@@ -16,8 +16,11 @@ enum class LogStatus : char {
   kWritten = '%',
 };
 
-// Writes the header block for "INIT", otherwise the message as one line. Nothing when
-// logging is off or the log can be neither opened nor created.
+// Writes the header block with the run's settings that opens each run's part of the log.
+// Nothing when logging is off or the log can be neither opened nor created.
+void writeLogHeader(const Context& context);
+// Writes the message as one line, whatever its text; nothing when logging is off or the
+// log can be neither opened nor created.
 void writeActivityLog(const Context& context, std::string_view message);
 // An event line: the status prefix, the time, two blanks and the text.
 Text logLine(const Context& context, LogStatus status, std::string_view text);

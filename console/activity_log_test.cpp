@@ -41,7 +41,7 @@ class ActivityLogTest : public ::testing::Test {
 };
 
 TEST_F(ActivityLogTest, HeaderBlockWithDefaultOptionsShowsEveryLabel) {
-  writeActivityLog(context(), "INIT");
+  writeLogHeader(context());
   std::vector<std::string> expected = {
       "",
       "-----------  Friday, 06/07/1996,  MELDITOR.EXE 1.10",
@@ -74,7 +74,7 @@ TEST_F(ActivityLogTest, HeaderShowsDosVersionShareAndPurgedDupes) {
   options.moveDupes = 0;
   options.refreshExisting = 1;
   options.uploaderName = "Night Owl";
-  writeActivityLog(context(), "INIT");
+  writeLogHeader(context());
   std::vector<std::string> lines = logLines();
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[6], "+  14:03:27  Refresh existing..: Yes     Memory swapping...: Disk");
@@ -95,7 +95,7 @@ class ActivityLogSwapTest : public ActivityLogTest,
 TEST_P(ActivityLogSwapTest, SwapTextIsCutToFourCharacters) {
   options.swapType = GetParam().swapType;
   config.swapLocation = GetParam().configured;
-  writeActivityLog(context(), "INIT");
+  writeLogHeader(context());
   std::vector<std::string> lines = logLines();
   ASSERT_EQ(lines.size(), 12u);
   EXPECT_EQ(lines[6], std::string("+  14:03:27  Refresh existing..: No      Memory swapping...: ") +
@@ -123,7 +123,7 @@ TEST_F(ActivityLogTest, EventLineHasPrefixTimeAndText) {
 
 TEST_F(ActivityLogTest, WithoutLoggingNothingIsCreatedOrChanged) {
   options.loggingOn = 0;
-  writeActivityLog(context(), "INIT");
+  writeLogHeader(context());
   writeActivityLog(context(), "-  14:03:27  Found FILES.BB?: C:\\FILES.BBS");
   EXPECT_FALSE(testHost.exists("logs/MELDITOR.LOG"));
   testHost.writeFile("logs/MELDITOR.LOG", "old\r\n");
@@ -133,7 +133,7 @@ TEST_F(ActivityLogTest, WithoutLoggingNothingIsCreatedOrChanged) {
 
 TEST_F(ActivityLogTest, ExistingLogIsAppendedToNeverCut) {
   testHost.writeFile("logs/MELDITOR.LOG", "first run\r\n");
-  writeActivityLog(context(), "INIT");
+  writeLogHeader(context());
   writeActivityLog(context(), "$  14:03:27  Purged: C:\\FILES.BBS");
   std::vector<std::string> lines = logLines();
   ASSERT_EQ(lines.size(), 14u);
@@ -143,9 +143,9 @@ TEST_F(ActivityLogTest, ExistingLogIsAppendedToNeverCut) {
 }
 
 TEST_F(ActivityLogTest, SecondRunAppendsASecondHeaderBlock) {
-  writeActivityLog(context(), "INIT");
+  writeLogHeader(context());
   testHost.clock.time.second = 29;
-  writeActivityLog(context(), "INIT");
+  writeLogHeader(context());
   std::vector<std::string> lines = logLines();
   ASSERT_EQ(lines.size(), 24u);
   EXPECT_EQ(lines[12], "");
@@ -166,6 +166,12 @@ TEST_F(ActivityLogTest, MissingLogDirectoryIsSkippedSilently) {
   writeActivityLog(context(), "line");
   EXPECT_FALSE(testHost.exists("nowhere"));
   EXPECT_TRUE(testHost.screen.text().empty());
+}
+
+// A line is only ever a line: the header comes from its own call alone.
+TEST_F(ActivityLogTest, ALineThatReadsINITIsWrittenAsALine) {
+  writeActivityLog(context(), "INIT");
+  EXPECT_EQ(log(), "INIT\r\n");
 }
 
 TEST_F(ActivityLogTest, LongMessageIsKeptTo255Characters) {

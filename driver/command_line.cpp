@@ -36,13 +36,11 @@ void appendSeparator(PString<N>& dir) {
   if (dir.empty() || !isPathSeparator(dir.back())) dir.append(separatorFor(dir.view()));
 }
 
-bool isMalformed(const PString<84>& value) { return value == kMalformedValue; }
-
-// A value option's value. When it is malformed, as a value whose quotes the shell took
-// away is, a hint beside the refusal shows the form to type.
-PString<84> takeValue(Host& host, std::string_view parameter) {
-  PString<84> value = extractOptionValue(host, parameter);
-  if (isMalformed(value)) hintUnquotedValue(host, parameter);
+// A value option's value; none when it is malformed. Then, as for a value whose quotes
+// the shell took away, a hint beside the refusal shows the form to type.
+std::optional<PString<84>> takeValue(Host& host, std::string_view parameter) {
+  std::optional<PString<84>> value = extractOptionValue(host, parameter);
+  if (!value) hintUnquotedValue(host, parameter);
   return value;
 }
 
@@ -81,27 +79,25 @@ constexpr std::string_view kUsageU =
     "`03Proper usage example: MELDITOR.EXE -U\"KLV_System\" (Use _ for spaces)";
 
 RunStop takeAltListDir(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = takeValue(host, parameter);
-  if (isMalformed(value) || fileNameOf(value).empty()) {
-    return refuseValue(host, kUsageA, parameter);
-  }
-  if (!directoryExists(host, value)) return refuseDirectory(host, value);
-  appendSeparator(value);
-  options.altListDir = value;
+  std::optional<PString<84>> value = takeValue(host, parameter);
+  if (!value || fileNameOf(*value).empty()) return refuseValue(host, kUsageA, parameter);
+  if (!directoryExists(host, *value)) return refuseDirectory(host, *value);
+  appendSeparator(*value);
+  options.altListDir = *value;
   return RunStop::goOn();
 }
 
 RunStop takeSwapType(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = takeValue(host, parameter);
-  if (isMalformed(value)) return refuseValue(host, kUsageE, parameter);
-  for (char c : value.view()) {
+  std::optional<PString<84>> value = takeValue(host, parameter);
+  if (!value) return refuseValue(host, kUsageE, parameter);
+  for (char c : value->view()) {
     if (c < '0' || c > '9') {
       writeColouredLine(host.console,
                         "`03The memory swap location type specified is not entirely numeric");
       return RunStop::refused(ExitCode::kInvalidSetting);
     }
   }
-  std::int32_t number = textToInt(value);
+  std::int32_t number = textToInt(*value);
   if (number < 0 || number > 2) {
     writeLines(host, {"`03The memory swap location type specified is not valid.", kUsageE});
     return RunStop::refused(ExitCode::kInvalidSetting);
@@ -111,18 +107,18 @@ RunStop takeSwapType(Host& host, RunOptions& options, std::string_view parameter
 }
 
 RunStop takeDupeDir(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = takeValue(host, parameter);
-  if (isMalformed(value)) return refuseValue(host, kUsageM, parameter);
-  options.dupeDir = value;
+  std::optional<PString<84>> value = takeValue(host, parameter);
+  if (!value) return refuseValue(host, kUsageM, parameter);
+  options.dupeDir = *value;
   if (!directoryExists(host, options.dupeDir)) return refuseDirectory(host, options.dupeDir);
   appendSeparator(options.dupeDir);
   return RunStop::goOn();
 }
 
 RunStop takeDefaultFlags(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = takeValue(host, parameter);
-  if (isMalformed(value)) return refuseValue(host, kUsageP, parameter);
-  for (char c : value.view()) {
+  std::optional<PString<84>> value = takeValue(host, parameter);
+  if (!value) return refuseValue(host, kUsageP, parameter);
+  for (char c : value->view()) {
     if (c == 'F' || c == 'f') options.defaultFlagF = 1;
     if (c == 'N' || c == 'n') options.defaultFlagN = 1;
     if (c == 'V' || c == 'v') options.defaultFlagV = 1;
@@ -131,12 +127,12 @@ RunStop takeDefaultFlags(Host& host, RunOptions& options, std::string_view param
 }
 
 RunStop takeUploader(Host& host, RunOptions& options, std::string_view parameter) {
-  PString<84> value = takeValue(host, parameter);
-  if (isMalformed(value)) {
+  std::optional<PString<84>> value = takeValue(host, parameter);
+  if (!value) {
     writeColouredLine(host.console, kUsageU);
     return RunStop::refused(ExitCode::kRefused);
   }
-  options.uploaderName = value;
+  options.uploaderName = *value;
   for (std::size_t i = 0; i < options.uploaderName.size(); ++i) {
     if (options.uploaderName[i] == '_') options.uploaderName[i] = ' ';
   }
@@ -145,19 +141,19 @@ RunStop takeUploader(Host& host, RunOptions& options, std::string_view parameter
 
 RunStop takeSingleArea(Host& host, RunOptions& options, const HostConfig& config,
                        std::string_view parameter) {
-  PString<84> value = takeValue(host, parameter);
-  if (isMalformed(value)) return refuseValue(host, kUsageB, parameter);
-  return lookupAreaByName(host, options, config, PString<8>(value));
+  std::optional<PString<84>> value = takeValue(host, parameter);
+  if (!value) return refuseValue(host, kUsageB, parameter);
+  return lookupAreaByName(host, options, config, PString<8>(*value));
 }
 
 }  // namespace
 
-PString<84> extractOptionValue(Host& host, std::string_view parameter) {
+std::optional<PString<84>> extractOptionValue(Host& host, std::string_view parameter) {
   PString<84> p(parameter);
-  if (p.size() < 4) return PString<84>(kMalformedValue);
+  if (p.size() < 4) return std::nullopt;
   if (p[2] == '"' && p.back() == '"') return p.substr(3, p.size() - 4);
   writeColouredLine(host.console, "`0CERROR: `0BInvalid argument format encountered");
-  return PString<84>(kMalformedValue);
+  return std::nullopt;
 }
 
 bool directoryExists(Host& host, std::string_view path) {

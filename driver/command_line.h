@@ -3,6 +3,7 @@
 // and exit code. -B's area name becomes a FAREAS.DAT index through FAREAS.IDX.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 #include "records/host_config.h"
@@ -11,12 +12,10 @@
 #include "support/pstring.h"
 #include "support/run_end.h"
 
-// The marker extractOptionValue gives for a malformed value.
-inline constexpr std::string_view kMalformedValue = "zZz ARG NO GOOD zZz";
-
 RunStop parseCommandLine(Host& host, RunOptions& options, const HostConfig& config);
-// The text between the quotes of a parameter such as -B"SYSOP", or kMalformedValue.
-PString<84> extractOptionValue(Host& host, std::string_view parameter);
+// The text between the quotes of a parameter such as -B"SYSOP"; none when the value is
+// malformed.
+std::optional<PString<84>> extractOptionValue(Host& host, std::string_view parameter);
 bool directoryExists(Host& host, std::string_view path);
 RunStop lookupAreaByName(Host& host, RunOptions& options, const HostConfig& config,
                          std::string_view name);

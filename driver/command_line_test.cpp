@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,18 @@ TEST_F(CommandLineTest, OddParametersAreIgnored) {
   ASSERT_EQ(parse({"-", "/", "", "plain", high, "-Q", longOne, "-"}), -1);
   EXPECT_TRUE(lines().empty());
   EXPECT_EQ(options.loggingOn, 1);
+}
+
+// A malformed value is told apart by the parse itself, not by the text it would give: a
+// value with blanks, which one parameter can hold here, is taken whatever it reads.
+TEST_F(CommandLineTest, AnyTextBetweenTheQuotesIsAValue) {
+  ASSERT_EQ(parse({"-U\"zZz ARG NO GOOD zZz\""}), -1);
+  EXPECT_EQ(options.uploaderName, "zZz ARG NO GOOD zZz");
+  EXPECT_TRUE(lines().empty());
+  EXPECT_EQ(extractOptionValue(t.host(), "-U\"x y\""), PString<84>("x y"));
+  EXPECT_EQ(extractOptionValue(t.host(), "-U\"\""), PString<84>(""));
+  EXPECT_EQ(extractOptionValue(t.host(), "-U\""), std::nullopt);
+  EXPECT_EQ(extractOptionValue(t.host(), "-Uabc"), std::nullopt);
 }
 
 TEST_F(CommandLineTest, LongValuesAreCutTo84CharactersBeforeTheQuotesAreSeen) {

@@ -17,8 +17,8 @@ std::int32_t firstOf(const OwnRecordNames& names, std::string_view name) {
 
 Status findOwnRecord(const Context& context, OwnRecordNames& names, const AreaRecord& area,
                      std::string_view key, std::string_view listedName, FileRecord* found,
-                     std::int32_t* index) {
-  *index = -999;
+                     std::optional<std::int32_t>* index) {
+  *index = std::nullopt;
   std::string path(fileRecordsPath(area).view());
   RecordFile records;
   Status status = records.open(context.host.files, path, OpenMode::kRead, FileRecord::kSize);

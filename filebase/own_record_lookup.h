@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,11 +23,11 @@ struct OwnRecordNames {
 };
 
 // *index: the index of the first record named key or listedName, with that record read
-// into *found; -999 when there is none. A record that cannot be read counts as absent; a
-// .FB that cannot be opened is a failure.
+// into *found; none when there is no such record. A record that cannot be read counts as
+// absent; a .FB that cannot be opened is a failure.
 Status findOwnRecord(const Context& context, OwnRecordNames& names, const AreaRecord& area,
                      std::string_view key, std::string_view listedName, FileRecord* found,
-                     std::int32_t* index);
+                     std::optional<std::int32_t>* index);
 
 // The record at index is about to be rewritten under the name key.
 void noteRefreshedRecord(OwnRecordNames& names, std::string_view key, std::int32_t index);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,8 @@ class OwnRecordLookupTest : public ::testing::Test {
     testHost.writeFile("DATA/UTIL.FB", bytes);
   }
 
-  std::int32_t find(const std::string& key, const std::string& listed) {
-    std::int32_t index = -999;
+  std::optional<std::int32_t> find(const std::string& key, const std::string& listed) {
+    std::optional<std::int32_t> index = 77;  // the lookup sets it on every path
     endRunIfStopped(context.host, RunStop::onFailure(findOwnRecord(context, names, area, key,
                                                                    listed, &found, &index)));
     return index;
@@ -62,7 +63,7 @@ TEST_F(OwnRecordLookupTest, FirstRecordOfThePaddedOrTheListedNameWins) {
   EXPECT_EQ(found.reservedTail[0], 1);
   EXPECT_EQ(find("B       .ZIP", "B.ZIP"), 3);
   EXPECT_EQ(found.name, "B       .ZIP");
-  EXPECT_EQ(find("NONE    .ZIP", "NONE.ZIP"), -999);
+  EXPECT_EQ(find("NONE    .ZIP", "NONE.ZIP"), std::nullopt);
 }
 
 TEST_F(OwnRecordLookupTest, RecordsAreReadOnceAndOnlyNewOnesLater) {
@@ -85,7 +86,7 @@ TEST_F(OwnRecordLookupTest, AnotherAreaOrAShorterFileIsReadAfresh) {
   testHost.writeFile("DATA/UTIL.FB", "");
   addRecords({"B       .ZIP"});
   EXPECT_EQ(find("B       .ZIP", "B.ZIP"), 0);
-  EXPECT_EQ(find("A       .ZIP", "A.ZIP"), -999);
+  EXPECT_EQ(find("A       .ZIP", "A.ZIP"), std::nullopt);
 
   area.baseName = "GAMES";
   testHost.writeFile("DATA/GAMES.FB", testHost.readFile("DATA/UTIL.FB"));

@@ -3,6 +3,8 @@
 // area in hand is skipped, or refreshed in place with -O.
 #include <algorithm>
 #include <array>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -253,5 +255,112 @@ TEST_F(Duplicates, DuplicateDirectoryThatIsTheAreaDirectoryLeavesTheFileAlone) {
   EXPECT_EQ(duplicateLog(), kLogHeader + kFooBlock) << "a failed move still gets its block";
   EXPECT_TRUE(fileRecords("DATA/UTIL.FB").empty());
 }
+
+// The console rows of FOO.ZIP's entry, the last of its list: after its "File:" row, up to
+// the list's "Removing:" row.
+std::vector<std::string> entryRows(const std::vector<std::string>& shown) {
+  auto at = std::find(shown.begin(), shown.end(), "File: C:\\FILES\\UTIL\\FOO.ZIP");
+  if (at == shown.end()) return {};
+  auto end = std::find_if(at, shown.end(),
+                          [](const std::string& row) { return row.rfind("Removing:", 0) == 0; });
+  return std::vector<std::string>(at + 1, end);
+}
+
+// A duplicate whose file is gone by the time the entry checks run: moved or purged by the
+// duplicate step, or missing from the area, with and without offline entries (-L) and
+// refresh (-O). A duplicate is never written; a missing file under -L gets its row.
+struct MissingCase {
+  const char* label;
+  std::int16_t indexedArea;  // FOO.ZIP's area in FILES.IDX
+  bool fileThere;
+  std::vector<std::string> parameters;
+  std::vector<std::string> rows;      // after the "File:" row
+  std::vector<std::string> logLines;  // in this order, somewhere in the activity log
+  bool fooRewritten;                  // UTIL.FB's FOO record becomes an offline entry
+};
+
+const std::string kMissingRow = std::string(17, ' ') + "file does not exist";
+const std::string kSameAreaRow = "FOO.ZIP        already in current area; refresh not active";
+const std::string kRefreshRow = "FOO.ZIP        already in current area; record will be refreshed";
+
+const MissingCase kMissingCases[] = {
+    {"MovedOffline", 3, true, {"-T"}, {kOtherAreaRow},
+     {"*  hh:mm:ss  Duplicate file: C:\\FILES\\UTIL\\FOO.ZIP",
+      "?  hh:mm:ss  file does not exist: C:\\FILES\\UTIL\\FOO.ZIP",
+      "-  hh:mm:ss  Making offline entry for: FOO.ZIP"},
+     false},
+    {"MovedUnderL", 3, true, {"-T", "-L"}, {kOtherAreaRow, kMissingRow},
+     {"?  hh:mm:ss  file does not exist: C:\\FILES\\UTIL\\FOO.ZIP",
+      "-  hh:mm:ss  Skipping entry: FOO.ZIP"},
+     false},
+    {"PurgedUnderL", 3, true, {"-T", "-L", "-V"}, {kOtherAreaRow, kMissingRow},
+     {"$  hh:mm:ss  Purged duplicate file: C:\\FILES\\UTIL\\FOO.ZIP",
+      "?  hh:mm:ss  file does not exist: C:\\FILES\\UTIL\\FOO.ZIP",
+      "-  hh:mm:ss  Skipping entry: FOO.ZIP"},
+     false},
+    {"SameAreaOffline", 0, false, {"-T"}, {kSameAreaRow},
+     {"$  hh:mm:ss  Refresh-file-record is inactive; FOO.ZIP not updated.",
+      "?  hh:mm:ss  file does not exist: C:\\FILES\\UTIL\\FOO.ZIP",
+      "-  hh:mm:ss  Making offline entry for: FOO.ZIP"},
+     false},
+    {"SameAreaUnderL", 0, false, {"-T", "-L"}, {kSameAreaRow, kMissingRow},
+     {"-  hh:mm:ss  Skipping entry: FOO.ZIP"}, false},
+    {"RefreshOffline", 0, false, {"-T", "-O"},
+     {kRefreshRow, std::string(17, ' ') + "- Foo tool" + std::string(37, '\xFA') + "   <ext>"},
+     {"-  hh:mm:ss  Making offline entry for: FOO.ZIP",
+      "%  hh:mm:ss  Wrote entry: FOO.ZIP, 0 bytes, 0 pts.,"},
+     true},
+    {"RefreshUnderL", 0, false, {"-T", "-O", "-L"}, {kRefreshRow, kMissingRow},
+     {"-  hh:mm:ss  Skipping entry: FOO.ZIP"}, false},
+};
+
+void PrintTo(const MissingCase& c, std::ostream* out) { *out << c.label; }
+
+class DuplicateOfAMissingFile : public Duplicates,
+                                public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(DuplicateOfAMissingFile, IsNeverWrittenAndAMissingOneUnderLGetsItsRow) {
+  const MissingCase& c = GetParam();
+  build(kInstallation);
+  indexFooIn(c.indexedArea);
+  if (!c.fileThere) std::filesystem::remove(path("FILES/UTIL/FOO.ZIP"));
+  std::string one = fileRecordBytes(storedRecord("ONE     .ZIP", 0x11));
+  std::string foo = fileRecordBytes(storedRecord("FOO     .ZIP", 0x22));
+  writeFile("DATA/UTIL.FB", one + foo);
+  ChildRunResult result = run(c.parameters);
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+
+  EXPECT_EQ(entryRows(rows(result)), c.rows);
+  std::string log = activityLog();
+  std::size_t from = 0;
+  for (const std::string& line : c.logLines) {
+    std::size_t at = log.find(line + "\r\n", from);
+    ASSERT_NE(at, std::string::npos) << line << "\n" << log;
+    from = at + line.size();
+  }
+  EXPECT_EQ(log.find("Wrote entry") != std::string::npos, c.fooRewritten) << log;
+
+  std::string fb = readFile("DATA/UTIL.FB");
+  ASSERT_EQ(fb.size(), 2 * FileRecord::kSize);
+  EXPECT_EQ(fb.substr(0, FileRecord::kSize), one);
+  if (!c.fooRewritten) {
+    EXPECT_EQ(fb.substr(FileRecord::kSize), foo);
+    return;
+  }
+  FileRecord offline = fileRecords("DATA/UTIL.FB")[1];
+  EXPECT_EQ(offline.name, "FOO     .ZIP");
+  EXPECT_EQ(offline.description, "Foo tool");
+  EXPECT_EQ(offline.size, 0);
+  EXPECT_EQ(offline.fileDate, 0);
+  EXPECT_EQ(offline.flags, 56);
+  std::array<std::uint8_t, 20> kept = {};
+  kept.fill(0x22);
+  EXPECT_EQ(offline.reservedTail, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, DuplicateOfAMissingFile, ::testing::ValuesIn(kMissingCases),
+                         [](const ::testing::TestParamInfo<MissingCase>& caseInfo) {
+                           return std::string(caseInfo.param.label);
+                         });
 
 }  // namespace

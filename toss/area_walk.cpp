@@ -99,39 +99,45 @@ Status tossAreaLists(TossState& state) {
   return Status::success();
 }
 
-Status takeArchiveDescription(TossState& state) {
-  return takeArchiveDescription(state.context, state.description, state.area.fileDir, state.entryName,
-                         state.descLines, state.descCount);
-}
-
-void cleanDescription(TossState& state) {
-  const RunOptions& options = state.context.options;
+// The description filters the run's options ask for.
+DescriptionFilters descriptionFilters(const RunOptions& options) {
   DescriptionFilters filters;
   filters.blankHighAscii = options.keepHighAscii == 0;
   filters.normalizeCase = options.normalizeCase != 0;
   filters.stripCodes = options.keepColourCodes == 0;
-  cleanDescriptionLines(filters, state.descLines, state.descCount);
+  return filters;
 }
 
+// One entry's steps, in order. The duplicate check routes the entry, the presence check
+// may route it anew, and the route decides whether the writer gets it.
 Status tossEntry(TossState& state) {
   ConsoleDevice& console = state.context.host.console;
   writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
-  state.targetRecord = TargetRecord::kUnset;
+  state.targetRecord = EntryRoute();
   resetEntry(state);
-  bool duplicate = false;
-  Status status = checkDuplicate(state, state.areaNo - 1, &duplicate);
+  Status status = checkDuplicate(state, state.areaNo - 1);
   if (!status.ok()) return status;
-  if (!duplicate) {
-    status = takeArchiveDescription(state);
+  if (!state.targetRecord.isDuplicate()) {
+    status = takeArchiveDescription(state.context, state.description, state.area.fileDir,
+                                    state.entryName, state.descLines, state.descCount);
     if (!status.ok()) return status;
-    cleanDescription(state);
+    cleanDescriptionLines(descriptionFilters(state.context.options), state.descLines,
+                          state.descCount);
   }
-  if (!checkMissingFile(state) && !(state.fileRec.name == kSkipMarker)) takeFileFacts(state);
-  if (state.fileRec.name == kSkipMarker) {
-    writeColouredLine(console, Text(kIndent) + "`0Cfile does not exist`07");
-  } else if (state.targetRecord != TargetRecord::kSkipOtherArea &&
-             state.targetRecord != TargetRecord::kSkipSameArea) {
-    return writeEntry(state);
+  if (!checkMissingFile(state)) takeFileFacts(state);
+
+  switch (state.targetRecord.kind()) {
+    case EntryRoute::Kind::kAppend:
+    case EntryRoute::Kind::kRefresh:
+    case EntryRoute::Kind::kOffline:
+      return writeEntry(state);
+    case EntryRoute::Kind::kSkipMissing:
+      writeColouredLine(console, Text(kIndent) + "`0Cfile does not exist`07");
+      return Status::success();
+    case EntryRoute::Kind::kUnset:
+    case EntryRoute::Kind::kSkipSameArea:
+    case EntryRoute::Kind::kSkipDuplicate:
+      return Status::success();
   }
   return Status::success();
 }
@@ -233,7 +239,7 @@ RunStop tossAreas(const Context& context) {
   TossState state(context);
   state.swapKind = swapMask(runSwapLocation(context));
   initSpawnKit(host.spawner, context.options.tempDir, state.swapKind);
-  writeActivityLog(context, "INIT");
+  writeLogHeader(context);
   state.clearDescLines();
   state.entryName.clear();
 

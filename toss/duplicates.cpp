@@ -1,6 +1,7 @@
 #include "toss/duplicates.h"
 
 #include <array>
+#include <optional>
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
@@ -42,9 +43,8 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
 
 }  // namespace
 
-Status checkDuplicate(TossState& state, std::int32_t currentArea, bool* handled) {
+Status checkDuplicate(TossState& state, std::int32_t currentArea) {
   const Context& context = state.context;
-  *handled = false;
   PString<12> key = state.entryName;
   if (key.size() < 12) padFileName(key);
   std::int32_t found = -1;
@@ -52,10 +52,8 @@ Status checkDuplicate(TossState& state, std::int32_t currentArea, bool* handled)
   if (!status.ok()) return status;
 
   if (found >= 0 && found != currentArea) {
-    status = handleOtherArea(state, found, currentArea);
-    state.targetRecord = TargetRecord::kSkipOtherArea;
-    *handled = true;
-    return status;
+    state.targetRecord = EntryRoute::skipDuplicate();
+    return handleOtherArea(state, found, currentArea);
   }
   if (found >= 0 && context.options.refreshExisting == 0) {
     writePlainLine(context.host.console,
@@ -64,8 +62,7 @@ Status checkDuplicate(TossState& state, std::int32_t currentArea, bool* handled)
         "File exists in current area (#" + intToText(found) + "): " + state.entryName);
     logEvent(context, LogStatus::kFileAction,
         "Refresh-file-record is inactive; " + state.entryName + " not updated.");
-    state.targetRecord = TargetRecord::kSkipSameArea;
-    *handled = true;
+    state.targetRecord = EntryRoute::skipSameArea();
     return Status::success();
   }
   if (found >= 0) {
@@ -74,13 +71,15 @@ Status checkDuplicate(TossState& state, std::int32_t currentArea, bool* handled)
     writePlainLine(context.host.console,
                    paddedEntryName(state) + " already in current area; record will be refreshed");
     // The record found is read into fileRec; of it only the tail bytes reach the record
-    // written back.
+    // written back. A name FILES.IDX holds but the .FB lacks gets a new record.
+    std::optional<std::int32_t> own;
     status = findOwnRecord(context, state.ownRecordNames, state.area, key, state.entryName,
-                           &state.fileRec, &state.targetRecord);
+                           &state.fileRec, &own);
     if (!status.ok()) return status;
-    if (state.targetRecord >= 0) noteRefreshedRecord(state.ownRecordNames, key, state.targetRecord);
+    state.targetRecord = own ? EntryRoute::refresh(*own) : EntryRoute::append();
+    if (own) noteRefreshedRecord(state.ownRecordNames, key, *own);
     return Status::success();
   }
-  state.targetRecord = TargetRecord::kAppendRecord;
+  state.targetRecord = EntryRoute::append();
   return Status::success();
 }

@@ -8,6 +8,7 @@
 
 #include "toss/toss_state.h"
 
-// Sets targetRecord on every path. *handled: true when the entry was handled as a
-// duplicate (the walk then leaves out the description steps).
-[[nodiscard]] Status checkDuplicate(TossState& state, std::int32_t currentArea, bool* handled);
+// Routes the entry on every path that returns success: append, refresh the area's record,
+// or, for a duplicate, one of the two skips (the walk then leaves out the description
+// steps). currentArea is the area in hand's index counted from 0.
+[[nodiscard]] Status checkDuplicate(TossState& state, std::int32_t currentArea);

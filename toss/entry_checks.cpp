@@ -57,7 +57,7 @@ bool checkMissingFile(TossState& state) {
   if (state.context.options.importMissing == 0) {
     logEvent(state.context, LogStatus::kProblem, ("file does not exist: " + path).view());
     logEvent(state.context, LogStatus::kProgress, ("Skipping entry: " + state.entryName).view());
-    state.fileRec.name = kSkipMarker;
+    state.targetRecord = EntryRoute::skipMissing();
     return true;
   }
 
@@ -71,6 +71,7 @@ bool checkMissingFile(TossState& state) {
   record.reservedB = 0;
   record.reservedC = 0;
   padFileName(record.name);
+  state.targetRecord = state.targetRecord.offline();
   logEvent(state.context, LogStatus::kProblem, ("file does not exist: " + path).view());
   logEvent(state.context, LogStatus::kProgress, ("Making offline entry for: " + state.entryName).view());
   return true;

@@ -1,6 +1,6 @@
 // The entry checks: whether the listed file is present in the area's file directory,
-// what becomes of a missing one (an offline entry, or the skip marker under -L), and the
-// size, date and download points of a present one, all filled into the toss state's
+// what becomes of a missing one (an offline entry, or under -L an entry passed by), and
+// the size, date and download points of a present one, all filled into the toss state's
 // file record. Also the padded 8.3 form that every file-base record stores.
 #pragma once
 
@@ -10,12 +10,9 @@
 #include "support/pstring.h"
 #include "toss/toss_state.h"
 
-// The name that marks an entry the walk passes by without writing. Listed names are upper
-// case, so no real entry carries it.
-inline constexpr std::string_view kSkipMarker = "zZz";
-
 // False when the listed file is present. True when it is missing: fileRec is then an
-// offline entry, or, with offline entries off, carries the skip marker as its name.
+// offline entry and the route says so (a duplicate stays passed by), or, with offline
+// entries off, fileRec is left as it was and the route passes the entry by as missing.
 bool checkMissingFile(TossState& state);
 
 // Fills fileRec for a present file: name, description, flags, size, file date, points.

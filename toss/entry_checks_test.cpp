@@ -72,6 +72,7 @@ TEST_F(EntryChecksTest, PresentFileIsNotMissingAndRecordIsUntouched) {
   FileRecord before = state.fileRec;
   EXPECT_FALSE(checkMissingFile(state));
   EXPECT_EQ(bytesOf(state.fileRec), bytesOf(before));
+  EXPECT_EQ(state.targetRecord, EntryRoute());
 }
 
 TEST_F(EntryChecksTest, MissingFileBecomesOfflineEntry) {
@@ -107,14 +108,15 @@ TEST_F(EntryChecksTest, ReadOnlyFileCountsAsMissing) {
   EXPECT_EQ(state.fileRec.size, 0);
 }
 
-TEST_F(EntryChecksTest, WithoutOfflineEntriesOnlyTheNameBecomesSkipMarker) {
+TEST_F(EntryChecksTest, WithoutOfflineEntriesTheRecordIsUntouchedAndTheEntryPassedBy) {
   options.importMissing = 0;
   options.loggingOn = 1;
   scribbleRecord();
-  FileRecord expected = state.fileRec;
-  expected.name = "zZz";
+  FileRecord before = state.fileRec;
+  state.targetRecord = EntryRoute::refresh(4);
   EXPECT_TRUE(checkMissingFile(state));
-  EXPECT_EQ(bytesOf(state.fileRec), bytesOf(expected));
+  EXPECT_EQ(bytesOf(state.fileRec), bytesOf(before));
+  EXPECT_EQ(state.targetRecord, EntryRoute::skipMissing());
   EXPECT_EQ(log(), "?  14:03:27  file does not exist: " + filePath("FOO.ZIP") +
                        "\r\n-  14:03:27  Skipping entry: FOO.ZIP\r\n");
 }
@@ -124,7 +126,33 @@ TEST_F(EntryChecksTest, ReadOnlyFileIsSkippedWithoutOfflineEntries) {
   fs::permissions(path, fs::perms(0444));
   options.importMissing = 0;
   EXPECT_TRUE(checkMissingFile(state));
-  EXPECT_EQ(state.fileRec.name, kSkipMarker);
+  EXPECT_EQ(state.targetRecord, EntryRoute::skipMissing());
+}
+
+// What a missing file makes of each route the duplicate check can give.
+TEST_F(EntryChecksTest, MissingFileRoutes) {
+  struct Case {
+    std::uint8_t importMissing;
+    EntryRoute before;
+    EntryRoute after;
+  };
+  const Case cases[] = {
+      {1, EntryRoute::append(), EntryRoute::append().offline()},
+      {1, EntryRoute::refresh(3), EntryRoute::refresh(3).offline()},
+      {1, EntryRoute::skipSameArea(), EntryRoute::skipSameArea()},
+      {1, EntryRoute::skipDuplicate(), EntryRoute::skipDuplicate()},
+      {0, EntryRoute::append(), EntryRoute::skipMissing()},
+      {0, EntryRoute::refresh(3), EntryRoute::skipMissing()},
+      {0, EntryRoute::skipSameArea(), EntryRoute::skipMissing()},
+      {0, EntryRoute::skipDuplicate(), EntryRoute::skipMissing()},
+  };
+  for (const Case& c : cases) {
+    options.importMissing = c.importMissing;
+    state.targetRecord = c.before;
+    EXPECT_TRUE(checkMissingFile(state));
+    EXPECT_EQ(state.targetRecord, c.after)
+        << "-L " << (c.importMissing == 0) << ", kind " << static_cast<int>(c.before.kind());
+  }
 }
 
 TEST_F(EntryChecksTest, NothingIsLoggedWithoutLogging) {

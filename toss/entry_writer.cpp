@@ -79,7 +79,7 @@ bool takesBackUnindexedRecord(TossState& state, std::int64_t fileRecords) {
   std::array<std::uint8_t, FileRecord::kSize> last = {};
   if (!store.file.read(fileRecords - 1, last).ok()) return false;
   return decodeFileRecord(last).name == state.fileRec.name &&
-         state.targetRecord == TargetRecord::kAppendRecord;
+         !state.targetRecord.refreshedRecord();
 }
 
 }  // namespace
@@ -112,18 +112,15 @@ Status writeEntry(TossState& state) {
     if (!status.ok()) return status;
   }
 
-  // Only an index inside the file rewrites a record (a refresh); any other value appends,
+  // Only an index inside the file rewrites a record (a refresh); any other place appends,
   // so that no gap of undefined bytes is ever left before the new record.
-  bool refresh = state.targetRecord >= 0 && state.targetRecord < fileRecords;
-  if (!refresh && takesBackUnindexedRecord(state, fileRecords)) {
-    state.targetRecord = static_cast<std::int32_t>(fileRecords - 1);
-    state.fileRec.reservedTail = {};
-  } else if (!refresh) {
-    state.targetRecord = static_cast<std::int32_t>(fileRecords);
-    // A refresh scan may have read another record's tail into fileRec; a new record
-    // starts with zeros there. A refreshed record keeps the tail the scan read from it.
-    state.fileRec.reservedTail = {};
-  }
+  std::optional<std::int32_t> refreshed = state.targetRecord.refreshedRecord();
+  bool refresh = refreshed && *refreshed >= 0 && *refreshed < fileRecords;
+  std::int64_t at = refresh ? *refreshed : fileRecords;
+  if (!refresh && takesBackUnindexedRecord(state, fileRecords)) at = fileRecords - 1;
+  // A refresh scan may have read another record's tail into fileRec; a new record
+  // starts with zeros there. A refreshed record keeps the tail the scan read from it.
+  if (!refresh) state.fileRec.reservedTail = {};
 
   int lines = descriptionLines(state);
   int extRecords = 0;
@@ -138,7 +135,7 @@ Status writeEntry(TossState& state) {
 
   std::array<std::uint8_t, FileRecord::kSize> bytes = {};
   encodeFileRecord(state.fileRec, bytes);
-  status = state.fileRecords.file.write(state.targetRecord, fileRecords, bytes);
+  status = state.fileRecords.file.write(at, fileRecords, bytes);
   if (!status.ok()) return status;
 
   showEntry(state);
@@ -148,7 +145,7 @@ Status writeEntry(TossState& state) {
     // run: the record and its new chain are taken back, as a torn record is. A refreshed
     // record's name is in the index already.
     if (!refresh) {
-      (void)state.fileRecords.file.truncateTo(state.targetRecord);
+      (void)state.fileRecords.file.truncateTo(at);
       if (extRecords > 0) (void)state.extDescs.file.truncateTo(extDescCount);
     }
     return status;

@@ -9,10 +9,11 @@
 #include "host/file_system.h"
 #include "toss/toss_state.h"
 
-// Writes the entry in hand. The .FBE chain goes down before the .FB record that points at
-// it, so a failure between the two never leaves a record pointing past the .FBE's end.
-// A failed create, open or write comes back for the run to end on with the run-time I/O
-// error.
+// Writes the entry in hand where its route puts it: a refresh rewrites its record while
+// that record is inside the .FB, anything else appends. The .FBE chain goes down before
+// the .FB record that points at it, so a failure between the two never leaves a record
+// pointing past the .FBE's end. A failed create, open or write comes back for the run to
+// end on with the run-time I/O error.
 [[nodiscard]] Status writeEntry(TossState& state);
 
 // True when the volume label of the drive holding the pattern's directory, in DOS form

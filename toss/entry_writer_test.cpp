@@ -91,13 +91,13 @@ class EntryWriterTest : public ::testing::Test {
   }
 
   // An entry of eight description lines, the third empty: two extended records.
-  void prepareEntry(TossState& state, std::int32_t targetRecord) {
+  void prepareEntry(TossState& state, EntryRoute route) {
     state.area.baseDir = config.dataDir;
     state.area.baseName = "UTIL";
     state.area.fileDir = Text(testHost.path("FILES") + "/");
     state.areaNo = 3;
     state.entryName = "FOO.ZIP";
-    state.targetRecord = targetRecord;
+    state.targetRecord = route;
     FileRecord& r = state.fileRec;
     r = FileRecord{};
     r.name = "FOO     .ZIP";
@@ -154,7 +154,7 @@ struct SweepCase {
   const char* label;
   Fault fault;
   bool storeExists;
-  std::int32_t targetRecord;  // -999 appends, 1 refreshes the second record
+  EntryRoute route;  // appends, or refreshes the second record
   std::vector<int> allowedExits;  // besides -1, a return
 };
 
@@ -211,7 +211,8 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     std::string oldFb = c.storeExists ? store("UTIL.FB") : "";
     std::string oldFbe = c.storeExists ? store("UTIL.FBE") : "";
     TossState state{context};
-    prepareEntry(state, c.targetRecord);
+    prepareEntry(state, c.route);
+    std::optional<std::int32_t> refreshing = c.route.refreshedRecord();
     int calls = 0;
     bool fired = false;
     arm(c.fault, n, &calls, &fired);
@@ -231,10 +232,10 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     // Records of other entries are never changed, whatever failed.
     std::string fb = store("UTIL.FB");
     std::string fbe = store("UTIL.FBE");
-    if (c.targetRecord < 0) {
+    if (!refreshing) {
       EXPECT_EQ(fb.substr(0, oldFb.size()), oldFb) << at;
     }
-    if (c.targetRecord >= 0) {
+    if (refreshing) {
       // The refreshed record is either its old self or the new one, whole.
       FileRecord refreshed = state.fileRec;
       refreshed.extDescIndex = static_cast<std::int32_t>(oldFbe.size() / ExtDescRecord::kSize);
@@ -245,7 +246,7 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
           << at;
     }
     EXPECT_EQ(fbe.substr(0, oldFbe.size()), oldFbe) << at;
-    if (c.targetRecord < 0) {
+    if (!refreshing) {
       // A new record stays only with its index record, so that the next run does not
       // write the entry a second time.
       auto names = decodedRecords<FileIndexRecord>(store("FILES.IDX"), FileIndexRecord::kSize,
@@ -259,15 +260,15 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     auto records = decodedRecords<FileRecord>(fb, FileRecord::kSize, decodeFileRecord);
     auto ext = decodedRecords<ExtDescRecord>(fbe, ExtDescRecord::kSize, decodeExtDescRecord);
     std::size_t oldExt = oldFbe.size() / ExtDescRecord::kSize;
-    std::size_t where = c.targetRecord >= 0 ? static_cast<std::size_t>(c.targetRecord)
-                                            : oldFb.size() / FileRecord::kSize;
+    std::size_t where = refreshing ? static_cast<std::size_t>(*refreshing)
+                                   : oldFb.size() / FileRecord::kSize;
     ASSERT_EQ(records.size(), std::max(where + 1, oldFb.size() / FileRecord::kSize)) << at;
     ASSERT_EQ(ext.size(), oldExt + 2) << at;
     const FileRecord& written = records[where];
     EXPECT_EQ(written.name, "FOO     .ZIP") << at;
     EXPECT_EQ(written.extDescIndex, static_cast<std::int32_t>(oldExt)) << at;
     std::array<std::uint8_t, 20> tail = {};
-    if (c.targetRecord >= 0) tail.fill(0x5A);
+    if (refreshing) tail.fill(0x5A);
     EXPECT_EQ(written.reservedTail, tail) << at;
     EXPECT_EQ(ext[oldExt].next, static_cast<std::int32_t>(oldExt + 1)) << at;
     EXPECT_EQ(ext[oldExt + 1].next, -1) << at;
@@ -294,24 +295,24 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
 INSTANTIATE_TEST_SUITE_P(
     Store, EntryWriterFaultSweep,
     ::testing::Values(
-        SweepCase{"AppendWriteFails", Fault::kWriteFails, true, -999, {101}},
-        SweepCase{"AppendWriteShort", Fault::kWriteShort, true, -999, {}},
-        SweepCase{"AppendDiskFull", Fault::kDiskFull, true, -999, {101}},
-        SweepCase{"AppendOpenFails", Fault::kOpenFails, true, -999, {5}},
-        SweepCase{"RefreshWriteFails", Fault::kWriteFails, true, 1, {101}},
-        SweepCase{"RefreshWriteShort", Fault::kWriteShort, true, 1, {}},
-        SweepCase{"RefreshDiskFull", Fault::kDiskFull, true, 1, {101}},
-        SweepCase{"RefreshOpenFails", Fault::kOpenFails, true, 1, {5}},
-        SweepCase{"NewStoreWriteFails", Fault::kWriteFails, false, -999, {101}},
-        SweepCase{"NewStoreDiskFull", Fault::kDiskFull, false, -999, {101}},
-        SweepCase{"NewStoreOpenFails", Fault::kOpenFails, false, -999, {5}}),
+        SweepCase{"AppendWriteFails", Fault::kWriteFails, true, EntryRoute::append(), {101}},
+        SweepCase{"AppendWriteShort", Fault::kWriteShort, true, EntryRoute::append(), {}},
+        SweepCase{"AppendDiskFull", Fault::kDiskFull, true, EntryRoute::append(), {101}},
+        SweepCase{"AppendOpenFails", Fault::kOpenFails, true, EntryRoute::append(), {5}},
+        SweepCase{"RefreshWriteFails", Fault::kWriteFails, true, EntryRoute::refresh(1), {101}},
+        SweepCase{"RefreshWriteShort", Fault::kWriteShort, true, EntryRoute::refresh(1), {}},
+        SweepCase{"RefreshDiskFull", Fault::kDiskFull, true, EntryRoute::refresh(1), {101}},
+        SweepCase{"RefreshOpenFails", Fault::kOpenFails, true, EntryRoute::refresh(1), {5}},
+        SweepCase{"NewStoreWriteFails", Fault::kWriteFails, false, EntryRoute::append(), {101}},
+        SweepCase{"NewStoreDiskFull", Fault::kDiskFull, false, EntryRoute::append(), {101}},
+        SweepCase{"NewStoreOpenFails", Fault::kOpenFails, false, EntryRoute::append(), {5}}),
     [](const ::testing::TestParamInfo<SweepCase>& caseInfo) {
       return std::string(caseInfo.param.label);
     });
 
-// Where targetRecord sends the record, and which tail bytes it then carries.
+// Where the route sends the record, and which tail bytes it then carries.
 struct TargetCase {
-  std::int32_t targetRecord;
+  EntryRoute route;
   std::size_t landsAt;
   bool keepsTail;
 };
@@ -324,14 +325,13 @@ TEST_P(EntryWriterTarget, NewRecordsGetZeroTailRefreshedOnesKeepTheirs) {
   layOutStore();
   std::string oldFb = store("UTIL.FB");
   TossState state{context};
-  prepareEntry(state, c.targetRecord);
+  prepareEntry(state, c.route);
   state.descCount = 2;  // one line: no chain
   writeOrEnd(state);
   std::string fb = store("UTIL.FB");
   std::size_t records = fb.size() / FileRecord::kSize;
   ASSERT_EQ(fb.size() % FileRecord::kSize, 0u);
   EXPECT_EQ(records, c.keepsTail ? 2u : 3u);
-  EXPECT_EQ(state.targetRecord, static_cast<std::int32_t>(c.landsAt));
   FileRecord expected = state.fileRec;
   if (!c.keepsTail) expected.reservedTail = {};
   EXPECT_EQ(fb.substr(c.landsAt * FileRecord::kSize, FileRecord::kSize), fileRecordBytes(expected));
@@ -343,16 +343,22 @@ TEST_P(EntryWriterTarget, NewRecordsGetZeroTailRefreshedOnesKeepTheirs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, EntryWriterTarget,
-                         ::testing::Values(TargetCase{-999, 2, false}, TargetCase{0, 0, true},
-                                           TargetCase{1, 1, true}, TargetCase{2, 2, false},
-                                           TargetCase{3, 2, false}, TargetCase{77, 2, false}));
+                         ::testing::Values(TargetCase{EntryRoute::append(), 2, false},
+                                           TargetCase{EntryRoute::refresh(0), 0, true},
+                                           TargetCase{EntryRoute::refresh(1), 1, true},
+                                           TargetCase{EntryRoute::refresh(2), 2, false},
+                                           TargetCase{EntryRoute::refresh(3), 2, false},
+                                           TargetCase{EntryRoute::refresh(77), 2, false},
+                                           TargetCase{EntryRoute::append().offline(), 2, false},
+                                           TargetCase{EntryRoute::refresh(1).offline(), 1,
+                                                      true}));
 
 TEST_F(EntryWriterTest, ReadOnlyFileRecordsEndTheRunUntouched) {
   layOutStore();
   std::string before = store("UTIL.FB");
   fs::permissions(testHost.path("DATA/UTIL.FB"), fs::perms(0444));
   TossState state{context};
-  prepareEntry(state, -999);
+  prepareEntry(state, EntryRoute::append());
   EXPECT_EQ(testHost.runUntilExit([&] { writeOrEnd(state); }), DosError::kAccessDenied);
   EXPECT_EQ(store("UTIL.FB"), before);
   EXPECT_EQ(state.entriesWritten, 0);

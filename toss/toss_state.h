@@ -1,6 +1,5 @@
 // TossState: the one working state of an import run: the area in hand, the list being
-// read, the entry being turned into a file record, the marker that routes it, and the
-// totals. The per-entry steps are procedures over it, each in its own module.
+// read, the entry being turned into a file record, the route it takes, and the totals. The per-entry steps are procedures over it, each in its own module.
 #pragma once
 
 #include <array>
@@ -16,13 +15,7 @@
 #include "support/pstring.h"
 #include "support/unix_time.h"
 #include "records/area_record.h"
-
-namespace TargetRecord {
-inline constexpr std::int32_t kUnset = 0;
-inline constexpr std::int32_t kAppendRecord = -999;
-inline constexpr std::int32_t kSkipOtherArea = -888;
-inline constexpr std::int32_t kSkipSameArea = -777;
-}  // namespace TargetRecord
+#include "toss/entry_route.h"
 
 struct TossState {
   explicit TossState(const Context& runContext) : context(runContext) {}
@@ -42,7 +35,7 @@ struct TossState {
   std::int32_t filesFound = 0;
   std::int32_t entriesWritten = 0;
   std::int32_t areaNo = 0;
-  std::int32_t targetRecord = 0;
+  EntryRoute targetRecord = {};  // set afresh for every entry by its checks
   std::uint8_t listDone = 0;
   FileRecord fileRec = {};
   AreaRecord area = {};
