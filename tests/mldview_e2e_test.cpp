@@ -64,18 +64,20 @@ TEST_F(ViewerTest, TossedSampleChecksCleanAndListsEveryEntryOnce) {
     for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++n;
     return n;
   };
-  for (const char* name : {"PKZIP204.EXE", "ARJ241  .EXE", "MISSING .ZIP", "QEDIT   .ZIP", "LIST    .ARJ"}) {
-    EXPECT_EQ(count(util.standardOutput, name), 1u) << name;
+  // Names are shown in DOS form, each in its column.
+  for (std::string name : {"PKZIP204.EXE", "ARJ241.EXE", "MISSING.ZIP", "QEDIT.ZIP", "LIST.ARJ"}) {
+    EXPECT_EQ(count(util.standardOutput, "  " + name + " "), 1u) << name;
   }
-  EXPECT_NE(util.standardOutput.find("MISSING .ZIP          0"), std::string::npos);
+  EXPECT_EQ(util.standardOutput.find("ARJ241  .EXE"), std::string::npos);
+  EXPECT_NE(util.standardOutput.find("MISSING.ZIP           0"), std::string::npos);
   EXPECT_NE(util.standardOutput.find("offline"), std::string::npos);
-  EXPECT_EQ(count(games.standardOutput, "DOOM    .ZIP"), 1u);
+  EXPECT_EQ(count(games.standardOutput, "  DOOM.ZIP "), 1u);
   EXPECT_EQ(count(games.standardOutput, "ARJ241"), 0u);
   EXPECT_NE(util.standardOutput.find("QEdit Advanced 3.0 - the fast text editor"), std::string::npos);
   EXPECT_NE(util.standardOutput.find(" multiple windows and column blocks."), std::string::npos);
 
   ChildRunResult index = view({"index"});
-  EXPECT_EQ(count(index.standardOutput, "DOOM    .ZIP     1 GAMES"), 1u) << index.standardOutput;
+  EXPECT_EQ(count(index.standardOutput, "DOOM.ZIP         1 GAMES"), 1u) << index.standardOutput;
   ChildRunResult areas = view({"areas"});
   EXPECT_NE(areas.standardOutput.find("Utilities and Tools"), std::string::npos);
 }
