@@ -4,10 +4,14 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "records/area_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
 #include "tests/installation_fixture.h"
@@ -19,11 +23,13 @@ namespace {
 
 class ViewerTest : public InstallationTest {
  protected:
-  ChildRunResult view(const std::vector<std::string>& arguments) {
+  ChildRunResult view(const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& environment = {}) {
     ChildRunRequest request;
     request.program = MLDVIEW_BINARY;
     request.arguments = arguments;
     request.workingDirectory = root().string();
+    request.environment = environment;
     request.environment["QUORVANE"] = tree().quorvane;
     request.environment["MLDDRIVES"] = tree().mlddrives;
     ChildRunResult result = runChild(request);
@@ -122,6 +128,148 @@ TEST_F(ViewerTest, AMissingInstallationIsOneClearLine) {
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.standardError.rfind("mldview: cannot read FAREAS.DAT", 0), 0u) << result.standardError;
   EXPECT_EQ(view({"frobnicate"}).exitCode, 2);
+}
+
+// A FILE_ID.DIZ may hold anything; the uploader's bytes never reach the terminal as
+// controls, in any view: they show as the console shows them, '?' outside UTF-8 and the
+// code page's glyphs under it.
+TEST_F(ViewerTest, ControlBytesFromRecordsNeverReachTheTerminal) {
+  build(sampleDescription());
+  ASSERT_EQ(run({}).exitCode, 0);
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J";
+  patch("DATA/UTIL.FB", 13, std::string(1, static_cast<char>(hostile.size())) + hostile);
+  patch("DATA/UTIL.FBE", 13, std::string(1, static_cast<char>(hostile.size())) + hostile);
+  std::string areas = readFile("DATA/FAREAS.DAT");
+  std::span<std::uint8_t> first(reinterpret_cast<std::uint8_t*>(areas.data()), AreaRecord::kSize);
+  AreaRecord util = decodeAreaRecord(first);
+  util.areaName = "Util" + hostile;
+  encodeAreaRecord(util, first);
+  writeFile("DATA/FAREAS.DAT", areas);
+  FileIndexRecord ghost;
+  ghost.name = "\x1b[2J\x07.ZIP";
+  std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+  encodeFileIndexRecord(ghost, bytes);
+  writeFile("DATA/FILES.IDX", readFile("DATA/FILES.IDX") + std::string(bytes.begin(), bytes.end()));
+
+  struct Form {
+    const char* locale;
+    std::string hostileShown;
+  };
+  for (const Form& form : {Form{"C", "?]0;owned??[2J"},
+                           Form{"C.UTF-8", "\u2190]0;owned\u2022\u2190[2J"}}) {
+    std::map<std::string, std::string> environment = {{"LC_ALL", form.locale}};
+    std::string all;
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"areas"}, {"list", "1"}, {"index"}, {"check"}}) {
+      ChildRunResult result = view(words, environment);
+      EXPECT_EQ(result.exitCode, words[0] == "check" ? 1 : 0) << words[0];
+      for (char c : result.standardOutput + result.standardError) {
+        auto byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F))
+            << words[0] << " under " << form.locale << " wrote byte " << int{byte};
+      }
+      all += result.standardOutput;
+    }
+    EXPECT_NE(all.find("Util" + form.hostileShown), std::string::npos) << all;
+    EXPECT_NE(all.find("       " + form.hostileShown + "\n"), std::string::npos) << all;
+  }
+  ChildRunResult check = view({"check"});
+  EXPECT_NE(check.standardOutput.find("FILES.IDX record 7: ?[2J?.ZIP is not in UTIL.FB"),
+            std::string::npos) << check.standardOutput;
+}
+
+// Something other than a file under a store file's name is a problem of its own, named
+// with the file; check never opens it (a pipe would keep it waiting for a writer).
+TEST_F(ViewerTest, CheckNamesAStoreFileThatIsNoFile) {
+  struct Case {
+    const char* file;
+    bool pipe;
+    const char* line;
+  };
+  for (const Case& c : {Case{"DATA/UTIL.FB", false, "UTIL.FB: cannot be read (a directory, not a file)"},
+                        Case{"DATA/UTIL.FB", true, "UTIL.FB: cannot be read (not a regular file)"},
+                        Case{"DATA/UTIL.FBE", false, "UTIL.FBE: cannot be read (a directory, not a file)"},
+                        Case{"DATA/FILES.IDX", false, "FILES.IDX: cannot be read (a directory, not a file)"},
+                        Case{"DATA/FILES.IDX", true, "FILES.IDX: cannot be read (not a regular file)"}}) {
+    build(sampleDescription());
+    ASSERT_EQ(run({}).exitCode, 0);
+    fs::remove(path(c.file));
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(path(c.file).c_str(), 0600), 0);
+    } else {
+      fs::create_directory(path(c.file));
+    }
+    ChildRunResult check = view({"check"});
+    EXPECT_EQ(check.exitCode, 1) << c.file;
+    EXPECT_NE(check.standardOutput.find(std::string(c.line) + "\n"), std::string::npos)
+        << check.standardOutput;
+    // What cannot be read is not taken for empty: no name is missed on its account.
+    if (std::string(c.file) != "DATA/UTIL.FBE") {
+      EXPECT_EQ(check.standardOutput, std::string(c.line) + "\nmldview check: 1 problem\n");
+    }
+    fs::remove_all(path(c.file));
+  }
+  fs::remove(path("DATA/UTIL.FB"));
+  fs::create_directory(path("DATA/UTIL.FB"));
+  ChildRunResult list = view({"list", "util"});
+  EXPECT_EQ(list.exitCode, 2);
+  EXPECT_EQ(list.standardError, "mldview: cannot read UTIL.FB (a directory, not a file)\n");
+}
+
+// An area is named by its number, its FAREAS.IDX name or its .FB's base name, in any
+// letter case; anything else gets one line saying so.
+TEST_F(ViewerTest, ListTakesAnAreaByNumberShortNameOrBaseName) {
+  build("config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\n"
+        "drive C\n"
+        "area UTIL \"Utilities\" dir=FILES/UTIL/ base=TOOLS\n"
+        "file ARJ241.EXE 100\n"
+        "list FILES.BBS\n"
+        "ARJ241.EXE   ARJ archiver 2.41\n"
+        "endlist\n"
+        "area GAMES \"Games\" dir=FILES/GAMES/ base=GAMES\n");
+  ASSERT_EQ(run({}).exitCode, 0);
+  for (const char* name : {"1", "UTIL", "util", "TOOLS", "Tools"}) {
+    ChildRunResult list = view({"list", name});
+    EXPECT_EQ(list.exitCode, 0) << name << list.standardError;
+    EXPECT_EQ(list.standardOutput.rfind("Base 1: Utilities (1 records)\n", 0), 0u) << name;
+    EXPECT_NE(list.standardOutput.find("\n    0  ARJ241.EXE          100  up "), std::string::npos)
+        << list.standardOutput;
+  }
+  for (const char* name : {"NOPE", "3", "TOOLS.FB"}) {
+    ChildRunResult list = view({"list", name});
+    EXPECT_EQ(list.exitCode, 2) << name;
+    EXPECT_EQ(list.standardOutput, "");
+    EXPECT_EQ(list.standardError, "mldview: no area " + std::string(name) +
+                                      ": name it by its number, its FAREAS.IDX name or the base "
+                                      "name of its .FB, as mldview areas shows them\n");
+  }
+}
+
+// The views read store files record by record: a .FB far larger than anything the viewer
+// keeps (a sparse file of a million zero records, every one of them a problem) is checked
+// and listed in a small part of its size.
+TEST_F(ViewerTest, MemoryStaysSmallBesideAHugeFileBase) {
+  build(sampleDescription());
+  ASSERT_EQ(run({}).exitCode, 0);
+  const std::uintmax_t records = 1000000;
+  fs::resize_file(path("DATA/UTIL.FB"), records * FileRecord::kSize);
+  for (const char* words : {"check", "list util"}) {
+    ChildRunRequest request;
+    request.program = "/bin/sh";
+    // The output is hundreds of megabytes: it goes nowhere, the child's memory counts.
+    request.arguments = {"-c", std::string("exec \"$0\" ") + words + " >/dev/null", MLDVIEW_BINARY};
+    request.workingDirectory = root().string();
+    request.environment["QUORVANE"] = tree().quorvane;
+    request.environment["MLDDRIVES"] = tree().mlddrives;
+    // A sanitizer build keeps freed memory back for a while; here it should not.
+    request.environment["ASAN_OPTIONS"] = "quarantine_size_mb=1";
+    ChildRunResult result = runChild(request);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, std::string(words) == "check" ? 1 : 0) << result.standardError;
+    EXPECT_GT(result.maxResidentKb, 0);
+    EXPECT_LT(result.maxResidentKb * 1024, static_cast<std::int64_t>(records * FileRecord::kSize / 4))
+        << words;
+  }
 }
 
 }  // namespace
