@@ -40,13 +40,12 @@ StoreOpening openStore(FileSystem& files, std::string_view path, std::size_t rec
 
 std::string whyUnreadable(const StoreOpening& opening) {
   switch (opening.state) {
-    case StoreState::kMissing:
-      return "missing";
     case StoreState::kDirectory:
       return "a directory, not a file";
     case StoreState::kNotAFile:
       return "not a regular file";
     case StoreState::kOpen:
+    case StoreState::kMissing:
     case StoreState::kUnreadable:
       break;
   }

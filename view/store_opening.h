@@ -34,5 +34,5 @@ StoreOpening openStore(FileSystem& files, std::string_view path, std::size_t rec
                        RecordFile* file);
 
 // Why a store file that is not open cannot be read: "a directory, not a file",
-// "not a regular file", "DOS error 5" and so on.
+// "not a regular file", "DOS error 2" and so on.
 std::string whyUnreadable(const StoreOpening& opening);
