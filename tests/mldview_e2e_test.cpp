@@ -190,7 +190,8 @@ TEST_F(ViewerTest, CheckNamesAStoreFileThatIsNoFile) {
                         Case{"DATA/UTIL.FB", true, "UTIL.FB: cannot be read (not a regular file)"},
                         Case{"DATA/UTIL.FBE", false, "UTIL.FBE: cannot be read (a directory, not a file)"},
                         Case{"DATA/FILES.IDX", false, "FILES.IDX: cannot be read (a directory, not a file)"},
-                        Case{"DATA/FILES.IDX", true, "FILES.IDX: cannot be read (not a regular file)"}}) {
+                        Case{"DATA/FILES.IDX", true, "FILES.IDX: cannot be read (not a regular file)"},
+                        Case{"DATA/FAREAS.IDX", true, "FAREAS.IDX: cannot be read (not a regular file)"}}) {
     build(sampleDescription());
     ASSERT_EQ(run({}).exitCode, 0);
     fs::remove(path(c.file));
@@ -207,6 +208,10 @@ TEST_F(ViewerTest, CheckNamesAStoreFileThatIsNoFile) {
     if (std::string(c.file) != "DATA/UTIL.FBE") {
       EXPECT_EQ(check.standardOutput, std::string(c.line) + "\nmldview check: 1 problem\n");
     }
+    // The other views pass over it as well; only the list of the area whose .FB it is fails.
+    bool ownFb = std::string(c.file) == "DATA/UTIL.FB";
+    EXPECT_EQ(view({"list", "util"}).exitCode, ownFb ? 2 : 0) << c.file;
+    EXPECT_EQ(view({"areas"}).exitCode, 0) << c.file;
     fs::remove_all(path(c.file));
   }
   fs::remove(path("DATA/UTIL.FB"));

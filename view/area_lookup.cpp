@@ -1,12 +1,12 @@
 #include "view/area_lookup.h"
 
 #include <algorithm>
-#include <optional>
 #include <span>
 #include <vector>
 
 #include "records/area_index_record.h"
 #include "support/text_helpers.h"
+#include "view/store_opening.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ bool allDigits(std::string_view text) {
 std::map<std::int16_t, std::string> areaShortNames(FileSystem& files, std::string_view path) {
   std::map<std::int16_t, std::string> names;
   RecordFile index;
-  if (!index.open(files, path, OpenMode::kRead, AreaIndexRecord::kSize).ok()) return names;
+  if (!openStore(files, path, AreaIndexRecord::kSize, &index).open()) return names;
   RecordScanner scanner(index, 0);
   std::span<const std::uint8_t> bytes;
   std::int64_t at = 0;
@@ -47,18 +47,21 @@ Status findArea(FileSystem& files, std::string_view areaIndexPath, RecordFile& a
                 AreaRecord* area) {
   *areaNo = areaCount;
   const Text upper = upperCaseText(wanted);
-  std::optional<AreaIndexRecord> named;
   // A FAREAS.IDX that cannot be read names nothing; the other two ways still may.
-  (void)findAreaIndexRecord(
-      files, areaIndexPath,
-      [&](const AreaIndexRecord& record) {
-        return record.areaIndex >= 0 && record.areaIndex < areaCount &&
-               upperCaseText(record.name.view()).view() == upper.view();
-      },
-      &named);
-  if (named) {
-    *areaNo = named->areaIndex;
-  } else if (allDigits(wanted)) {
+  RecordFile index;
+  if (openStore(files, areaIndexPath, AreaIndexRecord::kSize, &index).open()) {
+    RecordScanner scanner(index, 0);
+    std::span<const std::uint8_t> bytes;
+    std::int64_t at = 0;
+    while (*areaNo == areaCount && scanner.next(&bytes, &at)) {
+      AreaIndexRecord record = decodeAreaIndexRecord(bytes);
+      if (record.areaIndex >= 0 && record.areaIndex < areaCount &&
+          upperCaseText(record.name.view()).view() == upper.view()) {
+        *areaNo = record.areaIndex;
+      }
+    }
+  }
+  if (*areaNo == areaCount && allDigits(wanted)) {
     *areaNo = areaNumbered(wanted, areaCount);
   }
   std::vector<std::uint8_t> bytes(AreaRecord::kSize);
