@@ -2,7 +2,6 @@
 // catching what it writes: how the end-to-end tests and the benchmark run melditor.
 #pragma once
 
-#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,7 +19,6 @@ struct ChildRunResult {
   int exitCode = -1;  // 128 + the signal number when a signal ended it
   std::string standardOutput = {};
   std::string standardError = {};
-  std::int64_t maxResidentKb = 0;  // the most memory the child held at once
 };
 
 ChildRunResult runChild(const ChildRunRequest& request);

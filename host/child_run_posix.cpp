@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -93,11 +92,9 @@ ChildRunResult runChild(const ChildRunRequest& request) {
   drain(outPipe[0], errPipe[0], &result.standardOutput, &result.standardError);
 
   int status = 0;
-  struct rusage usage = {};
-  while (::wait4(child, &status, 0, &usage) < 0) {
+  while (::waitpid(child, &status, 0) < 0) {
     if (errno != EINTR) return result;
   }
-  result.maxResidentKb = usage.ru_maxrss;
   if (WIFEXITED(status)) {
     result.exitCode = WEXITSTATUS(status);
   } else if (WIFSIGNALED(status)) {

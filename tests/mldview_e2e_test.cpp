@@ -1,6 +1,7 @@
 // The viewer on tossed installations: mldview check finds nothing wrong with what a toss
 // leaves, its listing holds every listed entry once, and each kind of damage is named.
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -252,7 +253,8 @@ TEST_F(ViewerTest, ListTakesAnAreaByNumberShortNameOrBaseName) {
 
 // The views read store files record by record: a .FB far larger than anything the viewer
 // keeps (a sparse file of a million zero records, every one of them a problem) is checked
-// and listed in a small part of its size.
+// and listed in a small part of its size. GNU time measures the child from a fork of its
+// own, so the test process's size does not count.
 TEST_F(ViewerTest, MemoryStaysSmallBesideAHugeFileBase) {
   build(sampleDescription());
   ASSERT_EQ(run({}).exitCode, 0);
@@ -260,9 +262,10 @@ TEST_F(ViewerTest, MemoryStaysSmallBesideAHugeFileBase) {
   fs::resize_file(path("DATA/UTIL.FB"), records * FileRecord::kSize);
   for (const char* words : {"check", "list util"}) {
     ChildRunRequest request;
-    request.program = "/bin/sh";
+    request.program = "/usr/bin/time";
     // The output is hundreds of megabytes: it goes nowhere, the child's memory counts.
-    request.arguments = {"-c", std::string("exec \"$0\" ") + words + " >/dev/null", MLDVIEW_BINARY};
+    request.arguments = {"-f", "%M", "-o", path("RSS").string(), "/bin/sh", "-c",
+                         std::string("exec \"$0\" ") + words + " >/dev/null", MLDVIEW_BINARY};
     request.workingDirectory = root().string();
     request.environment["QUORVANE"] = tree().quorvane;
     request.environment["MLDDRIVES"] = tree().mlddrives;
@@ -271,8 +274,13 @@ TEST_F(ViewerTest, MemoryStaysSmallBesideAHugeFileBase) {
     ChildRunResult result = runChild(request);
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, std::string(words) == "check" ? 1 : 0) << result.standardError;
-    EXPECT_GT(result.maxResidentKb, 0);
-    EXPECT_LT(result.maxResidentKb * 1024, static_cast<std::int64_t>(records * FileRecord::kSize / 4))
+    // The last line is the figure (a line about the exit status may come first).
+    std::string figures = readFile("RSS");
+    std::size_t lineStart = figures.find_last_of('\n', figures.size() >= 2 ? figures.size() - 2 : 0);
+    std::int64_t maxResidentKb =
+        std::atoll(figures.c_str() + (lineStart == std::string::npos ? 0 : lineStart + 1));
+    EXPECT_GT(maxResidentKb, 0) << words;
+    EXPECT_LT(maxResidentKb * 1024, static_cast<std::int64_t>(records * FileRecord::kSize / 4))
         << words;
   }
 }

@@ -98,7 +98,7 @@ bool Check::checkReadable(const StoreOpening& opening, const std::string& name) 
 void Check::readFileIndex(RecordFile& indexFile) {
   RecordScanner scanner(indexFile, 0);
   std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
+  std::int64_t at = -1;  // the last record handed out
   std::int32_t sortedCount = 0;
   std::string before;
   while (scanner.next(&bytes, &at)) {
@@ -126,7 +126,7 @@ void Check::readFileIndex(RecordFile& indexFile) {
     index_.push_back(entry);
   }
   if (!scanner.status().ok()) {
-    problem("FILES.IDX: cannot be read after record " + std::to_string(at) + " (DOS error " +
+    problem("FILES.IDX: cannot be read at record " + std::to_string(at + 1) + " (DOS error " +
             std::to_string(scanner.status().code) + ")");
     index_.clear();
     return;
@@ -189,7 +189,7 @@ void Check::checkArea(std::int64_t areaNo, const AreaRecord& area) {
   chainOwner_.assign(static_cast<std::size_t>(exts.open() ? exts.records : 0), 0);
   RecordScanner scanner(recordFile, 0);
   std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
+  std::int64_t at = -1;  // the last record handed out
   while (scanner.next(&bytes, &at)) {
     FileRecord r = decodeFileRecord(bytes);
     if (indexRead_) {
@@ -214,7 +214,7 @@ void Check::checkArea(std::int64_t areaNo, const AreaRecord& area) {
     if (r.extDescIndex != -1) checkChain(at, r.extDescIndex, fbName, fbeName);
   }
   if (!scanner.status().ok()) {
-    problem(fbName + ": cannot be read after record " + std::to_string(at) + " (DOS error " +
+    problem(fbName + ": cannot be read at record " + std::to_string(at + 1) + " (DOS error " +
             std::to_string(scanner.status().code) + ")");
     if (areaNo < kAreaLimit) areaRead_.back() = false;
   }
@@ -271,10 +271,10 @@ void Check::run() {
 
   RecordScanner scanner(areaFile, 0);
   std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
+  std::int64_t at = -1;  // the last record handed out
   while (scanner.next(&bytes, &at)) checkArea(at, decodeAreaRecord(bytes));
   if (!scanner.status().ok()) {
-    problem("FAREAS.DAT: cannot be read after record " + std::to_string(at) + " (DOS error " +
+    problem("FAREAS.DAT: cannot be read at record " + std::to_string(at + 1) + " (DOS error " +
             std::to_string(scanner.status().code) + ")");
   }
   if (indexRead_) reportUnmatchedIndexNames();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "host/fake_spy_files.h"
 #include "records/area_index_record.h"
 #include "records/area_record.h"
 #include "records/ext_desc_record.h"
@@ -197,6 +198,52 @@ TEST_F(FileBaseCheckTest, OutputInBlocksIsTheWholeOutput) {
   EXPECT_EQ(blocks.text, "");
   EXPECT_EQ(sent, whole.text);
   EXPECT_GT(whole.text.size(), 64u * 1024);
+}
+
+// A store file that will not open or fails part way is named with the error and the
+// record, and what it holds is not taken for missing: no FILES.IDX name is reported
+// absent from a .FB that could not be read.
+TEST_F(FileBaseCheckTest, AFailedOpenOrReadIsNamedNotTakenForEmpty) {
+  Base base;
+  for (int i = 0; i < 600; ++i) base.records.push_back(base.records[1]);
+  lay(base);
+  struct Case {
+    const char* what;
+    std::function<void(SpyFileSystem&)> fault;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"the .FB will not open",
+       [](SpyFileSystem& files) {
+         files.failOpen = [](const std::string&, std::string_view path) {
+           return path.ends_with("UTIL.FB") ? Status::failure(5, "open", std::string(path))
+                                            : Status::success();
+         };
+       },
+       "UTIL.FB: cannot be read (DOS error 5)"},
+      {"a .FB read fails past the first block",
+       [](SpyFileSystem& files) {
+         files.failRead = [](const std::string& path, std::uint64_t offset) {
+           return path.ends_with("UTIL.FB") && offset > 0;
+         };
+       },
+       "UTIL.FB: cannot be read at record " + std::to_string(65536 / FileRecord::kSize) +
+           " (DOS error 100)"},
+      {"a .FBE read fails",
+       [](SpyFileSystem& files) {
+         files.failRead = [](const std::string& path, std::uint64_t) {
+           return path.ends_with("UTIL.FBE");
+         };
+       },
+       "UTIL.FBE record 0: cannot be read (DOS error 100)"},
+  };
+  for (const Case& c : cases) {
+    SpyFileSystem files(t.host().files);
+    c.fault(files);
+    ViewOutput check = checkFileBase(files, dataDir);
+    EXPECT_EQ(check.exitCode, 1) << c.what;
+    EXPECT_EQ(check.text, c.line + "\nmldview check: 1 problem\n") << c.what;
+  }
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ ViewOutput viewAreas(FileSystem& files, std::string_view dataDir, const ViewOpti
                      ".FB", ".FBE", "Directories (files, base)"));
   RecordScanner scanner(areaFile, 0);
   std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
+  std::int64_t at = -1;  // the last record handed out
   while (scanner.next(&bytes, &at)) {
     AreaRecord area = decodeAreaRecord(bytes);
     report.add(printed(
@@ -174,7 +174,7 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
   if (!records.open()) return report.finish();
   RecordScanner scanner(recordFile, 0);
   std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
+  std::int64_t at = -1;  // the last record handed out
   while (scanner.next(&bytes, &at)) {
     FileRecord r = decodeFileRecord(bytes);
     report.add(printed("%5lld  %s %10d  up %s  file %s  %-8s %5u pts  %s\n",
@@ -191,7 +191,7 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
     });
   }
   if (!scanner.status().ok()) {
-    report.error("cannot read " + fbName + " after record " + std::to_string(at) +
+    report.error("cannot read " + fbName + " at record " + std::to_string(at + 1) +
                      " (DOS error " + std::to_string(scanner.status().code) + ")",
                  2);
   }
@@ -215,7 +215,7 @@ ViewOutput viewIndex(FileSystem& files, std::string_view dataDir, const ViewOpti
 
   RecordScanner scanner(indexFile, 0);
   std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
+  std::int64_t at = -1;  // the last record handed out
   std::int32_t sortedCount = 0;
   if (index.records == 0) report.add("FILES.IDX: 0 records, sortedCount 0\n");
   while (scanner.next(&bytes, &at)) {
@@ -233,7 +233,7 @@ ViewOutput viewIndex(FileSystem& files, std::string_view dataDir, const ViewOpti
                        at < sortedCount ? "sorted" : ""));
   }
   if (!scanner.status().ok()) {
-    report.error("cannot read FILES.IDX after record " + std::to_string(at) + " (DOS error " +
+    report.error("cannot read FILES.IDX at record " + std::to_string(at + 1) + " (DOS error " +
                      std::to_string(scanner.status().code) + ")",
                  2);
   }
