@@ -1,7 +1,8 @@
 // mldview over any file base: the check, and the areas, area and index views. The first
 // byte chooses the run: bits 0 and 1 the view shown beside the check (none, areas, the
-// area the input names, the index), bit 7 the installation's place. The rest is the
-// installation's files, each a tag byte, a 16-bit length and the bytes: tag 0 FAREAS.DAT,
+// area the input names, the index), bit 4 whether the output is taken in blocks, bit 5
+// a terminal and bit 6 UTF-8 for the text form, bit 7 the installation's place. The
+// rest is the installation's files, each a tag byte, a 16-bit length and the bytes: tag 0 FAREAS.DAT,
 // 1 FAREAS.IDX, 2 FILES.IDX, 3 and 4 the .FB and .FBE of area (tag >> 3), 5 the area to
 // show.
 //
@@ -11,7 +12,9 @@
 // (so that no record can point the viewer elsewhere on the machine); the tree is the
 // same after the views as before, to the byte and the modification time.
 //
-// Nothing is ever written; the check's exit code is 0 or 1, and 2 exactly when FAREAS.DAT
+// No output byte is a control byte other than the line end, in any form: under UTF-8
+// the output is well-formed and holds no C0 or C1 control character; outside it no byte
+// below 32, no 127, and on a terminal none from 128 to 159. Nothing is ever written; the check's exit code is 0 or 1, and 2 exactly when FAREAS.DAT
 // or FILES.IDX is missing; its last line counts the problems it listed; each view's code
 // is 0, or 2 when the file it shows is missing.
 #include <chrono>
@@ -77,9 +80,52 @@ std::vector<AreaRecord> areasOf(const Installation& in) {
   return areas;
 }
 
+// The character that starts at `at`, which moves past it; false when no well-formed
+// UTF-8 character starts there.
+bool nextCharacter(std::string_view text, std::size_t* at, char32_t* c) {
+  auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  std::uint8_t lead = byte(*at);
+  std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+  if (length == 0 || *at + length > text.size()) return false;
+  *c = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+  for (std::size_t i = 1; i < length; ++i) {
+    if ((byte(*at + i) & 0xC0) != 0x80) return false;
+    *c = (*c << 6) | (byte(*at + i) & 0x3F);
+  }
+  *at += length;
+  return true;
+}
+
+void checkNoControls(std::string_view text, TextForm form) {
+  if (form.utf8) {
+    for (std::size_t at = 0; at < text.size();) {
+      char32_t c = 0;
+      FUZZ_CHECK(nextCharacter(text, &at, &c));
+      FUZZ_CHECK(c == '\n' || (c >= 0x20 && c != 0x7F && (c < 0x80 || c >= 0xA0)));
+    }
+    return;
+  }
+  for (char ch : text) {
+    auto byte = static_cast<std::uint8_t>(ch);
+    FUZZ_CHECK(byte == '\n' || (byte >= 0x20 && byte != 0x7F));
+    if (form.terminal) FUZZ_CHECK(byte < 0x80 || byte >= 0xA0);
+  }
+}
+
 void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
   bool readable = in.areas.has_value() && in.fileIndex.has_value();
-  ViewOutput check = checkFileBase(files, kDataDir);
+  ViewOptions options;
+  options.form = TextForm{(mode & 0x40) != 0, (mode & 0x20) != 0};
+  std::string sent;
+  if ((mode & 0x10) != 0) options.sendText = [&sent](std::string_view text) { sent += text; };
+  auto finished = [&](ViewOutput out) {
+    out.text = sent + out.text;
+    sent.clear();
+    checkNoControls(out.text, options.form);
+    checkNoControls(out.errors, options.form);
+    return out;
+  };
+  ViewOutput check = finished(checkFileBase(files, kDataDir, options));
   FUZZ_CHECK(check.exitCode == 0 || check.exitCode == 1 || check.exitCode == 2);
   FUZZ_CHECK((check.exitCode == 2) == !readable);
   FUZZ_CHECK(check.errors.empty() == (check.exitCode != 2));
@@ -99,16 +145,16 @@ void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
   ViewOutput shown;
   switch (mode & 3) {
     case 1:
-      shown = viewAreas(files, kDataDir);
+      shown = finished(viewAreas(files, kDataDir, options));
       FUZZ_CHECK(shown.exitCode == (in.areas ? 0 : 2));
       break;
     case 2:
-      shown = viewArea(files, kDataDir, in.shownArea);
+      shown = finished(viewArea(files, kDataDir, in.shownArea, options));
       FUZZ_CHECK(shown.exitCode == 0 || shown.exitCode == 2);
       if (!in.areas) FUZZ_CHECK(shown.exitCode == 2);
       break;
     case 3:
-      shown = viewIndex(files, kDataDir);
+      shown = finished(viewIndex(files, kDataDir, options));
       FUZZ_CHECK(shown.exitCode == (in.fileIndex ? 0 : 2));
       break;
     default:

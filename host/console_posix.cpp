@@ -81,16 +81,7 @@ struct PosixConsole::State {
                                   {}}) {}
 
   void appendGlyph(std::string& to, char ch) const {
-    auto byte = static_cast<std::uint8_t>(ch);
-    if (options.utf8) {
-      appendCp437Utf8(to, byte);
-    } else if (byte == 0) {
-      to += ' ';
-    } else if (isControl(byte) || (ansi && byte >= 0x80 && byte < 0xA0)) {
-      to += '?';
-    } else {
-      to += ch;
-    }
+    appendScreenGlyph(to, static_cast<std::uint8_t>(ch), options.utf8, ansi);
   }
 
   void appendRow(std::string& to, const ScreenModel::Row& row) const {
@@ -253,7 +244,7 @@ void PosixConsole::errorLine(std::string_view line) {
   if (s.err) s.err(text);
 }
 
-std::unique_ptr<PosixConsole> makeStandardConsole() {
+ConsoleOutputOptions standardOutputOptions() {
   ConsoleOutputOptions options;
   options.ansi = ::isatty(STDOUT_FILENO) == 1 && std::getenv("NO_COLOR") == nullptr;
 
@@ -267,8 +258,11 @@ std::unique_ptr<PosixConsole> makeStandardConsole() {
                    (::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0);
   }
   std::setlocale(LC_CTYPE, saved.c_str());
+  return options;
+}
 
+std::unique_ptr<PosixConsole> makeStandardConsole() {
   return std::make_unique<PosixConsole>(
-      options, [](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); },
+      standardOutputOptions(), [](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); },
       [](std::string_view bytes) { writeAll(STDERR_FILENO, bytes); });
 }

@@ -41,6 +41,10 @@ class PosixConsole : public ConsoleDevice {
   std::unique_ptr<State> state_;
 };
 
+// How standard output takes text: ANSI when it is a terminal and NO_COLOR is not set,
+// UTF-8 when the locale's character set is.
+ConsoleOutputOptions standardOutputOptions();
+
 // The console on the process's standard output and error, with the options chosen from
 // isatty, NO_COLOR and the locale's character set.
 std::unique_ptr<PosixConsole> makeStandardConsole();

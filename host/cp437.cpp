@@ -64,3 +64,15 @@ std::string cp437ToUtf8(std::string_view bytes) {
   for (char byte : bytes) appendCp437Utf8(out, static_cast<std::uint8_t>(byte));
   return out;
 }
+
+void appendScreenGlyph(std::string& out, std::uint8_t byte, bool utf8, bool terminal) {
+  if (utf8) {
+    appendCp437Utf8(out, byte);
+  } else if (byte == 0) {
+    out += ' ';
+  } else if (byte < 0x20 || byte == 0x7F || (terminal && byte >= 0x80 && byte < 0xA0)) {
+    out += '?';
+  } else {
+    out += static_cast<char>(byte);
+  }
+}

@@ -46,6 +46,8 @@ struct FileFacts {
   // these facts were taken: a later change cannot carry the same time. A file read while
   // this is false may change again unseen within the same facts.
   bool settled = false;
+  // A regular file, not a directory, pipe, socket or device.
+  bool regular = true;
 };
 
 // The same file in the same state, as far as its facts tell.

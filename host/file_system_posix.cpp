@@ -144,6 +144,7 @@ FileFacts factsOf(const struct stat& st) {
   facts.device = static_cast<std::uint64_t>(st.st_dev);
   facts.inode = static_cast<std::uint64_t>(st.st_ino);
   facts.links = static_cast<std::uint64_t>(st.st_nlink);
+  facts.regular = S_ISREG(st.st_mode);
   facts.settled = facts.modifiedNs + kStampTickNs <
                   static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
   return facts;

@@ -1,13 +1,18 @@
 // The viewer on tossed installations: mldview check finds nothing wrong with what a toss
 // leaves, its listing holds every listed entry once, and each kind of damage is named.
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "records/area_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
 #include "tests/installation_fixture.h"
@@ -19,11 +24,13 @@ namespace {
 
 class ViewerTest : public InstallationTest {
  protected:
-  ChildRunResult view(const std::vector<std::string>& arguments) {
+  ChildRunResult view(const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& environment = {}) {
     ChildRunRequest request;
     request.program = MLDVIEW_BINARY;
     request.arguments = arguments;
     request.workingDirectory = root().string();
+    request.environment = environment;
     request.environment["QUORVANE"] = tree().quorvane;
     request.environment["MLDDRIVES"] = tree().mlddrives;
     ChildRunResult result = runChild(request);
@@ -64,18 +71,20 @@ TEST_F(ViewerTest, TossedSampleChecksCleanAndListsEveryEntryOnce) {
     for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) ++n;
     return n;
   };
-  for (const char* name : {"PKZIP204.EXE", "ARJ241  .EXE", "MISSING .ZIP", "QEDIT   .ZIP", "LIST    .ARJ"}) {
-    EXPECT_EQ(count(util.standardOutput, name), 1u) << name;
+  // Names are shown in DOS form, each in its column.
+  for (std::string name : {"PKZIP204.EXE", "ARJ241.EXE", "MISSING.ZIP", "QEDIT.ZIP", "LIST.ARJ"}) {
+    EXPECT_EQ(count(util.standardOutput, "  " + name + " "), 1u) << name;
   }
-  EXPECT_NE(util.standardOutput.find("MISSING .ZIP          0"), std::string::npos);
+  EXPECT_EQ(util.standardOutput.find("ARJ241  .EXE"), std::string::npos);
+  EXPECT_NE(util.standardOutput.find("MISSING.ZIP           0"), std::string::npos);
   EXPECT_NE(util.standardOutput.find("offline"), std::string::npos);
-  EXPECT_EQ(count(games.standardOutput, "DOOM    .ZIP"), 1u);
+  EXPECT_EQ(count(games.standardOutput, "  DOOM.ZIP "), 1u);
   EXPECT_EQ(count(games.standardOutput, "ARJ241"), 0u);
   EXPECT_NE(util.standardOutput.find("QEdit Advanced 3.0 - the fast text editor"), std::string::npos);
   EXPECT_NE(util.standardOutput.find(" multiple windows and column blocks."), std::string::npos);
 
   ChildRunResult index = view({"index"});
-  EXPECT_EQ(count(index.standardOutput, "DOOM    .ZIP     1 GAMES"), 1u) << index.standardOutput;
+  EXPECT_EQ(count(index.standardOutput, "DOOM.ZIP         1 GAMES"), 1u) << index.standardOutput;
   ChildRunResult areas = view({"areas"});
   EXPECT_NE(areas.standardOutput.find("Utilities and Tools"), std::string::npos);
 }
@@ -120,6 +129,160 @@ TEST_F(ViewerTest, AMissingInstallationIsOneClearLine) {
   EXPECT_EQ(result.exitCode, 2);
   EXPECT_EQ(result.standardError.rfind("mldview: cannot read FAREAS.DAT", 0), 0u) << result.standardError;
   EXPECT_EQ(view({"frobnicate"}).exitCode, 2);
+}
+
+// A FILE_ID.DIZ may hold anything; the uploader's bytes never reach the terminal as
+// controls, in any view: they show as the console shows them, '?' outside UTF-8 and the
+// code page's glyphs under it.
+TEST_F(ViewerTest, ControlBytesFromRecordsNeverReachTheTerminal) {
+  build(sampleDescription());
+  ASSERT_EQ(run({}).exitCode, 0);
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2J";
+  patch("DATA/UTIL.FB", 13, std::string(1, static_cast<char>(hostile.size())) + hostile);
+  patch("DATA/UTIL.FBE", 13, std::string(1, static_cast<char>(hostile.size())) + hostile);
+  std::string areas = readFile("DATA/FAREAS.DAT");
+  std::span<std::uint8_t> first(reinterpret_cast<std::uint8_t*>(areas.data()), AreaRecord::kSize);
+  AreaRecord util = decodeAreaRecord(first);
+  util.areaName = "Util" + hostile;
+  encodeAreaRecord(util, first);
+  writeFile("DATA/FAREAS.DAT", areas);
+  FileIndexRecord ghost;
+  ghost.name = "\x1b[2J\x07.ZIP";
+  std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+  encodeFileIndexRecord(ghost, bytes);
+  writeFile("DATA/FILES.IDX", readFile("DATA/FILES.IDX") + std::string(bytes.begin(), bytes.end()));
+
+  struct Form {
+    const char* locale;
+    std::string hostileShown;
+  };
+  for (const Form& form : {Form{"C", "?]0;owned??[2J"},
+                           Form{"C.UTF-8", "\u2190]0;owned\u2022\u2190[2J"}}) {
+    std::map<std::string, std::string> environment = {{"LC_ALL", form.locale}};
+    std::string all;
+    for (std::vector<std::string> words :
+         {std::vector<std::string>{"areas"}, {"list", "1"}, {"index"}, {"check"}}) {
+      ChildRunResult result = view(words, environment);
+      EXPECT_EQ(result.exitCode, words[0] == "check" ? 1 : 0) << words[0];
+      for (char c : result.standardOutput + result.standardError) {
+        auto byte = static_cast<unsigned char>(c);
+        ASSERT_TRUE(byte == '\n' || (byte >= 0x20 && byte != 0x7F))
+            << words[0] << " under " << form.locale << " wrote byte " << int{byte};
+      }
+      all += result.standardOutput;
+    }
+    EXPECT_NE(all.find("Util" + form.hostileShown), std::string::npos) << all;
+    EXPECT_NE(all.find("       " + form.hostileShown + "\n"), std::string::npos) << all;
+  }
+  ChildRunResult check = view({"check"});
+  EXPECT_NE(check.standardOutput.find("FILES.IDX record 7: ?[2J?.ZIP is not in UTIL.FB"),
+            std::string::npos) << check.standardOutput;
+}
+
+// Something other than a file under a store file's name is a problem of its own, named
+// with the file; check never opens it (a pipe would keep it waiting for a writer).
+TEST_F(ViewerTest, CheckNamesAStoreFileThatIsNoFile) {
+  struct Case {
+    const char* file;
+    bool pipe;
+    const char* line;
+  };
+  for (const Case& c : {Case{"DATA/UTIL.FB", false, "UTIL.FB: cannot be read (a directory, not a file)"},
+                        Case{"DATA/UTIL.FB", true, "UTIL.FB: cannot be read (not a regular file)"},
+                        Case{"DATA/UTIL.FBE", false, "UTIL.FBE: cannot be read (a directory, not a file)"},
+                        Case{"DATA/FILES.IDX", false, "FILES.IDX: cannot be read (a directory, not a file)"},
+                        Case{"DATA/FILES.IDX", true, "FILES.IDX: cannot be read (not a regular file)"},
+                        Case{"DATA/FAREAS.IDX", true, "FAREAS.IDX: cannot be read (not a regular file)"}}) {
+    build(sampleDescription());
+    ASSERT_EQ(run({}).exitCode, 0);
+    fs::remove(path(c.file));
+    if (c.pipe) {
+      ASSERT_EQ(::mkfifo(path(c.file).c_str(), 0600), 0);
+    } else {
+      fs::create_directory(path(c.file));
+    }
+    ChildRunResult check = view({"check"});
+    EXPECT_EQ(check.exitCode, 1) << c.file;
+    EXPECT_NE(check.standardOutput.find(std::string(c.line) + "\n"), std::string::npos)
+        << check.standardOutput;
+    // What cannot be read is not taken for empty: no name is missed on its account.
+    if (std::string(c.file) != "DATA/UTIL.FBE") {
+      EXPECT_EQ(check.standardOutput, std::string(c.line) + "\nmldview check: 1 problem\n");
+    }
+    // The other views pass over it as well; only the list of the area whose .FB it is fails.
+    bool ownFb = std::string(c.file) == "DATA/UTIL.FB";
+    EXPECT_EQ(view({"list", "util"}).exitCode, ownFb ? 2 : 0) << c.file;
+    EXPECT_EQ(view({"areas"}).exitCode, 0) << c.file;
+    fs::remove_all(path(c.file));
+  }
+  fs::remove(path("DATA/UTIL.FB"));
+  fs::create_directory(path("DATA/UTIL.FB"));
+  ChildRunResult list = view({"list", "util"});
+  EXPECT_EQ(list.exitCode, 2);
+  EXPECT_EQ(list.standardError, "mldview: cannot read UTIL.FB (a directory, not a file)\n");
+}
+
+// An area is named by its number, its FAREAS.IDX name or its .FB's base name, in any
+// letter case; anything else gets one line saying so.
+TEST_F(ViewerTest, ListTakesAnAreaByNumberShortNameOrBaseName) {
+  build("config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\n"
+        "drive C\n"
+        "area UTIL \"Utilities\" dir=FILES/UTIL/ base=TOOLS\n"
+        "file ARJ241.EXE 100\n"
+        "list FILES.BBS\n"
+        "ARJ241.EXE   ARJ archiver 2.41\n"
+        "endlist\n"
+        "area GAMES \"Games\" dir=FILES/GAMES/ base=GAMES\n");
+  ASSERT_EQ(run({}).exitCode, 0);
+  for (const char* name : {"1", "UTIL", "util", "TOOLS", "Tools"}) {
+    ChildRunResult list = view({"list", name});
+    EXPECT_EQ(list.exitCode, 0) << name << list.standardError;
+    EXPECT_EQ(list.standardOutput.rfind("Base 1: Utilities (1 records)\n", 0), 0u) << name;
+    EXPECT_NE(list.standardOutput.find("\n    0  ARJ241.EXE          100  up "), std::string::npos)
+        << list.standardOutput;
+  }
+  for (const char* name : {"NOPE", "3", "TOOLS.FB"}) {
+    ChildRunResult list = view({"list", name});
+    EXPECT_EQ(list.exitCode, 2) << name;
+    EXPECT_EQ(list.standardOutput, "");
+    EXPECT_EQ(list.standardError, "mldview: no area " + std::string(name) +
+                                      ": name it by its number, its FAREAS.IDX name or the base "
+                                      "name of its .FB, as mldview areas shows them\n");
+  }
+}
+
+// The views read store files record by record: a .FB far larger than anything the viewer
+// keeps (a sparse file of a million zero records, every one of them a problem) is checked
+// and listed in a small part of its size. GNU time measures the child from a fork of its
+// own, so the test process's size does not count.
+TEST_F(ViewerTest, MemoryStaysSmallBesideAHugeFileBase) {
+  build(sampleDescription());
+  ASSERT_EQ(run({}).exitCode, 0);
+  const std::uintmax_t records = 1000000;
+  fs::resize_file(path("DATA/UTIL.FB"), records * FileRecord::kSize);
+  for (const char* words : {"check", "list util"}) {
+    ChildRunRequest request;
+    request.program = "/usr/bin/time";
+    // The output is hundreds of megabytes: it goes nowhere, the child's memory counts.
+    request.arguments = {"-f", "%M", "-o", path("RSS").string(), "/bin/sh", "-c",
+                         std::string("exec \"$0\" ") + words + " >/dev/null", MLDVIEW_BINARY};
+    request.workingDirectory = root().string();
+    request.environment["QUORVANE"] = tree().quorvane;
+    request.environment["MLDDRIVES"] = tree().mlddrives;
+    // A sanitizer build keeps freed memory back for a while; here it should not.
+    request.environment["ASAN_OPTIONS"] = "quarantine_size_mb=1";
+    ChildRunResult result = runChild(request);
+    ASSERT_TRUE(result.started);
+    EXPECT_EQ(result.exitCode, std::string(words) == "check" ? 1 : 0) << result.standardError;
+    // The last line is the figure (a line about the exit status may come first).
+    std::string figures = readFile("RSS");
+    std::size_t lineStart = figures.find_last_of('\n', figures.size() >= 2 ? figures.size() - 2 : 0);
+    std::int64_t maxResidentKb =
+        std::atoll(figures.c_str() + (lineStart == std::string::npos ? 0 : lineStart + 1));
+    EXPECT_GT(maxResidentKb, 0) << words;
+    EXPECT_LT(maxResidentKb * 1024, static_cast<std::int64_t>(records * FileRecord::kSize / 4))
+        << words;
+  }
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ TEST_F(AreaViewTest, ANumberPastTheLastAreaNamesNone) {
     ViewOutput out = view(number);
     EXPECT_EQ(out.exitCode, 2) << number;
     EXPECT_EQ(out.text, "") << number;
-    EXPECT_EQ(out.errors, "mldview: no area " + number + " in FAREAS.IDX or FAREAS.DAT\n")
+    EXPECT_EQ(out.errors, "mldview: no area " + number +
+                              ": name it by its number, its FAREAS.IDX name or the base name "
+                              "of its .FB, as mldview areas shows them\n")
         << number;
   }
 }

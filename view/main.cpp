@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/console_posix.h"
 #include "records/config_file.h"
 #include "records/host_config.h"
 #include "host/host_posix.h"
@@ -58,19 +59,24 @@ int main(int argc, char** argv) {
   Host& host = posixHost.host();
   std::string dir;
   if (!dataDirectory(host, given, &dir)) return 2;
+  // Record texts go out as melditor's console sends them; the output leaves as it is made.
+  ConsoleOutputOptions console = standardOutputOptions();
+  ViewOptions options;
+  options.form = TextForm{console.utf8, console.ansi};
+  options.sendText = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); };
   ViewOutput out;
   if (words[0] == "areas" && words.size() == 1) {
-    out = viewAreas(host.files, dir);
+    out = viewAreas(host.files, dir, options);
   } else if (words[0] == "list" && words.size() == 2) {
-    out = viewArea(host.files, dir, words[1]);
+    out = viewArea(host.files, dir, words[1], options);
   } else if (words[0] == "index" && words.size() == 1) {
-    out = viewIndex(host.files, dir);
+    out = viewIndex(host.files, dir, options);
   } else if (words[0] == "check" && words.size() == 1) {
-    out = checkFileBase(host.files, dir);
+    out = checkFileBase(host.files, dir, options);
   } else {
     return usage();
   }
-  std::fwrite(out.text.data(), 1, out.text.size(), stdout);
+  std::fflush(stdout);
   std::fwrite(out.errors.data(), 1, out.errors.size(), stderr);
   return out.exitCode;
 }

@@ -1,0 +1,38 @@
+#include "view/shown_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(DosFileName, DropsOnlyThePaddingBlanks) {
+  struct Case {
+    const char* stored;
+    const char* shown;
+  };
+  for (const Case& c : {Case{"ARJ241  .EXE", "ARJ241.EXE"}, Case{"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"},
+                        Case{"README  ", "README"}, Case{"A B     .Z  ", "A B.Z"},
+                        Case{"NOEXT   .", "NOEXT"}, Case{"", ""}, Case{" .TXT", ".TXT"}}) {
+    EXPECT_EQ(dosFileName(c.stored), c.shown) << c.stored;
+  }
+}
+
+// Every control byte of a record becomes what the console would send: its glyph under
+// UTF-8, '?' otherwise (0 a blank), and on a terminal the 8-bit controls 128-159 too.
+TEST(ShownText, NoControlByteLeaves) {
+  const std::string text = std::string("a\x1b[2J\x07\n", 7) + std::string(1, '\0') + "\x7f\x9b\xe9";
+  struct Case {
+    TextForm form;
+    std::string shown;
+  };
+  for (const Case& c :
+       {Case{{false, false}, "a?[2J?? ?\x9b\xe9"}, Case{{false, true}, "a?[2J?? ??\xe9"},
+        Case{{true, false}, "a\u2190[2J\u2022\u25D9 \u2302\u00A2\u0398"},
+        Case{{true, true}, "a\u2190[2J\u2022\u25D9 \u2302\u00A2\u0398"}}) {
+    EXPECT_EQ(shown(text, c.form), c.shown) << c.form.utf8 << c.form.terminal;
+  }
+  EXPECT_EQ(shownPadded("\x07", 3, {}), "?  ");
+}
+
+}  // namespace
