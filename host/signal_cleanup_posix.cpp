@@ -1,14 +1,13 @@
 #include "host/signal_cleanup_posix.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "host/signal_safe_removal_posix.h"
 
 namespace {
 
@@ -19,38 +18,62 @@ constexpr std::size_t kPathBytes = 4096;
 std::array<std::array<char, kPathBytes>, kSlots> paths = {};
 std::array<volatile sig_atomic_t, kSlots> used = {};
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kOutsideSignals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGIO,   SIGXCPU, SIGXFSZ,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Raised by the program's own code: a fault at an instruction, abort(), a trap, a system
+// call refused.
+constexpr int kOwnSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 
-// One level of the directory: what an archiver put there, links removed and never
-// followed; a directory inside goes when it is empty. Only calls that are safe in a
-// signal handler.
-void removeFlat(const char* path) {
-  int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir >= 0) {
-    alignas(8) static char entries[8192];
-    for (;;) {
-      long got = ::syscall(SYS_getdents64, dir, entries, sizeof entries);
-      if (got <= 0) break;
-      for (long at = 0; at < got;) {
-        const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
-        const char* name = entry->d_name;
-        bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-        if (!dots && ::unlinkat(dir, name, 0) != 0) (void)::unlinkat(dir, name, AT_REMOVEDIR);
-        at += entry->d_reclen;
-      }
-    }
-    ::close(dir);
-  }
-  (void)::rmdir(path);
+// What each signal did before the handler took it: the default action, or under a
+// sanitizer its reporting handler, which takes the signal over again after the cleanup.
+std::array<struct sigaction, NSIG> before = {};
+pid_t owner = 0;  // the process that made the directories; a child being started makes none
+bool installed = false;
+
+template <typename Visit>
+void forEachCovered(Visit visit) {
+  for (int signal : kOutsideSignals) visit(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal);
+  for (int signal : kOwnSignals) visit(signal);
 }
 
-void onEndingSignal(int signal) {
+bool isFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
+}
+
+bool hasHandler(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) != 0 ||
+         (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+}
+
+bool programIgnores(int signal) {
+  struct sigaction current = {};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
+void onEndingSignal(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
-  for (std::size_t i = 0; i < kSlots; ++i) {
-    if (used[i] != 0) removeFlat(paths[i].data());
+  (void)::sigaction(signal, &before[static_cast<std::size_t>(signal)], nullptr);
+  if (::getpid() == owner) {
+    for (std::size_t i = 0; i < kSlots; ++i) {
+      if (used[i] != 0) (void)removePrivateDirectoryTree(paths[i].data());
+    }
   }
   errno = savedErrno;
-  // SA_RESETHAND has put the default action back: the signal now ends the program.
+  // A fault that a sanitizer reports happens again at its instruction once this returns,
+  // so the report shows where. Every other signal is raised again; it is blocked until
+  // the handler returns and then ends the process by the action put back.
+  bool faultAtInstruction = isFault(signal) && info != nullptr && info->si_code > 0;
+  if (faultAtInstruction && hasHandler(before[static_cast<std::size_t>(signal)])) return;
   ::raise(signal);
 }
 
@@ -61,6 +84,7 @@ void notePrivateDirectory(const std::string& hostPath) {
   for (std::size_t i = 0; i < kSlots; ++i) {
     if (used[i] != 0) continue;
     std::memcpy(paths[i].data(), hostPath.c_str(), hostPath.size() + 1);
+    std::atomic_signal_fence(std::memory_order_release);  // the path before the mark
     used[i] = 1;
     return;
   }
@@ -73,13 +97,29 @@ void forgetPrivateDirectory(const std::string& hostPath) {
 }
 
 void installSignalCleanup() {
-  for (int signal : kEndingSignals) {
+  if (installed) return;
+  installed = true;
+  owner = ::getpid();
+  // While the handler runs, every other covered signal waits: the removal is not
+  // reentrant, and a fault inside it ends the process at once.
+  struct sigaction action = {};
+  action.sa_sigaction = onEndingSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  ::sigemptyset(&action.sa_mask);
+  forEachCovered([&action](int signal) { ::sigaddset(&action.sa_mask, signal); });
+  forEachCovered([&action](int signal) {
     struct sigaction current = {};
-    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction action = {};
-    action.sa_handler = onEndingSignal;
-    action.sa_flags = SA_RESETHAND;
-    ::sigemptyset(&action.sa_mask);
+    if (::sigaction(signal, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return;
+    before[static_cast<std::size_t>(signal)] = current;
     (void)::sigaction(signal, &action, nullptr);
-  }
+  });
+}
+
+void addOutsideEndingSignals(sigset_t* set) {
+  auto add = [set](int signal) {
+    if (!programIgnores(signal)) ::sigaddset(set, signal);
+  };
+  for (int signal : kOutsideSignals) add(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) add(signal);
 }
