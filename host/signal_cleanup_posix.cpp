@@ -33,10 +33,28 @@ constexpr int kOutsideSignals[] = {
 constexpr int kOwnSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 
 // What each signal did before the handler took it: the default action, or under a
-// sanitizer its reporting handler, which takes the signal over again after the cleanup.
+// sanitizer its reporting handler, which takes a fault over again after the cleanup.
 std::array<struct sigaction, NSIG> before = {};
 pid_t owner = 0;  // the process that made the directories; a child being started makes none
 bool installed = false;
+
+// The process group of the child that runs now (0: none). A signal the spawner does not
+// take for itself (a fault, or one sent while the child starts) kills the group first, so
+// that nothing writes into the directories while they go.
+volatile sig_atomic_t childGroup = 0;
+
+// The handler's own stack, so that it runs also when the program's stack has overflowed;
+// one set already (a sanitizer's) is kept.
+alignas(16) char handlerStack[64 * 1024];
+
+void useHandlerStack() {
+  stack_t current = {};
+  if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t own = {};
+  own.ss_sp = handlerStack;
+  own.ss_size = sizeof handlerStack;
+  (void)::sigaltstack(&own, nullptr);
+}
 
 template <typename Visit>
 void forEachCovered(Visit visit) {
@@ -62,19 +80,25 @@ bool programIgnores(int signal) {
 
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
-  (void)::sigaction(signal, &before[static_cast<std::size_t>(signal)], nullptr);
+  // A fault at an instruction that a sanitizer reports goes back to its handler, and
+  // happens again there once this returns, so the report shows where. Every other signal
+  // gets its default action back and is raised again: blocked until the handler returns,
+  // it then ends the process.
+  const struct sigaction& previous = before[static_cast<std::size_t>(signal)];
+  bool backToReporter = isFault(signal) && info != nullptr && info->si_code > 0 &&
+                        hasHandler(previous);
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  ::sigemptyset(&byDefault.sa_mask);
+  (void)::sigaction(signal, backToReporter ? &previous : &byDefault, nullptr);
   if (::getpid() == owner) {
+    if (childGroup > 0) (void)::kill(-static_cast<pid_t>(childGroup), SIGKILL);
     for (std::size_t i = 0; i < kSlots; ++i) {
       if (used[i] != 0) (void)removePrivateDirectoryTree(paths[i].data());
     }
   }
   errno = savedErrno;
-  // A fault that a sanitizer reports happens again at its instruction once this returns,
-  // so the report shows where. Every other signal is raised again; it is blocked until
-  // the handler returns and then ends the process by the action put back.
-  bool faultAtInstruction = isFault(signal) && info != nullptr && info->si_code > 0;
-  if (faultAtInstruction && hasHandler(before[static_cast<std::size_t>(signal)])) return;
-  ::raise(signal);
+  if (!backToReporter) ::raise(signal);
 }
 
 }  // namespace
@@ -96,10 +120,15 @@ void forgetPrivateDirectory(const std::string& hostPath) {
   }
 }
 
+void noteChildGroup(pid_t group) { childGroup = static_cast<sig_atomic_t>(group); }
+
+void forgetChildGroup() { childGroup = 0; }
+
 void installSignalCleanup() {
   if (installed) return;
   installed = true;
   owner = ::getpid();
+  useHandlerStack();
   // While the handler runs, every other covered signal waits: the removal is not
   // reentrant, and a fault inside it ends the process at once.
   struct sigaction action = {};

@@ -18,6 +18,11 @@
 void notePrivateDirectory(const std::string& hostPath);
 void forgetPrivateDirectory(const std::string& hostPath);
 
+// The process group of the child that runs now, killed by the handler before it removes
+// anything; forgotten before the child is reaped, when its number could go to another.
+void noteChildGroup(pid_t group);
+void forgetChildGroup();
+
 // Installs the handler for the covered signals the program does not ignore (once).
 void installSignalCleanup();
 

@@ -228,6 +228,7 @@ SpawnResult PosixSpawner::run(const std::string& program,
     becomeChild(candidates, argv.data(), options, originalMask, report[1]);
   }
   ::setpgid(child, child);  // as the child does: whichever comes first
+  noteChildGroup(child);
   ::close(report[1]);
   int execError = 0;
   ssize_t got = 0;
@@ -247,6 +248,7 @@ SpawnResult PosixSpawner::run(const std::string& program,
   // Whatever of the group is still there (a job the child left running, a member that
   // ignored the TERM) goes now, while the child's zombie still holds the group's number.
   ::kill(-child, SIGKILL);
+  forgetChildGroup();
   int status = 0;
   pid_t waitedFor = 0;
   do {

@@ -108,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, SignalWhileArchiverRuns,
     testing::Values(SignalCase{"Term", SIGTERM}, SignalCase{"Usr1", SIGUSR1},
                     SignalCase{"Alrm", SIGALRM}, SignalCase{"Pipe", SIGPIPE},
-                    SignalCase{"Prof", SIGPROF}, SignalCase{"Realtime", SIGRTMIN + 2}),
+                    SignalCase{"Prof", SIGPROF}, SignalCase{"Realtime", SIGRTMIN + 2},
+                    // Not one the spawner takes: the handler kills the archiver's group.
+                    SignalCase{"Segv", SIGSEGV}),
     [](const testing::TestParamInfo<SignalCase>& each) { return each.param.name; });
 
 TEST_F(CutShortTest, SignalTheProgramWasStartedWithIgnoredStaysIgnored) {
