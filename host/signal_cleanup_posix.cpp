@@ -18,9 +18,11 @@ constexpr std::size_t kPathBytes = 4096;
 std::array<std::array<char, kPathBytes>, kSlots> paths = {};
 std::array<volatile sig_atomic_t, kSlots> used = {};
 
+// From outside the program's own code: another process, a timer, a limit of the process
+// (SIGXFSZ here is the program's own; its children's limit raises theirs in them).
 constexpr int kOutsideSignals[] = {
-    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGIO,   SIGXCPU, SIGXFSZ,
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGXFSZ,
 #ifdef SIGPWR
     SIGPWR,
 #endif
