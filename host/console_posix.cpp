@@ -28,7 +28,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -37,6 +36,7 @@
 
 #include "host/cp437.h"
 #include "host/screen_model.h"
+#include "host/standard_streams_posix.h"
 
 namespace {
 
@@ -59,15 +59,6 @@ bool isControl(std::uint8_t byte) { return byte < 0x20 || byte == 0x7F; }
 
 // Plain rows are gathered up to this much before they go out in one write.
 constexpr std::size_t kPlainBatchBytes = 64 * 1024;
-
-void writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // nowhere to show it; the run goes on
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
 
 }  // namespace
 
@@ -261,8 +252,17 @@ ConsoleOutputOptions standardOutputOptions() {
   return options;
 }
 
-std::unique_ptr<PosixConsole> makeStandardConsole() {
+std::unique_ptr<PosixConsole> makeStandardConsole(std::function<void()> whenOutputFails) {
+  // Once a write of the output has failed, nothing more is sent there: the failure is
+  // told once, and the end of the run it brings sends nothing again.
+  auto outputFailed = std::make_shared<bool>(false);
   return std::make_unique<PosixConsole>(
-      standardOutputOptions(), [](std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); },
-      [](std::string_view bytes) { writeAll(STDERR_FILENO, bytes); });
+      standardOutputOptions(),
+      [outputFailed, whenOutputFails](std::string_view bytes) {
+        if (*outputFailed || writeWhole(STDOUT_FILENO, bytes) == 0) return;
+        *outputFailed = true;
+        if (whenOutputFails) whenOutputFails();
+      },
+      // The error stream has nowhere to report its own failure; the run goes on.
+      [](std::string_view bytes) { (void)writeWhole(STDERR_FILENO, bytes); });
 }

@@ -46,5 +46,6 @@ class PosixConsole : public ConsoleDevice {
 ConsoleOutputOptions standardOutputOptions();
 
 // The console on the process's standard output and error, with the options chosen from
-// isatty, NO_COLOR and the locale's character set.
-std::unique_ptr<PosixConsole> makeStandardConsole();
+// isatty, NO_COLOR and the locale's character set. When a write to standard output fails
+// (its reader gone, a full disk), nothing more goes there and whenOutputFails is called.
+std::unique_ptr<PosixConsole> makeStandardConsole(std::function<void()> whenOutputFails = {});

@@ -1,6 +1,9 @@
 #include "host/host_posix.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "host/clock_posix.h"
 #include "host/console_posix.h"
@@ -9,6 +12,7 @@
 #include "host/probes_posix.h"
 #include "host/signal_cleanup_posix.h"
 #include "host/spawner_posix.h"
+#include "host/standard_streams_posix.h"
 
 namespace {
 
@@ -48,8 +52,20 @@ struct PosixHostParts {
         process(*console),
         host{files, clock, environment, *console, probes, spawner, process} {}
 
+  // A console that can no longer show the run ends it as a failed write of a file the run
+  // needs does: the report on the error stream, the cleanups, exit code 101. Showing
+  // nothing, the run would go on unwatched, and a reader that went away wants no more.
+  void outputFailed() {
+    (void)writeWhole(STDERR_FILENO, std::string("MELDITOR: run-time error ") +
+                                        std::to_string(DosError::kDiskWrite) + " (" +
+                                        dosErrorName(DosError::kDiskWrite) +
+                                        ") during write: standard output\n");
+    process.exit(DosError::kDiskWrite);
+  }
+
+  bool streamsOpen = (openMissingStandardStreams(), true);  // before any file is opened
   PosixFileSystem files{driveMapFromEnvironment()};
-  std::unique_ptr<PosixConsole> console = makeStandardConsole();
+  std::unique_ptr<PosixConsole> console = makeStandardConsole([this] { outputFailed(); });
   PosixClock clock = {};
   PosixEnvironment environment;
   PosixProbes probes = {};

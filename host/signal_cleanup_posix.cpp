@@ -1,14 +1,13 @@
 #include "host/signal_cleanup_posix.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "host/signal_safe_removal_posix.h"
 
 namespace {
 
@@ -19,39 +18,89 @@ constexpr std::size_t kPathBytes = 4096;
 std::array<std::array<char, kPathBytes>, kSlots> paths = {};
 std::array<volatile sig_atomic_t, kSlots> used = {};
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// From outside the program's own code: another process, a timer, a limit of the process
+// (SIGXFSZ here is the program's own; its children's limit raises theirs in them).
+constexpr int kOutsideSignals[] = {
+    SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGIO, SIGXCPU, SIGXFSZ,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+// Raised by the program's own code: a fault at an instruction, abort(), a trap, a system
+// call refused.
+constexpr int kOwnSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTRAP, SIGSYS};
 
-// One level of the directory: what an archiver put there, links removed and never
-// followed; a directory inside goes when it is empty. Only calls that are safe in a
-// signal handler.
-void removeFlat(const char* path) {
-  int dir = ::open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (dir >= 0) {
-    alignas(8) static char entries[8192];
-    for (;;) {
-      long got = ::syscall(SYS_getdents64, dir, entries, sizeof entries);
-      if (got <= 0) break;
-      for (long at = 0; at < got;) {
-        const auto* entry = reinterpret_cast<const struct dirent64*>(entries + at);
-        const char* name = entry->d_name;
-        bool dots = name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-        if (!dots && ::unlinkat(dir, name, 0) != 0) (void)::unlinkat(dir, name, AT_REMOVEDIR);
-        at += entry->d_reclen;
-      }
-    }
-    ::close(dir);
-  }
-  (void)::rmdir(path);
+// What each signal did before the handler took it: the default action, or under a
+// sanitizer its reporting handler, which takes a fault over again after the cleanup.
+std::array<struct sigaction, NSIG> before = {};
+pid_t owner = 0;  // the process that made the directories; a child being started makes none
+bool installed = false;
+
+// The process group of the child that runs now (0: none). A signal the spawner does not
+// take for itself (a fault, or one sent while the child starts) kills the group first, so
+// that nothing writes into the directories while they go.
+volatile sig_atomic_t childGroup = 0;
+
+// The handler's own stack, so that it runs also when the program's stack has overflowed;
+// one set already (a sanitizer's) is kept.
+alignas(16) char handlerStack[64 * 1024];
+
+void useHandlerStack() {
+  stack_t current = {};
+  if (::sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0) return;
+  stack_t own = {};
+  own.ss_sp = handlerStack;
+  own.ss_size = sizeof handlerStack;
+  (void)::sigaltstack(&own, nullptr);
 }
 
-void onEndingSignal(int signal) {
+template <typename Visit>
+void forEachCovered(Visit visit) {
+  for (int signal : kOutsideSignals) visit(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) visit(signal);
+  for (int signal : kOwnSignals) visit(signal);
+}
+
+bool isFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGILL || signal == SIGFPE;
+}
+
+bool hasHandler(const struct sigaction& action) {
+  return (action.sa_flags & SA_SIGINFO) != 0 ||
+         (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
+}
+
+bool programIgnores(int signal) {
+  struct sigaction current = {};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
+void onEndingSignal(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
-  for (std::size_t i = 0; i < kSlots; ++i) {
-    if (used[i] != 0) removeFlat(paths[i].data());
+  // A fault at an instruction that a sanitizer reports goes back to its handler, and
+  // happens again there once this returns, so the report shows where. Every other signal
+  // gets its default action back and is raised again: blocked until the handler returns,
+  // it then ends the process.
+  const struct sigaction& previous = before[static_cast<std::size_t>(signal)];
+  bool backToReporter = isFault(signal) && info != nullptr && info->si_code > 0 &&
+                        hasHandler(previous);
+  struct sigaction byDefault = {};
+  byDefault.sa_handler = SIG_DFL;
+  ::sigemptyset(&byDefault.sa_mask);
+  (void)::sigaction(signal, backToReporter ? &previous : &byDefault, nullptr);
+  if (::getpid() == owner) {
+    if (childGroup > 0) (void)::kill(-static_cast<pid_t>(childGroup), SIGKILL);
+    for (std::size_t i = 0; i < kSlots; ++i) {
+      if (used[i] != 0) (void)removePrivateDirectoryTree(paths[i].data());
+    }
   }
   errno = savedErrno;
-  // SA_RESETHAND has put the default action back: the signal now ends the program.
-  ::raise(signal);
+  if (!backToReporter) ::raise(signal);
 }
 
 }  // namespace
@@ -61,6 +110,7 @@ void notePrivateDirectory(const std::string& hostPath) {
   for (std::size_t i = 0; i < kSlots; ++i) {
     if (used[i] != 0) continue;
     std::memcpy(paths[i].data(), hostPath.c_str(), hostPath.size() + 1);
+    std::atomic_signal_fence(std::memory_order_release);  // the path before the mark
     used[i] = 1;
     return;
   }
@@ -72,14 +122,35 @@ void forgetPrivateDirectory(const std::string& hostPath) {
   }
 }
 
+void noteChildGroup(pid_t group) { childGroup = static_cast<sig_atomic_t>(group); }
+
+void forgetChildGroup() { childGroup = 0; }
+
 void installSignalCleanup() {
-  for (int signal : kEndingSignals) {
+  if (installed) return;
+  installed = true;
+  owner = ::getpid();
+  useHandlerStack();
+  // While the handler runs, every other covered signal waits: the removal is not
+  // reentrant, and a fault inside it ends the process at once.
+  struct sigaction action = {};
+  action.sa_sigaction = onEndingSignal;
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  ::sigemptyset(&action.sa_mask);
+  forEachCovered([&action](int signal) { ::sigaddset(&action.sa_mask, signal); });
+  forEachCovered([&action](int signal) {
     struct sigaction current = {};
-    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
-    struct sigaction action = {};
-    action.sa_handler = onEndingSignal;
-    action.sa_flags = SA_RESETHAND;
-    ::sigemptyset(&action.sa_mask);
+    if (::sigaction(signal, nullptr, &current) != 0) return;
+    if ((current.sa_flags & SA_SIGINFO) == 0 && current.sa_handler == SIG_IGN) return;
+    before[static_cast<std::size_t>(signal)] = current;
     (void)::sigaction(signal, &action, nullptr);
-  }
+  });
+}
+
+void addOutsideEndingSignals(sigset_t* set) {
+  auto add = [set](int signal) {
+    if (!programIgnores(signal)) ::sigaddset(set, signal);
+  };
+  for (int signal : kOutsideSignals) add(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) add(signal);
 }

@@ -1,8 +1,16 @@
 // The private directories a run makes (where archivers extract) are removed however the
-// run ends: on every exit by the process's cleanups, and when a signal that ends the
-// program (SIGINT, SIGTERM, SIGHUP, SIGQUIT) arrives, by its handler, before the signal
-// ends the program as it would have.
+// run ends: on every exit by the process's cleanups, and when a signal whose default
+// action ends the process arrives, by its handler, before the signal ends the process as
+// it would have (so the exit status is still 128 plus its number).
+//
+// Covered are SIGHUP SIGINT SIGQUIT SIGTERM SIGUSR1 SIGUSR2 SIGPIPE SIGALRM SIGVTALRM
+// SIGPROF SIGIO SIGPWR SIGSTKFLT SIGXCPU SIGXFSZ and the real-time signals, which come from
+// outside the program's own code (another process, a timer, a limit), and SIGSEGV SIGBUS
+// SIGILL SIGFPE SIGABRT SIGTRAP SIGSYS, which its own code raises. A signal the program
+// was started with ignored (SIGHUP under nohup) stays ignored, for its children too.
 #pragma once
+
+#include <signal.h>
 
 #include <string>
 
@@ -10,5 +18,14 @@
 void notePrivateDirectory(const std::string& hostPath);
 void forgetPrivateDirectory(const std::string& hostPath);
 
-// Installs the handler for the ending signals the program does not ignore.
+// The process group of the child that runs now, killed by the handler before it removes
+// anything; forgotten before the child is reaped, when its number could go to another.
+void noteChildGroup(pid_t group);
+void forgetChildGroup();
+
+// Installs the handler for the covered signals the program does not ignore (once).
 void installSignalCleanup();
+
+// Adds to the set the covered signals from outside that the program does not ignore:
+// those the spawner takes itself while a child runs, to end the child's group first.
+void addOutsideEndingSignals(sigset_t* set);

@@ -18,6 +18,7 @@
 
 #include "host/command_tail.h"
 #include "host/dos_error.h"
+#include "host/signal_cleanup_posix.h"
 
 extern char** environ;
 
@@ -29,22 +30,6 @@ using SteadyClock = std::chrono::steady_clock;
 // parent at once.
 constexpr long kPollMs = 50;
 constexpr std::uint64_t kBlockBytes = 4096;
-
-// The signals that end the program. While a child runs the parent takes them itself, so
-// that the child's group is ended first; then they end the program as they would have.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-bool isEndingSignal(int signal) {
-  return std::find(std::begin(kEndingSignals), std::end(kEndingSignals), signal) !=
-         std::end(kEndingSignals);
-}
-
-// An ending signal the program ignores (SIGHUP under nohup) is left alone: blocked, it
-// would be queued for the wait, and end the child for nothing.
-bool programIgnores(int signal) {
-  struct sigaction current = {};
-  return ::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN;
-}
 
 // Where the program is looked for: the name itself when it holds a directory, otherwise
 // each PATH directory in turn (an empty entry is the current directory).
@@ -163,7 +148,7 @@ ChildStop waitWithinLimits(pid_t child, const ChildLimits& limits, const sigset_
     }
     timespec timeout = {0, waitMs * 1000000L};
     int signal = ::sigtimedwait(&waited, nullptr, &timeout);
-    if (isEndingSignal(signal)) {
+    if (signal > 0 && signal != SIGCHLD) {
       *endingSignal = signal;
       return ChildStop::kNone;
     }
@@ -212,13 +197,14 @@ SpawnResult PosixSpawner::run(const std::string& program,
   std::fflush(nullptr);
 
   // Blocked from before the fork, so that neither the child's end nor an ending signal
-  // can slip past the wait.
+  // can slip past the wait. While a child runs the parent takes the ending signals itself,
+  // so that the child's group is ended first; then they end the program as they would
+  // have. One the program ignores (SIGHUP under nohup) is left alone: blocked, it would be
+  // queued for the wait, and end the child for nothing.
   sigset_t waited;
   sigemptyset(&waited);
   sigaddset(&waited, SIGCHLD);
-  for (int signal : kEndingSignals) {
-    if (!programIgnores(signal)) sigaddset(&waited, signal);
-  }
+  addOutsideEndingSignals(&waited);
   sigset_t originalMask;
   ::pthread_sigmask(SIG_BLOCK, &waited, &originalMask);
   auto restoreMask = [&originalMask] { ::pthread_sigmask(SIG_SETMASK, &originalMask, nullptr); };
@@ -242,6 +228,7 @@ SpawnResult PosixSpawner::run(const std::string& program,
     becomeChild(candidates, argv.data(), options, originalMask, report[1]);
   }
   ::setpgid(child, child);  // as the child does: whichever comes first
+  noteChildGroup(child);
   ::close(report[1]);
   int execError = 0;
   ssize_t got = 0;
@@ -261,6 +248,7 @@ SpawnResult PosixSpawner::run(const std::string& program,
   // Whatever of the group is still there (a job the child left running, a member that
   // ignored the TERM) goes now, while the child's zombie still holds the group's number.
   ::kill(-child, SIGKILL);
+  forgetChildGroup();
   int status = 0;
   pid_t waitedFor = 0;
   do {
