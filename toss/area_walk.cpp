@@ -100,6 +100,8 @@ Status tossAreaLists(TossState& state) {
 }
 
 Status takeArchiveDescription(TossState& state) {
+  // A name that cannot be on disk names no archive either, as for a missing file.
+  if (!nameCanBeOnDisk(state.entryName)) return Status::success();
   return takeArchiveDescription(state.context, state.description, state.area.fileDir, state.entryName,
                          state.descLines, state.descCount);
 }
@@ -113,9 +115,30 @@ void cleanDescription(TossState& state) {
   cleanDescriptionLines(filters, state.descLines, state.descCount);
 }
 
+// The list names a FILES.BBS or FILES.BB1 to .BB9 as one of its files: a list is no
+// download, and one read in this walk is deleted after its last entry, so no record is
+// made for it.
+bool namesAListFile(const PString<12>& entryName) {
+  std::string_view name = entryName.view();
+  if (name == "FILES.BBS") return true;
+  return name.size() == 9 && name.substr(0, 8) == "FILES.BB" && name[8] >= '1' && name[8] <= '9';
+}
+
+void passOverListFile(TossState& state) {
+  const Context& context = state.context;
+  writePlainLine(context.host.console,
+                 padText(state.entryName, 14, 'R', 0) + "is a FILES.BB? list; not imported");
+  logEvent(context, LogStatus::kProgress,
+           "List file not imported: " + state.area.fileDir + state.entryName);
+}
+
 Status tossEntry(TossState& state) {
   ConsoleDevice& console = state.context.host.console;
   writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
+  if (namesAListFile(state.entryName)) {
+    passOverListFile(state);
+    return Status::success();
+  }
   state.targetRecord = TargetRecord::kUnset;
   resetEntry(state);
   bool duplicate = false;
@@ -134,6 +157,37 @@ Status tossEntry(TossState& state) {
     return writeEntry(state);
   }
   return Status::success();
+}
+
+// The name columns of a line as they can be shown and logged: a control byte as a caret
+// and a letter (a tab as ^I), trailing blanks left off.
+Text shownColumns(std::string_view columns) {
+  while (!columns.empty() && columns.back() == ' ') columns.remove_suffix(1);
+  Text shown;
+  for (char c : columns) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      shown += '^';
+      shown += static_cast<char>(byte == 127 ? '?' : byte + 64);
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// An entry line that names no file: one console row and one log event, and the list is
+// kept for the sysop to mend. The line's own characters go to the console uninterpreted,
+// so that a colour code among them shows as it stands.
+void reportNamelessLine(TossState& state, const Text& path) {
+  const Context& context = state.context;
+  ConsoleDevice& console = context.host.console;
+  Text shown = shownColumns(state.namelessLine.view());
+  writeColoured(console, "\r\n`09Line: `07");
+  console.write(("\"" + shown + "\"").view());
+  writeColouredLine(console, "  `0Cnames no file; the list is kept`07");
+  logEvent(context, LogStatus::kFailure,
+           "No file name in list line \"" + shown + "\" of " + path + "; list kept");
 }
 
 void purgeList(TossState& state, const Text& path) {
@@ -172,9 +226,15 @@ Status tossList(TossState& state) {
   TextFileReader reader(*listFile);
   state.listDone = 0;
   state.pendingLine.clear();
+  std::int32_t namelessLines = 0;
   while (state.listDone == 0) {
     status = readEntry(state, reader);
     if (!status.ok()) return status;
+    if (state.entryName.empty() && !state.namelessLine.empty()) {
+      reportNamelessLine(state, path);
+      ++namelessLines;
+      continue;
+    }
     if (state.entryName.empty()) {
       state.listDone = 1;
       break;
@@ -184,7 +244,13 @@ Status tossList(TossState& state) {
   }
   listFile.reset();
 
-  if (context.options.purgeLists == 1 && !state.area.isCdRom()) purgeList(state, path);
+  // A list with a line that names no file stays, deletion asked for or not: that line
+  // still holds what the sysop meant to list.
+  if (namelessLines > 0) {
+    hintListKept(host, path.view(), namelessLines);
+  } else if (context.options.purgeLists == 1 && !state.area.isCdRom()) {
+    purgeList(state, path);
+  }
   return Status::success();
 }
 

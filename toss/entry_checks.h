@@ -14,6 +14,11 @@
 // case, so no real entry carries it.
 inline constexpr std::string_view kSkipMarker = "zZz";
 
+// A DOS file name holds no '/', so a listed name with one (taken as DOS takes the name
+// columns, "AB 12/15") names no file: on this host the '/' would lead into another
+// directory. Such a file is never looked for, moved or deleted; it counts as missing.
+bool nameCanBeOnDisk(std::string_view entryName);
+
 // False when the listed file is present. True when it is missing: fileRec is then an
 // offline entry, or, with offline entries off, carries the skip marker as its name.
 bool checkMissingFile(TossState& state);
