@@ -71,6 +71,6 @@ void hintListKept(const Host& host, std::string_view listPath, std::int32_t name
   std::string lines = namelessLines == 1 ? "1 of its entry lines names"
                                          : std::to_string(namelessLines) + " of its entry lines name";
   host.console.errorLine(std::string(kPrefix) + std::string(listPath) + " is kept: " + lines +
-                         " no file (the first 12 characters end in \\ or :); mend those lines "
-                         "and toss the list again");
+                         " no file (only a directory or drive before the description); mend "
+                         "those lines and toss the list again");
 }

@@ -872,8 +872,8 @@ endlist
     ASSERT_EQ(result.exitCode, 0) << result.standardError;
     EXPECT_EQ(result.standardError,
               "MELDITOR: hint: C:\\FILES\\UTIL\\FILES.BBS is kept: 3 of its entry lines name no "
-              "file (the first 12 characters end in \\ or :); mend those lines and toss the "
-              "list again\n");
+              "file (only a directory or drive before the description); mend those lines and "
+              "toss the list again\n");
     Rows walk = walkRows(result);
     if (options.size() == 1) {
       EXPECT_EQ(std::count(walk.begin(), walk.end(), "Line: \"SUBDIR\\\"  names no file; the list is kept"), 1);

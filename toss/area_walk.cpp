@@ -124,19 +124,31 @@ bool namesAListFile(const PString<12>& entryName) {
   return name.size() == 9 && name.substr(0, 8) == "FILES.BB" && name[8] >= '1' && name[8] <= '9';
 }
 
-void passOverListFile(TossState& state) {
+// The list names a directory of the area: no download either, and an offline record
+// for it would offer users a file that is not there.
+bool namesADirectory(const TossState& state) {
+  return nameCanBeOnDisk(state.entryName) &&
+         state.context.host.files.isDirectory((state.area.fileDir + state.entryName).view());
+}
+
+// An entry that is no file for the file base: one console row and one log event.
+void passOver(TossState& state, std::string_view isWhat, std::string_view logged) {
   const Context& context = state.context;
   writePlainLine(context.host.console,
-                 padText(state.entryName, 14, 'R', 0) + "is a FILES.BB? list; not imported");
+                 padText(state.entryName, 14, 'R', 0) + isWhat + "; not imported");
   logEvent(context, LogStatus::kProgress,
-           "List file not imported: " + state.area.fileDir + state.entryName);
+           Text(logged) + " not imported: " + state.area.fileDir + state.entryName);
 }
 
 Status tossEntry(TossState& state) {
   ConsoleDevice& console = state.context.host.console;
   writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
   if (namesAListFile(state.entryName)) {
-    passOverListFile(state);
+    passOver(state, "is a FILES.BB? list", "List file");
+    return Status::success();
+  }
+  if (namesADirectory(state)) {
+    passOver(state, "is a directory", "Directory");
     return Status::success();
   }
   state.targetRecord = TargetRecord::kUnset;

@@ -52,9 +52,12 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 }
 
 // Takes the name from the first 12 characters of an entry line and leaves the line
-// holding the main description.
+// holding the main description. Columns that hold only a directory part or a drive
+// before the description ("SUBDIR\", "C:\FILES\ text", "NOTE: text") name no file: the
+// name comes back empty and the line as it was.
 PString<12> takeName(ListLine& line) {
   PString<12> name = upperCaseText(dosFileNameOf(line.view().substr(0, kNameColumns)).view());
+  if (name.empty() || name.front() == ' ') return {};
   line.erase(0, name.size());
   // A name in 8.3 columns: FOO, five blanks, .ZIP becomes FOO.ZIP.
   for (std::size_t at = name.view().find(" ."); at != std::string_view::npos;
@@ -118,7 +121,7 @@ Status readEntry(TossState& state, TextFileReader& list) {
   if (isNonEntryLine(line)) return Status::success();  // the list has no more entries
   state.entryName = takeName(line);
   if (state.entryName.empty()) {
-    // The first 12 characters end in a directory part and name no file. The line is
+    // The first 12 characters hold a directory part and no name after it. The line is
     // handed back for the walk to report; the list goes on after it, and the lines that
     // continue it are passed over with the other lines between entries.
     state.namelessLine = line.view().substr(0, kNameColumns);
