@@ -114,7 +114,7 @@ Reading readList(std::string_view list, const Run& run, std::size_t readLimitByt
       reading.failed = true;
       break;
     }
-    if (state.entryName.empty() && !state.namelessLine.empty()) {
+    if (entryReadOf(state) == EntryRead::kNameless) {
       std::string_view columns = state.namelessLine.view();
       FUZZ_CHECK(columns.size() <= 12 && columns.front() != ' ' && columns.front() != ';');
       FUZZ_CHECK(columns.find_first_of("\r\n") == std::string_view::npos);
@@ -126,7 +126,8 @@ Reading readList(std::string_view list, const Run& run, std::size_t readLimitByt
       FUZZ_CHECK(reading.entries.size() <= lines);
       continue;
     }
-    if (state.entryName.empty()) {
+    if (entryReadOf(state) == EntryRead::kListEnd) {
+      FUZZ_CHECK(state.namelessLine.empty());
       FUZZ_CHECK(reader.atEnd());
       FUZZ_CHECK(state.pendingLine.empty());
       break;

@@ -242,17 +242,19 @@ Status tossList(TossState& state) {
   while (state.listDone == 0) {
     status = readEntry(state, reader);
     if (!status.ok()) return status;
-    if (state.entryName.empty() && !state.namelessLine.empty()) {
-      reportNamelessLine(state, path);
-      ++namelessLines;
-      continue;
+    switch (entryReadOf(state)) {
+      case EntryRead::kEntry:
+        status = tossEntry(state);
+        if (!status.ok()) return status;
+        break;
+      case EntryRead::kNameless:
+        reportNamelessLine(state, path);
+        ++namelessLines;
+        break;
+      case EntryRead::kListEnd:
+        state.listDone = 1;
+        break;
     }
-    if (state.entryName.empty()) {
-      state.listDone = 1;
-      break;
-    }
-    status = tossEntry(state);
-    if (!status.ok()) return status;
   }
   listFile.reset();
 

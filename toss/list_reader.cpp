@@ -99,6 +99,11 @@ void wrapDescLine(TossState& state, std::string_view line, std::uint8_t& slot) {
   ++slot;
 }
 
+EntryRead entryReadOf(const TossState& state) {
+  if (!state.entryName.empty()) return EntryRead::kEntry;
+  return state.namelessLine.empty() ? EntryRead::kListEnd : EntryRead::kNameless;
+}
+
 Status readEntry(TossState& state, TextFileReader& list) {
   state.entryName.clear();
   state.namelessLine.clear();

@@ -18,6 +18,14 @@ inline constexpr std::size_t kListLineLength = 127;
 // the run to end on.
 [[nodiscard]] Status readEntry(TossState& state, TextFileReader& list);
 
+// What the last readEntry found.
+enum class EntryRead {
+  kEntry,     // an entry: entryName and its description
+  kNameless,  // an entry line that names no file: its name columns in namelessLine
+  kListEnd,   // the list has no more entries
+};
+EntryRead entryReadOf(const TossState& state);
+
 // Stores one description line at slot (1 to 50) and moves slot on: a line of 45 to 90
 // characters is wrapped into two slots, any other line is cut to 45. Slots beyond 50 are
 // never written.

@@ -47,12 +47,13 @@ class ListReaderTest : public ::testing::Test {
     std::vector<Entry> entries;
     for (std::size_t round = 0; round <= bytes.size() + 1; ++round) {
       readOrEnd(state, reader);
-      if (state.entryName.empty() && !state.namelessLine.empty()) {
+      EntryRead read = entryReadOf(state);
+      if (read == EntryRead::kNameless) {
         EXPECT_TRUE(state.pendingLine.empty());
         entries.push_back(nameless(state.namelessLine.str()));
         continue;
       }
-      if (state.entryName.empty()) break;
+      if (read == EntryRead::kListEnd) break;
       EXPECT_TRUE(state.namelessLine.empty());
       EXPECT_GE(state.descCount, 1);
       EXPECT_LE(state.descCount, 51);
