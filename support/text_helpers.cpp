@@ -175,6 +175,8 @@ PString<12> dosFileNameOf(std::string_view text) {
   return parts.name + parts.ext;
 }
 
+PString<4> dosFileExtOf(std::string_view text) { return splitLastComponent(text, false).ext; }
+
 Text twoDigits(std::uint16_t value) {
   PString<11> digits = intToText(value);
   if (digits.size() == 1) return "0" + digits;

@@ -157,6 +157,12 @@ TEST_P(DosNameParts, OnlyBackslashAndColonEndADirectoryPart) {
   EXPECT_EQ(dosFileNameOf(GetParam().columns), GetParam().name) << GetParam().columns;
 }
 
+TEST(DosNameParts, TheExtensionRunsOverASlash) {
+  EXPECT_EQ(dosFileExtOf("A.B/C"), ".B/C");
+  EXPECT_EQ(dosFileExtOf("X/Y.ZIP"), ".ZIP");
+  EXPECT_EQ(dosFileExtOf("C:\\D.E\\F"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, DosNameParts,
     ::testing::Values(NameColumnsCase{"bfc.zip  12/", "bfc.zip"},

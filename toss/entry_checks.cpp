@@ -115,7 +115,8 @@ void takeFileFacts(TossState& state) {
 PString<12> paddedFileName(std::string_view name) {
   if (name.empty()) return {};
   PString<12> cut(name);
-  PString<4> ext = fileExtOf(name);
+  // A listed name may hold a '/', which is no separator in it.
+  PString<4> ext = dosFileExtOf(name);
   std::string_view base = cut.view();
   if (!ext.empty()) {
     std::size_t at = base.find(ext.view());
