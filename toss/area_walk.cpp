@@ -17,6 +17,7 @@
 #include "support/text_file_reader.h"
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
+#include "toss/entry_screening.h"
 #include "toss/list_reader.h"
 
 namespace {
@@ -115,42 +116,10 @@ void cleanDescription(TossState& state) {
   cleanDescriptionLines(filters, state.descLines, state.descCount);
 }
 
-// The list names a FILES.BBS or FILES.BB1 to .BB9 as one of its files: a list is no
-// download, and one read in this walk is deleted after its last entry, so no record is
-// made for it.
-bool namesAListFile(const PString<12>& entryName) {
-  std::string_view name = entryName.view();
-  if (name == "FILES.BBS") return true;
-  return name.size() == 9 && name.substr(0, 8) == "FILES.BB" && name[8] >= '1' && name[8] <= '9';
-}
-
-// The list names a directory of the area: no download either, and an offline record
-// for it would offer users a file that is not there.
-bool namesADirectory(const TossState& state) {
-  return nameCanBeOnDisk(state.entryName) &&
-         state.context.host.files.isDirectory((state.area.fileDir + state.entryName).view());
-}
-
-// An entry that is no file for the file base: one console row and one log event.
-void passOver(TossState& state, std::string_view isWhat, std::string_view logged) {
-  const Context& context = state.context;
-  writePlainLine(context.host.console,
-                 padText(state.entryName, 14, 'R', 0) + isWhat + "; not imported");
-  logEvent(context, LogStatus::kProgress,
-           Text(logged) + " not imported: " + state.area.fileDir + state.entryName);
-}
-
 Status tossEntry(TossState& state) {
   ConsoleDevice& console = state.context.host.console;
   writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
-  if (namesAListFile(state.entryName)) {
-    passOver(state, "is a FILES.BB? list", "List file");
-    return Status::success();
-  }
-  if (namesADirectory(state)) {
-    passOver(state, "is a directory", "Directory");
-    return Status::success();
-  }
+  if (passOverNonFile(state)) return Status::success();
   state.targetRecord = TargetRecord::kUnset;
   resetEntry(state);
   bool duplicate = false;
@@ -169,37 +138,6 @@ Status tossEntry(TossState& state) {
     return writeEntry(state);
   }
   return Status::success();
-}
-
-// The name columns of a line as they can be shown and logged: a control byte as a caret
-// and a letter (a tab as ^I), trailing blanks left off.
-Text shownColumns(std::string_view columns) {
-  while (!columns.empty() && columns.back() == ' ') columns.remove_suffix(1);
-  Text shown;
-  for (char c : columns) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) {
-      shown += '^';
-      shown += static_cast<char>(byte == 127 ? '?' : byte + 64);
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-// An entry line that names no file: one console row and one log event, and the list is
-// kept for the sysop to mend. The line's own characters go to the console uninterpreted,
-// so that a colour code among them shows as it stands.
-void reportNamelessLine(TossState& state, const Text& path) {
-  const Context& context = state.context;
-  ConsoleDevice& console = context.host.console;
-  Text shown = shownColumns(state.namelessLine.view());
-  writeColoured(console, "\r\n`09Line: `07");
-  console.write(("\"" + shown + "\"").view());
-  writeColouredLine(console, "  `0Cnames no file; the list is kept`07");
-  logEvent(context, LogStatus::kFailure,
-           "No file name in list line \"" + shown + "\" of " + path + "; list kept");
 }
 
 void purgeList(TossState& state, const Text& path) {
@@ -248,7 +186,7 @@ Status tossList(TossState& state) {
         if (!status.ok()) return status;
         break;
       case EntryRead::kNameless:
-        reportNamelessLine(state, path);
+        reportNamelessLine(state, path.view());
         ++namelessLines;
         break;
       case EntryRead::kListEnd:
