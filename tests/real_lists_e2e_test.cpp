@@ -257,7 +257,7 @@ endlist
             ""},
         // A DOS listing with date, time and size columns after the name: "/" is an
         // ordinary character of the name columns, so each name is the one DOS reads, and
-        // the columns become the description.
+        // the columns become the description; a name listed twice is found in the area.
         RealListCase{
             "DatedDosListing",
             R"(config data=DATA/ logs=LOGS/
@@ -271,6 +271,7 @@ bfc.zip  12/15/2010 07:57 PM  1,234 Bytes  Bouncing Fish Chase
 ARJ241.EXE  4/02/1993  117,250  ARJ archiver
 README   12/15/2010 text
 a.zip 1/5/2011 never uploaded
+BFC.ZIP  12/16/2010 08:00 AM  listed again
 endlist
 )",
             "UTIL",
@@ -281,7 +282,9 @@ endlist
                     present(kUtil + "ARJ241.EXE", "4/02/1993  117,250  ARJ archiver", false),
                     present(kUtil + "README  ", "12/15/2010 text", false),
                     missing(kUtil + "A.ZIP", "1/5/2011 never uploaded", false),
-                    tail(kUtil + "FILES.BBS", 4, 3)}),
+                    {"", "File: " + kUtil + "BFC.ZIP",
+                     "BFC.ZIP        already in current area; refresh not active"},
+                    tail(kUtil + "FILES.BBS", 4, 4)}),
             {{"BFC     .ZIP", {"12/15/2010 07:57 PM  1,234 Bytes  Bouncing Fi"}, 1234, kFileDate,
               kPresent},
              {"ARJ241  .EXE", {"4/02/1993  117,250  ARJ archiver"}, 117250, kFileDate, kPresent},
@@ -292,7 +295,9 @@ endlist
                           presentEvents(kUtil, "ARJ241.EXE", "117250"),
                           presentEvents(kUtil, "README  ", "10"),
                           missingEvents(kUtil, "A.ZIP"),
-                          {"$  hh:mm:ss  Purged: " + kUtil + "FILES.BBS"}}),
+                          {"*  hh:mm:ss  File exists in current area (#0): BFC.ZIP",
+                           "$  hh:mm:ss  Refresh-file-record is inactive; BFC.ZIP not updated.",
+                           "$  hh:mm:ss  Purged: " + kUtil + "FILES.BBS"}}),
             ""},
         // CR LF, CR alone and LF alone in one list (LF CR is two line ends, so an empty
         // line ends the entry there); a line with a directory before its description, a
