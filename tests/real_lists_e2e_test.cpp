@@ -356,7 +356,7 @@ endlist
                   "-  hh:mm:ss  List file not imported: " + kMix + "FILES.BBS"},
                  presentEvents(kMix, "LAST.ZIP", "44")}),
             "MELDITOR: hint: " + kMix + "FILES.BBS is kept: 1 of its entry lines names no file "
-            "(only a directory or drive before the description); mend those lines and toss "
+            "(only a directory or drive before the description); mend the line and toss "
             "the list again\n"}),
     [](const ::testing::TestParamInfo<RealListCase>& param_info) { return std::string(param_info.param.name); });
 
