@@ -233,7 +233,7 @@ TEST_F(ArchiveDescriptionTest, DescriptionFileIsReadAsADosTextFile) {
        {sixty.substr(0, 45), hundred.substr(0, 45), "next"}},
       {"ctrl-z", "One\r\nTwo\r\n\x1A", {"One", "Two"}},
       {"ctrl-z mid line", "One\r\nTw\x1Ao\r\nThree\r\n", {"One", "Tw"}},
-      {"lone line feed", "One\nStill one\r\n", {"One\nStill one"}},
+      {"lone line feed", "One\nTwo\r\n\nFour\n", {"One", "Two", "", "Four"}},
       {"empty lines", "\r\n\r\nThird\r\n", {"", "", "Third"}},
   };
   for (const FileCase& c : cases) {

@@ -4,7 +4,8 @@
 //
 // The lines read are those of the file's first kDescriptionFileBytes bytes, up to a
 // Ctrl-Z: at most 49, each cut to 78 characters and then to its slot's 45, as a line
-// reader that this target holds itself finds them. descCount is one more than the lines
+// reader that this target holds itself finds them (a line ends at CR, CR LF or LF alone),
+// none holding a CR or LF. descCount is one more than the lines
 // read, every slot after them is empty, and nothing beyond kDescriptionFileBytes is read.
 #include <algorithm>
 #include <cstdint>
@@ -19,20 +20,21 @@ namespace {
 
 constexpr std::string_view kPath = "/memory/MLDX/FILE_ID.DIZ";
 
-// The description's lines as a DOS text reader gives them: a line ends at CR, with an
-// LF right after it taken as part of the line end; the text ends at Ctrl-Z.
+// The description's lines as the text reader gives them: a line ends at CR, with an LF
+// right after it taken as part of the line end, or at an LF alone; the text ends at
+// Ctrl-Z.
 std::vector<std::string_view> expectedLines(std::string_view file) {
   std::string_view text = file.substr(0, std::min<std::size_t>(file.size(), kDescriptionFileBytes));
   text = text.substr(0, text.find('\x1A'));
   std::vector<std::string_view> lines;
   std::size_t at = 0;
   while (at < text.size() && lines.size() < 49) {
-    std::size_t end = text.find('\r', at);
+    std::size_t end = text.find_first_of("\r\n", at);
     std::string_view line = text.substr(at, end == std::string_view::npos ? end : end - at);
     lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 78)).substr(0, 45));
     if (end == std::string_view::npos) break;
     at = end + 1;
-    if (at < text.size() && text[at] == '\n') ++at;
+    if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
   }
   return lines;
 }
@@ -62,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(lines[0].empty());
   for (std::size_t slot = 1; slot <= kDescSlots; ++slot) {
     FUZZ_CHECK(lines[slot].size() <= kDescLineChars);
+    FUZZ_CHECK(lines[slot].view().find_first_of("\r\n") == std::string_view::npos);
     if (slot < descCount) {
       FUZZ_CHECK(lines[slot].view() == expected[slot - 1]);
     } else {

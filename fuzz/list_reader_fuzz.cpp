@@ -4,12 +4,16 @@
 // most bytes one host read hands out (0: all that are asked for). The rest is the list.
 //
 // The list is read entry by entry to its end with whole reads and, when bits 3 to 7 ask
-// for it, once more with the smaller reads; both readings must give the same entries. Every entry has a name of 1
-// to 12 characters, upper case and without a directory part, and 1 to 49 description
-// lines (50 with -X, when a wrapped pair fills the last slot) of at most 45 characters,
-// each a piece of the list's own text; the slots after the description are empty. Every
-// entry takes at least one line of the list, so the reading ends; nothing is read past
-// the reader's limit; a failed read comes back, and keeps coming back.
+// for it, once more with the smaller reads; both readings must give the same entries. A
+// line ends at CR, CR LF or LF alone. Every entry has a name of 1 to 12 characters, upper
+// case, without a directory part ("\" or ":"; "/" is an ordinary character) and not
+// starting with a blank, and 1 to 49 description lines (50 with -X, when a wrapped pair
+// fills the last slot) of at most 45 characters, each a piece of the list's own text and
+// none holding a CR or LF; the slots after the description are empty. An entry line that
+// names no file comes back as its name columns, a piece of the list too, from which no
+// such name can be read. Every entry and every such line takes at least one line of the
+// list, so the reading ends; nothing is read past the reader's limit; a failed read comes
+// back, and keeps coming back.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -20,6 +24,7 @@
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_host.h"
 #include "support/text_file_reader.h"
+#include "support/text_helpers.h"
 #include "toss/list_reader.h"
 #include "toss/toss_state.h"
 
@@ -31,6 +36,7 @@ struct Entry {
   std::string name = {};
   int descCount = 0;
   std::vector<std::string> lines = {};  // slots 1 to descCount - 1
+  std::string nameless = {};            // the name columns of a line naming no file
 
   bool operator==(const Entry&) const = default;
 };
@@ -58,8 +64,9 @@ void checkEntry(const TossState& state, const Run& run, std::string_view text, b
   FUZZ_CHECK(!name.empty() && name.size() <= 12);
   for (char c : name) {
     FUZZ_CHECK(!(c >= 'a' && c <= 'z'));
-    FUZZ_CHECK(c != '\\' && c != '/' && c != ':');
+    FUZZ_CHECK(c != '\\' && c != ':' && c != '\r' && c != '\n');
   }
+  FUZZ_CHECK(name.front() != ' ');
   FUZZ_CHECK(name.find(" .") == std::string_view::npos);
 
   int lastCount = run.wrap ? 51 : 50;
@@ -68,6 +75,7 @@ void checkEntry(const TossState& state, const Run& run, std::string_view text, b
   for (std::size_t slot = 1; slot <= kDescSlots; ++slot) {
     const DescLine& line = state.descLines[slot];
     FUZZ_CHECK(line.size() <= kDescLineChars);
+    FUZZ_CHECK(line.view().find_first_of("\r\n") == std::string_view::npos);
     if (slot >= state.descCount) FUZZ_CHECK(line.empty());
     if (lookInside && !line.empty()) FUZZ_CHECK(text.find(line.view()) != std::string_view::npos);
   }
@@ -90,8 +98,11 @@ Reading readList(std::string_view list, const Run& run, std::size_t readLimitByt
   TossState state(context);
   TextFileReader reader(*file, run.maxBytes);
 
-  // Each entry takes at least one line, and each line ends at a CR or the text's end.
-  std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r')) + 1;
+  // Each entry takes at least one line, and each line ends at a CR, an LF or the text's
+  // end (a CR LF pair counts twice here: an upper bound).
+  std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r') +
+                                               std::count(text.begin(), text.end(), '\n')) +
+                      1;
   Reading reading;
   for (;;) {
     Status status = readEntry(state, reader);
@@ -103,7 +114,20 @@ Reading readList(std::string_view list, const Run& run, std::size_t readLimitByt
       reading.failed = true;
       break;
     }
-    if (state.entryName.empty()) {
+    if (entryReadOf(state) == EntryRead::kNameless) {
+      std::string_view columns = state.namelessLine.view();
+      FUZZ_CHECK(columns.size() <= 12 && columns.front() != ' ' && columns.front() != ';');
+      FUZZ_CHECK(columns.find_first_of("\r\n") == std::string_view::npos);
+      PString<12> name = dosFileNameOf(columns);
+      FUZZ_CHECK(name.empty() || name.front() == ' ');
+      FUZZ_CHECK(state.pendingLine.empty());
+      if (reading.entries.size() < 32) FUZZ_CHECK(text.find(columns) != std::string_view::npos);
+      reading.entries.push_back(Entry{{}, 0, {}, state.namelessLine.str()});
+      FUZZ_CHECK(reading.entries.size() <= lines);
+      continue;
+    }
+    if (entryReadOf(state) == EntryRead::kListEnd) {
+      FUZZ_CHECK(state.namelessLine.empty());
       FUZZ_CHECK(reader.atEnd());
       FUZZ_CHECK(state.pendingLine.empty());
       break;

@@ -20,6 +20,7 @@ mkdir -p "$work/sample/TEMP" "$work/sample/DUPES"
 export TEMP="$work/sample/TEMP/" MLDDUPE='C:\DUPES\'
 cp "$work/sample/FILES/UTIL/FILES.BBS" "$work/UTIL.BBS"
 cp "$work/sample/FILES/GAMES/FILES.BBS" "$work/GAMES.BBS"
+cp "$work/sample/FILES/GAMES/FILES.BB1" "$work/GAMES.BB1"
 (cd "$work/sample" && "$OLDPWD/build/melditor" -T -D >/dev/null)
 data="$work/sample/DATA"
 
@@ -60,11 +61,18 @@ for list in UTIL GAMES; do
   { byte $(( 1 | 3 << 3 )); cat "$work/$list.BBS"; } > "$corpus/list_reader_fuzz/$list.wrapped"
 done
 
+# GAMES's second list, its lines ending in LF alone; a list with every kind of line end, a
+# dated entry and lines that name no file.
+{ byte 0; cat "$work/GAMES.BB1"; } > "$corpus/list_reader_fuzz/GAMES.BB1"
+{ byte $(( 2 << 3 )); printf 'A.ZIP a\r | a2\nB.ZIP b\r\n+b2\rSUBDIR\\  x\nNOTE: y\n\rbfc.zip  12/15/2010 z\n'; } \
+  > "$corpus/list_reader_fuzz/MIXED"
+
 # description_file: the old descCount, the bytes a read hands out, then the file.
 unzip -p "$work/sample/FILES/UTIL/QEDIT.ZIP" FILE_ID.DIZ > "$work/FILE_ID.DIZ"
 (cd "$work" && arj e -y "$work/sample/FILES/UTIL/LIST.ARJ" DESC.SDI >/dev/null)
 { byte 5; byte 0; cat "$work/FILE_ID.DIZ"; } > "$corpus/description_file_fuzz/FILE_ID.DIZ"
 { byte 2; byte 7; cat "$work/DESC.SDI"; } > "$corpus/description_file_fuzz/DESC.SDI"
+{ byte 5; byte 3; tr -d '\r' < "$work/FILE_ID.DIZ"; } > "$corpus/description_file_fuzz/FILE_ID.LF"
 
 # text_helpers: four bytes of a number to write, then a text: the lists' lines, area names.
 n=0

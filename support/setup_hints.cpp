@@ -66,3 +66,12 @@ void hintBadSeconds(const Host& host, std::string_view variable, std::string_vie
                          std::to_string(mostSeconds) + "; the limit stays " +
                          std::to_string(defaultSeconds) + " seconds");
 }
+
+void hintListKept(const Host& host, std::string_view listPath, std::int32_t namelessLines) {
+  const bool one = namelessLines == 1;
+  std::string lines = one ? "1 of its entry lines names"
+                          : std::to_string(namelessLines) + " of its entry lines name";
+  host.console.errorLine(std::string(kPrefix) + std::string(listPath) + " is kept: " + lines +
+                         " no file (only a directory or drive before the description); mend " +
+                         (one ? "the line" : "those lines") + " and toss the list again");
+}

@@ -29,3 +29,6 @@ void hintArchiverStopped(const Host& host, std::string_view command, ChildStop s
 // A variable that should hold a whole number of seconds and does not; the default holds.
 void hintBadSeconds(const Host& host, std::string_view variable, std::string_view value,
                     std::uint32_t mostSeconds, std::uint32_t defaultSeconds);
+
+// A list kept because some of its entry lines name no file.
+void hintListKept(const Host& host, std::string_view listPath, std::int32_t namelessLines);

@@ -50,7 +50,8 @@ Status TextFileReader::readLine(std::size_t maxLength, Text& line) {
     const std::uint8_t* begin = block_.data() + blockPos_;
     const std::uint8_t* end = block_.data() + blockUsed_;
     const std::uint8_t* stop = std::find_if(
-        begin, end, [](std::uint8_t b) { return b == kCarriageReturn || b == kCtrlZ; });
+        begin, end,
+        [](std::uint8_t b) { return b == kCarriageReturn || b == kLineFeed || b == kCtrlZ; });
     std::size_t run = static_cast<std::size_t>(stop - begin);
     if (line.size() < maxLength) {
       std::size_t take = std::min(run, maxLength - line.size());
@@ -59,8 +60,9 @@ Status TextFileReader::readLine(std::size_t maxLength, Text& line) {
     blockPos_ += run;
     if (stop == end) continue;        // the line goes on in the next block
     if (*stop == kCtrlZ) break;       // the text ends here; haveByte notes it
-    ++blockPos_;                      // the CR
-    if (haveByte() && block_[blockPos_] == kLineFeed) ++blockPos_;
+    ++blockPos_;                      // the CR or the lone LF
+    // An LF right after a CR is the second byte of one CR LF line end.
+    if (*stop == kCarriageReturn && haveByte() && block_[blockPos_] == kLineFeed) ++blockPos_;
     break;
   }
   return readError_;

@@ -1,6 +1,7 @@
 // TextFileReader reads a DOS text file line by line over an open host File, in large
-// blocks: a line ends at CR (an LF right after it belongs to the line end), an LF alone is
-// an ordinary character, and a Ctrl-Z ends the text as the physical end does. It owns the
+// blocks: a line ends at CR, at CR LF (one line end) and at an LF alone, as lists and
+// descriptions written on a Unix host end their lines; a Ctrl-Z ends the text as the
+// physical end does. No CR or LF byte is ever part of a line. It owns the
 // block buffer and the read position; the File stays the caller's. A reader can be held
 // to the first maxBytes of the file: the rest is never read, as if the file ended there.
 #pragma once
@@ -20,7 +21,7 @@ class TextFileReader {
   explicit TextFileReader(File& file, std::uint64_t maxBytes = kWholeFile);
 
   // True when the file has no further line, as the DOS run time's end-of-file test: a
-  // file "A\r\n" has one line, "A\r\n\r\n" two, "A" one, an empty file none. A failed
+  // file "A\r\n" has one line, "A\r\n\r\n" two, "A\n\r" two, "A" one, an empty file none. A failed
   // block read is kept: atEnd() then says false, so the next readLine reports it.
   bool atEnd();
 

@@ -80,8 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"EmptySecondLine", "A\r\n\r\n", 127, {"A", ""}},
         LineCase{"NoLineEnd", "A", 127, {"A"}},
         LineCase{"CrAlone", "A\rB\r", 127, {"A", "B"}},
-        LineCase{"LfAloneIsOrdinary", "A\nB\r\nC", 127, {"A\nB", "C"}},
-        LineCase{"LfAfterCrLfStaysInNextLine", "A\r\n\nB", 127, {"A", "\nB"}},
+        LineCase{"LfAloneEndsALine", "A\nB\r\nC", 127, {"A", "B", "C"}},
+        LineCase{"LfOnlyFile", "A\nB\n", 127, {"A", "B"}},
+        LineCase{"LfOnlyEmptyLines", "\n\nA\n\n", 127, {"", "", "A", ""}},
+        LineCase{"LfAfterCrLfIsAnEmptyLine", "A\r\n\nB", 127, {"A", "", "B"}},
+        LineCase{"LfCrIsTwoLineEnds", "A\n\rB", 127, {"A", "", "B"}},
+        LineCase{"CrCrLfIsTwoLineEnds", "A\r\r\nB", 127, {"A", "", "B"}},
+        LineCase{"MixedLineEnds", "A\rB\nC\r\nD\rE", 127, {"A", "B", "C", "D", "E"}},
+        LineCase{"LfBeforeCtrlZ", "A\n\x1A" "B\n", 127, {"A"}},
+        LineCase{"LongLfLineCut", std::string(200, 'x') + "\nNext\n", 127,
+                 {std::string(127, 'x'), "Next"}},
         LineCase{"CtrlZEndsText", "A\r\nB\x1A\r\nC\r\n", 127, {"A", "B"}},
         LineCase{"CtrlZAtStart", "\x1A" "A\r\n", 127, {}},
         LineCase{"CtrlZAfterLineEnd", "A\r\n\x1A", 127, {"A"}},
@@ -101,6 +109,15 @@ TEST(TextFileReaderBlocks, LineEndSplitAcrossBlocksIsOneLineEnd) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0], std::string(127, 'a'));
   EXPECT_EQ(lines[1], "B");
+}
+
+TEST(TextFileReaderBlocks, LfLineEndsAtABlockEdgeEndOneLineEach) {
+  // An LF as the last byte of the first block, another as the first of the second: the
+  // second is an empty line of its own, not part of the first line end.
+  std::string bytes(TextFileReader::kBlockBytes - 1, 'a');
+  bytes += "\n\nB\n";
+  std::vector<std::string> lines = readAllLines(bytes, 127);
+  EXPECT_EQ(lines, (std::vector<std::string>{std::string(127, 'a'), "", "B"}));
 }
 
 TEST(TextFileReaderBlocks, CtrlZAtBlockStartEndsText) {

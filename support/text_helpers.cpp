@@ -76,11 +76,14 @@ struct NameParts {
   PString<4> ext = {};
 };
 
-NameParts splitLastComponent(std::string_view path) {
+// slashSeparates: whether '/' ends a directory part, as in host paths; in a list entry's
+// name columns only '\' and ':' do, as on DOS.
+NameParts splitLastComponent(std::string_view path, bool slashSeparates = true) {
   path = path.substr(0, std::min<std::size_t>(path.size(), 79));
   std::size_t start = 0;
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (isPathSeparator(path[i]) || path[i] == ':') start = i + 1;
+    char c = path[i];
+    if (c == '\\' || c == ':' || (slashSeparates && c == '/')) start = i + 1;
   }
   std::string_view component = path.substr(start);
   NameParts parts;
@@ -166,6 +169,13 @@ PString<12> fileNameOf(std::string_view path) {
 }
 
 PString<4> fileExtOf(std::string_view path) { return splitLastComponent(path).ext; }
+
+PString<12> dosFileNameOf(std::string_view text) {
+  NameParts parts = splitLastComponent(text, false);
+  return parts.name + parts.ext;
+}
+
+PString<4> dosFileExtOf(std::string_view text) { return splitLastComponent(text, false).ext; }
 
 Text twoDigits(std::uint16_t value) {
   PString<11> digits = intToText(value);

@@ -20,6 +20,10 @@ Text upperCaseText(std::string_view text);
 Text padText(std::string_view text, std::uint8_t width, char side, std::uint8_t dotted);
 PString<12> fileNameOf(std::string_view path);
 PString<4> fileExtOf(std::string_view path);
+// fileNameOf the DOS way, for the name columns of a list entry: a directory part ends only
+// at '\' or ':', and '/' is an ordinary character ("BFC.ZIP  12/15/10" names BFC.ZIP).
+PString<12> dosFileNameOf(std::string_view text);
+PString<4> dosFileExtOf(std::string_view text);
 Text twoDigits(std::uint16_t value);
 Text stripColourCodes(std::string_view text);
 

@@ -146,6 +146,35 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{".PROFILE", ".PRO", ".PRO"},
                       PathCase{"A/B\\C:D.E", "D.E", ".E"}));
 
+struct NameColumnsCase {
+  const char* columns;  // the first 12 characters of an entry line
+  const char* name;
+};
+
+class DosNameParts : public ::testing::TestWithParam<NameColumnsCase> {};
+
+TEST_P(DosNameParts, OnlyBackslashAndColonEndADirectoryPart) {
+  EXPECT_EQ(dosFileNameOf(GetParam().columns), GetParam().name) << GetParam().columns;
+}
+
+TEST(DosNameParts, TheExtensionRunsOverASlash) {
+  EXPECT_EQ(dosFileExtOf("A.B/C"), ".B/C");
+  EXPECT_EQ(dosFileExtOf("X/Y.ZIP"), ".ZIP");
+  EXPECT_EQ(dosFileExtOf("C:\\D.E\\F"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DosNameParts,
+    ::testing::Values(NameColumnsCase{"bfc.zip  12/", "bfc.zip"},
+                      NameColumnsCase{"BFC.ZIP 12/1", "BFC.ZIP"},
+                      NameColumnsCase{"README  12/1", "README  "},
+                      NameColumnsCase{"AB 12/15/201", "AB 12/15"},
+                      NameColumnsCase{"../X.ZIP", "../X"},
+                      NameColumnsCase{"C:\\DIR\\A.ZIP", "A.ZIP"},
+                      NameColumnsCase{"A/B\\C:D.E", "D.E"},
+                      NameColumnsCase{"SUBDIR\\", ""}, NameColumnsCase{"D:", ""},
+                      NameColumnsCase{"", ""}));
+
 TEST(PathParts, PathIsCutTo79CharactersFirst) {
   // The separator at position 80 lies beyond the cut, so the component is the tail of
   // the first 79 characters.

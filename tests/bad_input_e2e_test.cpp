@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <random>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -170,7 +172,16 @@ TEST_F(BadInput, ListsOfRandomBytesAreReadToTheirEnd) {
   }
   ChildRunResult result = run({"-T"});
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
-  EXPECT_EQ(result.standardError, "");
+  // The only lines on standard error are hints on lists kept for a line that names no
+  // file; every other used list is deleted.
+  std::vector<std::string> keptLists;
+  std::istringstream hints(result.standardError);
+  for (std::string hint; std::getline(hints, hint);) {
+    static const std::regex kKept("MELDITOR: hint: (C:.*) is kept: [0-9]+ of its entry lines? names? no file .*");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(hint, match, kKept)) << hint;
+    keptLists.push_back(match[1]);
+  }
   EXPECT_NE(result.standardOutput.find("Number of file records written: "), std::string::npos);
   std::vector<std::string> shown = rows(result);
   std::size_t entries = static_cast<std::size_t>(std::count_if(
@@ -178,7 +189,11 @@ TEST_F(BadInput, ListsOfRandomBytesAreReadToTheirEnd) {
   EXPECT_GT(entries, 20u) << "the lists hold entries among the noise";
   expectWholeStores();
   for (const char* area : {"UTIL", "GAMES", "DOCS", "MISC"}) {
-    EXPECT_FALSE(exists(std::string("FILES/") + area + "/FILES.BB1")) << "a used list is deleted";
+    for (const char* list : {"FILES.BBS", "FILES.BB1", "FILES.BB9"}) {
+      std::string dosPath = std::string("C:\\FILES\\") + area + "\\" + list;
+      bool kept = std::find(keptLists.begin(), keptLists.end(), dosPath) != keptLists.end();
+      EXPECT_EQ(exists(std::string("FILES/") + area + "/" + list), kept) << dosPath;
+    }
   }
 }
 

@@ -62,7 +62,8 @@ TEST_F(ViewerTest, TossedSampleChecksCleanAndListsEveryEntryOnce) {
   EXPECT_EQ(check.standardOutput, "mldview check: no problems found\n");
 
   // UTIL's list names five files, each a record once (MISSING.ZIP an offline one); GAMES
-  // lists DOOM.ZIP and a duplicate of UTIL's ARJ241.EXE, which was moved, not written.
+  // lists DOOM.ZIP and a duplicate of UTIL's ARJ241.EXE, which was moved, not written, and
+  // in a second list with LF line ends bfc.zip and chess.exe.
   ChildRunResult util = view({"list", "util"});
   ChildRunResult games = view({"list", "2"});
   EXPECT_EQ(util.exitCode, 0);
@@ -78,7 +79,9 @@ TEST_F(ViewerTest, TossedSampleChecksCleanAndListsEveryEntryOnce) {
   EXPECT_EQ(util.standardOutput.find("ARJ241  .EXE"), std::string::npos);
   EXPECT_NE(util.standardOutput.find("MISSING.ZIP           0"), std::string::npos);
   EXPECT_NE(util.standardOutput.find("offline"), std::string::npos);
-  EXPECT_EQ(count(games.standardOutput, "  DOOM.ZIP "), 1u);
+  for (std::string name : {"DOOM.ZIP", "BFC.ZIP", "CHESS.EXE"}) {
+    EXPECT_EQ(count(games.standardOutput, "  " + name + " "), 1u) << name;
+  }
   EXPECT_EQ(count(games.standardOutput, "ARJ241"), 0u);
   EXPECT_NE(util.standardOutput.find("QEdit Advanced 3.0 - the fast text editor"), std::string::npos);
   EXPECT_NE(util.standardOutput.find(" multiple windows and column blocks."), std::string::npos);
@@ -105,7 +108,7 @@ TEST_F(ViewerTest, CheckNamesEveryKindOfDamage) {
   encodeFileIndexRecord(ghost, bytes);
   std::ofstream(path("DATA/FILES.IDX"), std::ios::binary | std::ios::app)
       .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  // A cut record: the last GAMES.FB record loses its tail.
+  // A cut record: GAMES.FB keeps only a part of its first record.
   fs::resize_file(path("DATA/GAMES.FB"), FileRecord::kSize - 10);
 
   ChildRunResult check = view({"check"});
@@ -115,12 +118,15 @@ TEST_F(ViewerTest, CheckNamesEveryKindOfDamage) {
             std::string::npos) << text;
   EXPECT_NE(text.find("UTIL.FBE record 1: in the chains of UTIL.FB records 3 and 4"),
             std::string::npos) << text;
-  EXPECT_NE(text.find("FILES.IDX record 7: GHOST   .ZIP is not in UTIL.FB"), std::string::npos) << text;
+  EXPECT_NE(text.find("FILES.IDX record 9: GHOST   .ZIP is not in UTIL.FB"), std::string::npos) << text;
   EXPECT_NE(text.find("GAMES.FB: 135 bytes, not a whole number of 145-byte records"),
             std::string::npos) << text;
-  // The cut record is no record: its name in FILES.IDX has none now.
-  EXPECT_NE(text.find("DOOM    .ZIP is not in GAMES.FB"), std::string::npos) << text;
-  EXPECT_NE(text.find("mldview check: 5 problems"), std::string::npos) << text;
+  // The cut record is no record, nor are the two after it: their names in FILES.IDX have
+  // none now.
+  for (const char* name : {"DOOM    .ZIP", "BFC     .ZIP", "CHESS   .EXE"}) {
+    EXPECT_NE(text.find(std::string(name) + " is not in GAMES.FB"), std::string::npos) << text;
+  }
+  EXPECT_NE(text.find("mldview check: 7 problems"), std::string::npos) << text;
 }
 
 TEST_F(ViewerTest, AMissingInstallationIsOneClearLine) {
@@ -175,7 +181,7 @@ TEST_F(ViewerTest, ControlBytesFromRecordsNeverReachTheTerminal) {
     EXPECT_NE(all.find("       " + form.hostileShown + "\n"), std::string::npos) << all;
   }
   ChildRunResult check = view({"check"});
-  EXPECT_NE(check.standardOutput.find("FILES.IDX record 7: ?[2J?.ZIP is not in UTIL.FB"),
+  EXPECT_NE(check.standardOutput.find("FILES.IDX record 9: ?[2J?.ZIP is not in UTIL.FB"),
             std::string::npos) << check.standardOutput;
 }
 

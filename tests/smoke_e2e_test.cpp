@@ -17,8 +17,8 @@ TEST_F(SampleInstallation, TossWritesEveryEntryAndMovesTheDuplicate) {
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   std::vector<std::string> shown = rows(result);
   ASSERT_GE(shown.size(), 2u);
-  EXPECT_EQ(shown[shown.size() - 2], "Number of FILES.BBS records...: 6");
-  EXPECT_EQ(shown.back(), "Number of file records written: 5");
+  EXPECT_EQ(shown[shown.size() - 2], "Number of FILES.BBS records...: 8");
+  EXPECT_EQ(shown.back(), "Number of file records written: 7");
   const std::string usingDiz(17, ' ');
   EXPECT_NE(std::find(shown.begin(), shown.end(),
                       usingDiz + "Using archive FILE_ID.DIZ contents as description"),
@@ -32,7 +32,14 @@ TEST_F(SampleInstallation, TossWritesEveryEntryAndMovesTheDuplicate) {
   EXPECT_EQ(util[3].description, "QEdit Advanced 3.0 - the fast text editor");
   EXPECT_EQ(util[4].description, "LIST 9.0 - Vernon Buerg's file browser");
   EXPECT_TRUE(std::filesystem::is_empty(path("TEMP")));
-  EXPECT_EQ(fileRecords("DATA/GAMES.FB").size(), 1u);
+  // GAMES's second list ends its lines in LF alone; its dated entry is bfc.zip.
+  std::vector<FileRecord> games = fileRecords("DATA/GAMES.FB");
+  ASSERT_EQ(games.size(), 3u);
+  EXPECT_EQ(games[1].name, "BFC     .ZIP");
+  EXPECT_EQ(games[1].description, "12/15/2010 07:57 PM  Bouncing Fish Chase");
+  EXPECT_EQ(games[2].name, "CHESS   .EXE");
+  EXPECT_EQ(games[2].description, "Chess in colour");
+  EXPECT_FALSE(exists("FILES/GAMES/FILES.BB1"));
   EXPECT_TRUE(exists("DUPES/ARJ241.EXE"));
   EXPECT_FALSE(exists("FILES/GAMES/ARJ241.EXE"));
   EXPECT_FALSE(exists("FILES/UTIL/FILES.BBS"));

@@ -849,7 +849,7 @@ endlist
   EXPECT_FALSE(exists("DATA/UTIL.FB")) << "no entry, so no store file is made";
 }
 
-TEST_F(TossTest, PassesOverEntryLinesWithoutANameAndReadsOn) {
+TEST_F(TossTest, ReportsEntryLinesWithoutANameReadsOnAndKeepsTheList) {
   build(R"(config data=DATA/ logs=LOGS/
 drive C
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
@@ -859,24 +859,124 @@ list FILES.BBS
 FIRST.ZIP   before the directory lines
 C:\FILES\UT\ a line that starts with a directory
  | and its continuation
-C:\DIR\
-D:
+SUBDIR\
+D:\x09\x01`0E:
 LAST.ZIP    after them
 endlist
 )");
-  ChildRunResult result = toss({});
-  Rows files;
-  for (const std::string& row : walkRows(result)) {
-    if (row.rfind("File:", 0) == 0) files.push_back(row);
+  // A dry run shows what the run with -D does; the run without -D keeps the list too,
+  // and its entries, imported already, are not written twice.
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{"-T", "-N"}, {"-T", "-D"}, {"-T"}}) {
+    ChildRunResult result = run(options);
+    ASSERT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardError,
+              "MELDITOR: hint: C:\\FILES\\UTIL\\FILES.BBS is kept: 3 of its entry lines name no "
+              "file (only a directory or drive before the description); mend those lines and "
+              "toss the list again\n");
+    Rows walk = walkRows(result);
+    if (options.size() == 1) {
+      EXPECT_EQ(std::count(walk.begin(), walk.end(), "Line: \"SUBDIR\\\"  names no file; the list is kept"), 1);
+      EXPECT_EQ(std::count_if(walk.begin(), walk.end(), [](const std::string& row) {
+                  return row.find("already in current area; refresh not active") != std::string::npos;
+                }), 2);
+      EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
+      continue;
+    }
+    const std::string kept = "  names no file; the list is kept";
+    EXPECT_EQ(walk, concat(Rows{areaLine(1, "Utilities"),
+                                "Found: C:\\FILES\\UTIL\\FILES.BBS",
+                                "",
+                                "",
+                                "File: C:\\FILES\\UTIL\\FIRST.ZIP",
+                                kNoArchiver,
+                                entryRow("before the directory lines", false),
+                                "",
+                                "Line: \"C:\\FILES\\UT\\\"" + kept,
+                                "",
+                                "Line: \"SUBDIR\\\"" + kept,
+                                "",
+                                "Line: \"D:^I^A`0E:\"" + kept,
+                                "",
+                                "File: C:\\FILES\\UTIL\\LAST.ZIP",
+                                kNoArchiver,
+                                entryRow("after them", false)},
+                           totals(2, 2)));
+    EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
+    if (options[1] == "-D") {
+      std::string log = maskedLog(readFile("LOGS/MELDITOR.LOG"));
+      const std::string line = "!  hh:mm:ss  No file name in list line \"";
+      const std::string of = "\" of C:\\FILES\\UTIL\\FILES.BBS; list kept\r\n";
+      EXPECT_NE(log.find("%  hh:mm:ss  Wrote entry: FIRST.ZIP, 10 bytes, 0 pts.,\r\n" + line +
+                         "C:\\FILES\\UT\\" + of + line + "SUBDIR\\" + of + line +
+                         "D:^I^A`0E:" + of +
+                         "?  hh:mm:ss  Cannot determine archive: C:\\FILES\\UTIL\\LAST.ZIP\r\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("Purged"), std::string::npos);
+    }
   }
-  EXPECT_EQ(files, (Rows{"File: C:\\FILES\\UTIL\\FIRST.ZIP", "File: C:\\FILES\\UTIL\\LAST.ZIP"}));
   std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].name, "FIRST   .ZIP");
   EXPECT_EQ(records[0].extDescIndex, -1);
   EXPECT_EQ(records[1].name, "LAST    .ZIP");
   EXPECT_EQ(records[1].description, "after them");
+}
+
+TEST_F(TossTest, EntriesNamingAListFileAreNotImported) {
+  // FILES.BB1 is listed in FILES.BBS and read as a list of its own after it, which names
+  // FILES.BBS in 8.3 columns: neither becomes a record, nor does an offline one stand for
+  // the list deleted before.
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file A.TXT 10
+list FILES.BBS
+files.bb1   the next list
+A.TXT       a file
+endlist
+list FILES.BB1
+FILES   .BBS  the first list
+FILES.BB0     no list name: an offline entry
+endlist
+)");
+  ChildRunResult result = toss({"-T"});
+  EXPECT_EQ(walkRows(result),
+            concat(Rows{areaLine(1, "Utilities"),
+                        "Found: C:\\FILES\\UTIL\\FILES.BBS",
+                        "",
+                        "",
+                        "File: C:\\FILES\\UTIL\\FILES.BB1",
+                        "FILES.BB1     is a FILES.BB? list; not imported",
+                        "",
+                        "File: C:\\FILES\\UTIL\\A.TXT",
+                        kNoArchiver,
+                        entryRow("a file", false),
+                        "Removing: C:\\FILES\\UTIL\\FILES.BBS",
+                        "",
+                        "Found: C:\\FILES\\UTIL\\FILES.BB1",
+                        "",
+                        "",
+                        "File: C:\\FILES\\UTIL\\FILES.BBS",
+                        "FILES.BBS     is a FILES.BB? list; not imported",
+                        "",
+                        "File: C:\\FILES\\UTIL\\FILES.BB0",
+                        entryRow("no list name: an offline entry", false),
+                        "Removing: C:\\FILES\\UTIL\\FILES.BB1",
+                        ""},
+                   totals(2, 1)));
+  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].name, "A       .TXT");
+  EXPECT_EQ(records[1].name, "FILES   .BB0");
+  std::string log = maskedLog(readFile("LOGS/MELDITOR.LOG"));
+  EXPECT_NE(log.find("-  hh:mm:ss  List file not imported: C:\\FILES\\UTIL\\FILES.BB1\r\n"),
+            std::string::npos);
+  EXPECT_NE(log.find("-  hh:mm:ss  List file not imported: C:\\FILES\\UTIL\\FILES.BBS\r\n"),
+            std::string::npos);
   EXPECT_FALSE(exists("FILES/UTIL/FILES.BBS"));
+  EXPECT_FALSE(exists("FILES/UTIL/FILES.BB1"));
 }
 
 TEST_F(TossTest, KeepsAtMostFiftyDescriptionSlotsAndFindsTheNextEntry) {
@@ -938,7 +1038,7 @@ area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 file HIGH.ZIP 10 date=1996-06-07T12:00:00
 list FILES.BBS
 HIGH.ZIP  \xB0\xB1\xB2 caf\x82 \x01\x7F\xFF\x00 end
- LF\x0Ainside and a ` grave
+ LF\x0A+inside and a ` grave
 LONG.ZIP  )" + tail200 + R"(
  )" + std::string(199, 'C') + R"(
 NEXT.ZIP  after the long ones
@@ -961,7 +1061,7 @@ endlist
                    {"NEXT    .ZIP", "after the long ones", -1, 0, 0, 56, 0});
   expectFileRecord("DATA/UTIL.FB", 3, {"LAST    .ZIP", "ends here", -1, 0, 0, 56, 0});
   EXPECT_EQ(readFile("DATA/UTIL.FBE"),
-            extDescBytes("HIGH    .ZIP", {"LF\ninside and a ` grave"}, -1) +
+            extDescBytes("HIGH    .ZIP", {"LF", "inside and a ` grave"}, -1) +
                 extDescBytes("LONG    .ZIP", {std::string(45, 'C')}, -1));
   Rows files;
   for (const std::string& row : walkRows(result)) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -58,12 +59,16 @@ class WholeRunFaultSweep : public ::testing::Test {
     EXPECT_TRUE(tree_.ok) << tree_.error;
     fs::create_directories(pristine() / "TEMP");
     fs::create_directories(pristine() / "DUPES");
-    for (const char* area : {"FILES/UTIL", "FILES/GAMES"}) {
-      std::istringstream list(readAll(pristine() / area / "FILES.BBS"));
+    // Each list's names, upper case as the records hold them; a list's lines end in CR LF
+    // or, as GAMES's second one, in LF alone.
+    for (const char* list : {"FILES/UTIL/FILES.BBS", "FILES/GAMES/FILES.BBS", "FILES/GAMES/FILES.BB1"}) {
+      std::istringstream lines(readAll(pristine() / list));
       std::string line;
-      while (std::getline(list, line)) {
+      while (std::getline(lines, line)) {
         if (line.empty() || line[0] == ' ') continue;
-        listed_[area].push_back(paddedFileName(line.substr(0, line.find(' '))).str());
+        std::string name = line.substr(0, line.find(' '));
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        listed_[list].push_back(paddedFileName(name).str());
       }
     }
   }
@@ -144,8 +149,8 @@ class WholeRunFaultSweep : public ::testing::Test {
     for (std::size_t i = 1; i < index.size(); ++i) {
       base.index.insert(index[i].name.str() + "@" + std::to_string(index[i].areaIndex));
     }
-    for (const auto& [area, names] : listed_) {
-      if (fs::exists(bbs() / area / "FILES.BBS")) base.lists.insert(area);
+    for (const auto& [list, names] : listed_) {
+      if (fs::exists(bbs() / list)) base.lists.insert(list);
     }
     // A copy that a stop cut short keeps a name of its own ("~MLD0001.TMP"), never the
     // duplicate's.
@@ -188,10 +193,10 @@ class WholeRunFaultSweep : public ::testing::Test {
     FileBase base = fileBase();
     std::set<std::string> indexed;
     for (const std::string& entry : base.index) indexed.insert(entry.substr(0, entry.find('@')));
-    for (const auto& [area, names] : listed_) {
-      if (base.lists.count(area) != 0) continue;
+    for (const auto& [list, names] : listed_) {
+      if (base.lists.count(list) != 0) continue;
       for (const std::string& name : names) {
-        EXPECT_EQ(indexed.count(name), 1u) << at << ": " << area << "'s list is gone before "
+        EXPECT_EQ(indexed.count(name), 1u) << at << ": " << list << " is gone before "
                                            << name << " was written or passed over";
       }
     }
@@ -214,7 +219,7 @@ class WholeRunFaultSweep : public ::testing::Test {
     for (const auto& [store, names] : expected.namesByStore) expectedRecords += names.size();
     EXPECT_EQ(records, expectedRecords) << at;
     EXPECT_EQ(base.index.size(), expected.index.size()) << at;
-    for (const auto& [area, names] : listed_) {
+    for (const auto& [list, names] : listed_) {
       for (const std::string& name : names) {
         EXPECT_EQ(holders[name].size(), 1u) << at << ": " << name << " in " << holders[name].size()
                                             << " file bases";

@@ -239,18 +239,29 @@ bool writeInstallation(const Builder& b, std::string* error) {
   return written;
 }
 
-// The lines up to the terminator, unescaped and each ended with CR LF; false when the
-// description ends first.
+// The lines up to the terminator, unescaped and each ended with lineEnd (CR LF unless
+// given); false when the description ends first.
 bool readTextBlock(std::istream& in, int& lineNo, const std::string& terminator,
-                   std::string* text) {
+                   std::string* text, const std::string& lineEnd = "\r\n") {
   std::string line;
   while (std::getline(in, line)) {
     ++lineNo;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == terminator) return true;
-    *text += unescape(line) + "\r\n";
+    *text += unescape(line) + lineEnd;
   }
   return false;
+}
+
+// A list's line end from its eol= word: crlf (the default), lf, cr, or none (the lines
+// joined as they are, so \x0D and \x0A escapes give any mix).
+std::optional<std::string> listLineEnd(const std::vector<std::string>& tokens) {
+  std::string eol = option(tokens, "eol").value_or("crlf");
+  if (eol == "crlf") return "\r\n";
+  if (eol == "lf") return "\n";
+  if (eol == "cr") return "\r";
+  if (eol == "none") return "";
+  return std::nullopt;
 }
 
 // The program's path in the usual program directories, or the bare name.
@@ -421,9 +432,12 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         }
         if (!writeBytes(dir / tokens[1], list)) return fail("cannot write " + tokens[1]);
       } else {
-        if (tokens.size() < 2) return fail("list LISTNAME");
+        std::optional<std::string> lineEnd = listLineEnd(tokens);
+        if (tokens.size() < 2 || !lineEnd) return fail("list LISTNAME [eol=crlf|lf|cr|none]");
         std::string list;
-        if (!readTextBlock(in, lineNo, "endlist", &list)) return fail("list without endlist");
+        if (!readTextBlock(in, lineNo, "endlist", &list, *lineEnd)) {
+          return fail("list without endlist");
+        }
         if (!writeBytes(dir / tokens[1], list)) return fail("cannot write " + tokens[1]);
       }
     } else if (word == "archiver") {

@@ -8,7 +8,9 @@
 //   area UTIL "Utilities" dir=FILES/UTIL/ [base=UTIL] [basedir=DATA/] [cdrom] [label=X]
 //   file NAME SIZE           a file of SIZE bytes in the last area's directory
 //   file NAME "text"         a file holding that text; [readonly] [date=1996-06-07T12:00:00]
-//   list FILES.BBS           the lines up to "endlist" form a list in the area's directory
+//   list FILES.BBS [eol=E]   the lines up to "endlist" form a list in the area's directory
+//                            (\xHH escapes), each ended with CR LF, or E: lf, cr, or none
+//                            (joined as they are: escapes give any mix of line ends)
 //   genlist FILES.BBS N P    a list of N entries named P00001.ZIP ..., their files made too
 //   index NAME AREA          a FILES.IDX record (the header comes first, see indexsorted)
 //   indexsorted N            the header's sortedCount (default 1)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -35,10 +37,29 @@ TEST_F(SampleTreeTest, MalformedLinesAreNamedNotThrown) {
                         Case{"file X.ZIP 1\n", "line 1: 'file' before any area"},
                         Case{"list FILES.BBS\n", "line 1: 'list' before any area"},
                         Case{"area A \"a\"\nlist FILES.BBS\nX.ZIP x\n", "line 3: list without endlist"},
+                        Case{"area A \"a\"\nlist FILES.BBS eol=unix\nendlist\n",
+                             "line 2: list LISTNAME [eol=crlf|lf|cr|none]"},
                         Case{"bogus\n", "line 1: unknown word 'bogus'"}}) {
     SampleTreeResult result = buildSampleTree(c.description, root_);
     EXPECT_FALSE(result.ok) << c.description;
     EXPECT_EQ(result.error, c.error) << c.description;
+  }
+}
+
+TEST_F(SampleTreeTest, ListsGetTheLineEndsTheyAskFor) {
+  struct Case {
+    const char* eol;
+    std::string bytes;
+  };
+  for (const Case& c : {Case{"", "A.ZIP a\r\n B\x01\r\n"}, Case{" eol=crlf", "A.ZIP a\r\n B\x01\r\n"},
+                        Case{" eol=lf", "A.ZIP a\n B\x01\n"}, Case{" eol=cr", "A.ZIP a\r B\x01\r"},
+                        Case{" eol=none", "A.ZIP a B\x01"}}) {
+    SampleTreeResult result = buildSampleTree(
+        std::string("area A \"a\"\nlist FILES.BBS") + c.eol + "\nA.ZIP a\n B\\x01\nendlist\n", root_);
+    ASSERT_TRUE(result.ok) << result.error;
+    std::ifstream in(root_ / "FILES" / "A" / "FILES.BBS", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, c.bytes) << c.eol;
   }
 }
 

@@ -17,6 +17,7 @@
 #include "support/text_file_reader.h"
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
+#include "toss/entry_screening.h"
 #include "toss/list_reader.h"
 
 namespace {
@@ -113,14 +114,18 @@ DescriptionFilters descriptionFilters(const RunOptions& options) {
 Status tossEntry(TossState& state) {
   ConsoleDevice& console = state.context.host.console;
   writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
+  if (passOverNonFile(state)) return Status::success();
   state.targetRecord = EntryRoute();
   resetEntry(state);
   Status status = checkDuplicate(state, state.areaNo - 1);
   if (!status.ok()) return status;
   if (!state.targetRecord.isDuplicate()) {
-    status = takeArchiveDescription(state.context, state.description, state.area.fileDir,
-                                    state.entryName, state.descLines, state.descCount);
-    if (!status.ok()) return status;
+    // A name that cannot be on disk names no archive either, as for a missing file.
+    if (nameCanBeOnDisk(state.entryName)) {
+      status = takeArchiveDescription(state.context, state.description, state.area.fileDir,
+                                      state.entryName, state.descLines, state.descCount);
+      if (!status.ok()) return status;
+    }
     cleanDescriptionLines(descriptionFilters(state.context.options), state.descLines,
                           state.descCount);
   }
@@ -178,19 +183,33 @@ Status tossList(TossState& state) {
   TextFileReader reader(*listFile);
   state.listDone = 0;
   state.pendingLine.clear();
+  std::int32_t namelessLines = 0;
   while (state.listDone == 0) {
     status = readEntry(state, reader);
     if (!status.ok()) return status;
-    if (state.entryName.empty()) {
-      state.listDone = 1;
-      break;
+    switch (entryReadOf(state)) {
+      case EntryRead::kEntry:
+        status = tossEntry(state);
+        if (!status.ok()) return status;
+        break;
+      case EntryRead::kNameless:
+        reportNamelessLine(state, path.view());
+        ++namelessLines;
+        break;
+      case EntryRead::kListEnd:
+        state.listDone = 1;
+        break;
     }
-    status = tossEntry(state);
-    if (!status.ok()) return status;
   }
   listFile.reset();
 
-  if (context.options.purgeLists == 1 && !state.area.isCdRom()) purgeList(state, path);
+  // A list with a line that names no file stays, deletion asked for or not: that line
+  // still holds what the sysop meant to list.
+  if (namelessLines > 0) {
+    hintListKept(host, path.view(), namelessLines);
+  } else if (context.options.purgeLists == 1 && !state.area.isCdRom()) {
+    purgeList(state, path);
+  }
   return Status::success();
 }
 

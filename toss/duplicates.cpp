@@ -27,16 +27,20 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
                  paddedEntryName(state) + "already exists in file area# " + intToText(found));
   logEvent(context, LogStatus::kDuplicate, "Duplicate file: " + source);
   if (state.area.isCdRom()) return Status::success();  // a disc's file stays where it is
+  // A name that cannot be on disk is handled as a missing file: nothing is touched.
+  const bool onDisk = nameCanBeOnDisk(state.entryName);
   if (options.moveDupes != 0) {
     logEvent(context, LogStatus::kFileAction, "Moving duplicate file to: " + options.dupeDir);
     bool moved = false;
-    Status status = moveFile(context.host, source, options.dupeDir + state.entryName, &moved);
-    if (!status.ok()) return status;
+    if (onDisk) {
+      Status status = moveFile(context.host, source, options.dupeDir + state.entryName, &moved);
+      if (!status.ok()) return status;
+    }
     if (moved) (void)deleteFile(context.host.files, source);
     logDuplicate(state, static_cast<std::uint16_t>(found), static_cast<std::uint16_t>(current));
   } else {
     logEvent(context, LogStatus::kFileAction, "Purged duplicate file: " + source);
-    (void)deleteFile(context.host.files, source);
+    if (onDisk) (void)deleteFile(context.host.files, source);
   }
   return Status::success();
 }

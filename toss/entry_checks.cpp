@@ -50,9 +50,15 @@ std::uint16_t pointsFor(std::uint64_t sizeBytes, const HostConfig& config) {
 
 }  // namespace
 
+bool nameCanBeOnDisk(std::string_view entryName) {
+  return entryName.find('/') == std::string_view::npos;
+}
+
 bool checkMissingFile(TossState& state) {
   Text path = listedFilePath(state);
-  if (fileExists(state.context.host.files, path.view())) return false;
+  if (nameCanBeOnDisk(state.entryName) && fileExists(state.context.host.files, path.view())) {
+    return false;
+  }
 
   if (state.context.options.importMissing == 0) {
     logEvent(state.context, LogStatus::kProblem, ("file does not exist: " + path).view());
@@ -110,7 +116,8 @@ void takeFileFacts(TossState& state) {
 PString<12> paddedFileName(std::string_view name) {
   if (name.empty()) return {};
   PString<12> cut(name);
-  PString<4> ext = fileExtOf(name);
+  // A listed name may hold a '/', which is no separator in it.
+  PString<4> ext = dosFileExtOf(name);
   std::string_view base = cut.view();
   if (!ext.empty()) {
     std::size_t at = base.find(ext.view());

@@ -10,6 +10,11 @@
 #include "support/pstring.h"
 #include "toss/toss_state.h"
 
+// A DOS file name holds no '/', so a listed name with one (taken as DOS takes the name
+// columns, "AB 12/15") names no file: on this host the '/' would lead into another
+// directory. Such a file is never looked for, moved or deleted; it counts as missing.
+bool nameCanBeOnDisk(std::string_view entryName);
+
 // False when the listed file is present. True when it is missing: fileRec is then an
 // offline entry and the route says so (a duplicate stays passed by), or, with offline
 // entries off, fileRec is left as it was and the route passes the entry by as missing.

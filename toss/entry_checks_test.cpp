@@ -317,7 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PadCase{"A.B", "A       .B"}, PadCase{"LONGERNAMEXY", "LONGERNAMEXY"},
                       PadCase{"ABCDEFGHI", "ABCDEFGHI"}, PadCase{"", ""},
                       PadCase{"FOO     .ZIP", "FOO     .ZIP"}, PadCase{"ZIP.ZIP", "ZIP     .ZIP"},
-                      PadCase{".HID", "        .HID"}, PadCase{"A.B.C", "A       .B.C"}));
+                      PadCase{".HID", "        .HID"}, PadCase{"A.B.C", "A       .B.C"},
+                      PadCase{"AB 12/15", "AB 12/15"}, PadCase{"A.B/C", "A       .B/C"},
+                      PadCase{"X/Y.ZIP", "X/Y     .ZIP"}));
 
 TEST(PadFileNameCapacity, ResultIsCutToTheTextsCapacity) {
   PString<10> text("FOO.ZIP");

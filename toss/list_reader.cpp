@@ -52,9 +52,12 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
 }
 
 // Takes the name from the first 12 characters of an entry line and leaves the line
-// holding the main description.
+// holding the main description. Columns that hold only a directory part or a drive
+// before the description ("SUBDIR\", "C:\FILES\ text", "NOTE: text") name no file: the
+// name comes back empty and the line as it was.
 PString<12> takeName(ListLine& line) {
-  PString<12> name = upperCaseText(fileNameOf(line.view().substr(0, kNameColumns)).view());
+  PString<12> name = upperCaseText(dosFileNameOf(line.view().substr(0, kNameColumns)).view());
+  if (name.empty() || name.front() == ' ') return {};
   line.erase(0, name.size());
   // A name in 8.3 columns: FOO, five blanks, .ZIP becomes FOO.ZIP.
   for (std::size_t at = name.view().find(" ."); at != std::string_view::npos;
@@ -96,8 +99,14 @@ void wrapDescLine(TossState& state, std::string_view line, std::uint8_t& slot) {
   ++slot;
 }
 
+EntryRead entryReadOf(const TossState& state) {
+  if (!state.entryName.empty()) return EntryRead::kEntry;
+  return state.namelessLine.empty() ? EntryRead::kListEnd : EntryRead::kNameless;
+}
+
 Status readEntry(TossState& state, TextFileReader& list) {
   state.entryName.clear();
+  state.namelessLine.clear();
   state.clearDescLines();
   state.descCount = 1;
 
@@ -110,22 +119,18 @@ Status readEntry(TossState& state, TextFileReader& list) {
     if (!status.ok()) return status;
   }
 
-  for (;;) {
-    while (!list.atEnd() && isNonEntryLine(line)) {
-      Status status = nextLine(list, &line);
-      if (!status.ok()) return status;
-    }
-    if (isNonEntryLine(line)) return Status::success();  // the list has no more entries
-    state.entryName = takeName(line);
-    if (!state.entryName.empty()) break;
-    // A line whose first 12 characters end in a directory part names no file: it is
-    // passed over like any other line that is not an entry, so the entries after it
-    // are still read and the list is not taken as finished.
-    line.clear();
-    if (!list.atEnd()) {
-      Status status = nextLine(list, &line);
-      if (!status.ok()) return status;
-    }
+  while (!list.atEnd() && isNonEntryLine(line)) {
+    Status status = nextLine(list, &line);
+    if (!status.ok()) return status;
+  }
+  if (isNonEntryLine(line)) return Status::success();  // the list has no more entries
+  state.entryName = takeName(line);
+  if (state.entryName.empty()) {
+    // The first 12 characters hold a directory part and no name after it. The line is
+    // handed back for the walk to report; the list goes on after it, and the lines that
+    // continue it are passed over with the other lines between entries.
+    state.namelessLine = line.view().substr(0, kNameColumns);
+    return Status::success();
   }
 
   std::uint8_t slot = 1;

@@ -12,9 +12,19 @@
 // Longest line the reader takes from a list; the rest of a longer line is dropped.
 inline constexpr std::size_t kListLineLength = 127;
 
-// Fills entryName (empty when the list has no more entries), descLines, descCount and
-// pendingLine. A read error on the list comes back for the run to end on.
+// Fills entryName, descLines, descCount and pendingLine. An entry line from which no name
+// can be read comes back as its name columns in namelessLine with entryName empty; the
+// list has no more entries when both are empty. A read error on the list comes back for
+// the run to end on.
 [[nodiscard]] Status readEntry(TossState& state, TextFileReader& list);
+
+// What the last readEntry found.
+enum class EntryRead {
+  kEntry,     // an entry: entryName and its description
+  kNameless,  // an entry line that names no file: its name columns in namelessLine
+  kListEnd,   // the list has no more entries
+};
+EntryRead entryReadOf(const TossState& state);
 
 // Stores one description line at slot (1 to 50) and moves slot on: a line of 45 to 90
 // characters is wrapped into two slots, any other line is cut to 45. Slots beyond 50 are

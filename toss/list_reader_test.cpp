@@ -19,13 +19,17 @@ void readOrEnd(TossState& state, TextFileReader& reader) {
 struct Entry {
   std::string name = {};
   std::vector<std::string> lines = {};  // slots 1 to descCount - 1
+  std::string nameless = {};            // the name columns of a line that names no file
 
   bool operator==(const Entry&) const = default;
 };
 
+Entry nameless(std::string columns) { return Entry{"", {}, std::move(columns)}; }
+
 void PrintTo(const Entry& entry, std::ostream* out) {
   *out << "{" << entry.name << ":";
   for (const std::string& line : entry.lines) *out << " [" << line << "]";
+  if (!entry.nameless.empty()) *out << " nameless [" << entry.nameless << "]";
   *out << "}";
 }
 
@@ -43,7 +47,14 @@ class ListReaderTest : public ::testing::Test {
     std::vector<Entry> entries;
     for (std::size_t round = 0; round <= bytes.size() + 1; ++round) {
       readOrEnd(state, reader);
-      if (state.entryName.empty()) break;
+      EntryRead read = entryReadOf(state);
+      if (read == EntryRead::kNameless) {
+        EXPECT_TRUE(state.pendingLine.empty());
+        entries.push_back(nameless(state.namelessLine.str()));
+        continue;
+      }
+      if (read == EntryRead::kListEnd) break;
+      EXPECT_TRUE(state.namelessLine.empty());
       EXPECT_GE(state.descCount, 1);
       EXPECT_LE(state.descCount, 51);
       Entry entry{state.entryName.str(), {}};
@@ -132,7 +143,22 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"A.ZIP", {"x"}}, {"FOO.ZIP", {"One"}}}},
         ListCase{"EntryLineEndsEntry", "A.ZIP x\r\nB.ZIP y\r\n z\r\n", false,
                  {{"A.ZIP", {"x"}}, {"B.ZIP", {"y", "z"}}}},
-        ListCase{"LfAloneIsPartOfTheLine", "A.ZIP x\ny\r\n", false, {{"A.ZIP", {"x\ny"}}}},
+        // Lines may end in CR LF, CR or LF alone, in any mix.
+        ListCase{"LfAloneEndsTheLine", "A.ZIP x\n y\r\n", false, {{"A.ZIP", {"x", "y"}}}},
+        ListCase{"LfOnlyList", "; made on Linux\nFOO.ZIP One\n | two\n\n  stray\nBAR.ZIP Three\n",
+                 false, {{"FOO.ZIP", {"One", "two"}}, {"BAR.ZIP", {"Three"}}}},
+        ListCase{"MixedLineEnds", "A.ZIP a\r | a2\nB.ZIP b\r\n+b2\rC.ZIP c\n\rD.ZIP d", false,
+                 {{"A.ZIP", {"a", "a2"}}, {"B.ZIP", {"b", "b2"}}, {"C.ZIP", {"c"}},
+                  {"D.ZIP", {"d"}}}},
+        // A "/" in the name columns is an ordinary character: a date there leaves the name
+        // as DOS reads it.
+        ListCase{"DateAfterTheName",
+                 "bfc.zip  12/15/2010 07:57 PM  1,234 Bytes\r\nREADME  12/15/2010 text\r\n"
+                 "AB 12/15/2010 x\r\n",
+                 false,
+                 {{"BFC.ZIP", {"12/15/2010 07:57 PM  1,234 Bytes"}},
+                  {"README  ", {"12/15/2010 text"}},
+                  {"AB 12/15", {"/2010 x"}}}},
         ListCase{"DescriptionCutTo45", "A.ZIP " + std::string(60, 'd') + "\r\n", false,
                  {{"A.ZIP", {std::string(45, 'd')}}}},
         // The characters after the 127th are dropped up to the line end, also when they
@@ -146,19 +172,22 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"SixtyContinuationLinesKeep49",
                  "FOO.ZIP One\r\n" + repeatLines(60, " line ") + "BAR.ZIP Two\r\n", false,
                  {{"FOO.ZIP", withFirst("One", numbered(1, 48, "line "))}, {"BAR.ZIP", {"Two"}}}},
-        // A directory in the first 12 characters leaves no name: the line is passed over
-        // and the entries after it are still read.
-        ListCase{"DirectoryLineIsPassedOver",
+        // A directory in the first 12 characters leaves no name: the line comes back as
+        // such, its continuation lines are passed over, and the entries after it are read.
+        ListCase{"DirectoryLineComesBackNameless",
                  "C:\\FILES\\UT\\FOO.ZIP desc\r\n  its continuation\r\nBAR.ZIP Two\r\n", false,
-                 {{"BAR.ZIP", {"Two"}}}},
-        ListCase{"ColonLineIsPassedOver", "ABCDEFGHIJK:x\r\nBAR.ZIP Two\r\n", false,
-                 {{"BAR.ZIP", {"Two"}}}},
-        ListCase{"HostDirectoryLineIsPassedOver", "/srv/bbs/ab/FOO.ZIP\r\nBAR.ZIP Two\r\n",
-                 false, {{"BAR.ZIP", {"Two"}}}},
+                 {nameless("C:\\FILES\\UT\\"), {"BAR.ZIP", {"Two"}}}},
+        ListCase{"DirectoryThenDescriptionComesBackNameless",
+                 "SUBDIR\\  a directory\r\nNOTE: read me\r\nBAR.ZIP Two\r\n", false,
+                 {nameless("SUBDIR\\  a d"), nameless("NOTE: read m"), {"BAR.ZIP", {"Two"}}}},
+        ListCase{"ColonLineComesBackNameless", "ABCDEFGHIJK:x\r\nBAR.ZIP Two\r\n", false,
+                 {nameless("ABCDEFGHIJK:"), {"BAR.ZIP", {"Two"}}}},
+        ListCase{"SlashedPathIsANameAsDosReadsIt", "/srv/bbs/ab/FOO.ZIP\r\nBAR.ZIP Two\r\n",
+                 false, {{"/SRV/BBS", {"/ab/FOO.ZIP"}}, {"BAR.ZIP", {"Two"}}}},
         ListCase{"DirectoryLineAfterAnEntry", "A.ZIP x\r\nC:\\FILES\\UT\\B.ZIP\r\nC.ZIP z", false,
-                 {{"A.ZIP", {"x"}}, {"C.ZIP", {"z"}}}},
-        ListCase{"DirectoryLineAsLastLine", "A.ZIP x\r\nC:\\FILES\\UT\\", false,
-                 {{"A.ZIP", {"x"}}}},
+                 {{"A.ZIP", {"x"}}, nameless("C:\\FILES\\UT\\"), {"C.ZIP", {"z"}}}},
+        ListCase{"DirectoryLineAsLastLine", "A.ZIP x\r\nSUBDIR\\\n", false,
+                 {{"A.ZIP", {"x"}}, nameless("SUBDIR\\")}},
         // Wrapping under -X.
         ListCase{"WrapAtBlank44", "A.ZIP " + kA43 + " " + kB16 + "\r\n", true,
                  {{"A.ZIP", {kA43 + " ", kB16}}}},
@@ -286,7 +315,7 @@ TEST_F(ListReaderTest, RandomBytesNeverCrashAndEndTheList) {
     options.wrapLongLines = seed % 4 < 2 ? 1 : 0;
     std::vector<Entry> entries = readList(bytes);
     for (const Entry& entry : entries) {
-      EXPECT_FALSE(entry.name.empty());
+      EXPECT_NE(entry.name.empty(), entry.nameless.empty());
       EXPECT_LE(entry.name.size(), 12u);
       EXPECT_LE(entry.lines.size(), 50u);
       for (const std::string& line : entry.lines) EXPECT_LE(line.size(), 45u);

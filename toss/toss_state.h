@@ -43,6 +43,9 @@ struct TossState {
   // Slots 1 to 50; index 0 is not used.
   DescLines descLines = {};
   PString<12> entryName = {};
+  // The name columns of an entry line from which no name could be read, while entryName
+  // is empty; empty otherwise.
+  PString<12> namelessLine = {};
   PString<79> listName = {};
   PString<79> listDir = {};
   PString<127> pendingLine = {};

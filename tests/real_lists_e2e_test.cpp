@@ -1,0 +1,397 @@
+// Lists as real installations have them, tossed by the built program: written on a Unix
+// host (lines ending in LF alone), dated DOS listings, mixed line ends, lower-case names,
+// lines that name a directory or the list itself, code page 437 art and UTF-8 bytes,
+// Ctrl-Z. Every entry lands exactly once (a record, an offline record, or a console row
+// and a log event saying why not); records, console rows and log events are compared
+// whole, and mldview check finds nothing wrong afterwards.
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/installation_fixture.h"
+
+namespace {
+
+using Rows = std::vector<std::string>;
+
+const std::string kIndent(17, ' ');
+const std::string kNoArchiver = "Cannot determine archive type; using files.bb? desc. ";
+// 2010-12-15 19:57:00, the date of every file of the fixtures, as the records store it.
+constexpr std::int32_t kFileDate = 1292443020;
+constexpr std::uint8_t kPresent = 40;
+constexpr std::uint8_t kOffline = 56;
+
+std::string dots(std::size_t count) { return std::string(count, '\xFA'); }
+
+std::string areaLine(const std::string& name) {
+  return "Base #" + dots(4) + "1: " + name + std::string(40 - name.size(), ' ');
+}
+
+std::string entryRow(const std::string& description, bool extended) {
+  return kIndent + "- " + description + dots(45 - description.size()) +
+         (extended ? "   <ext>" : "   <n/v>");
+}
+
+// The rows of one entry: a present file (whose extension ARCHIVE.DAT does not know) or a
+// missing one, which becomes an offline record.
+Rows present(const std::string& path, const std::string& description, bool extended) {
+  return {"", "File: " + path, kNoArchiver, entryRow(description, extended)};
+}
+Rows missing(const std::string& path, const std::string& description, bool extended) {
+  return {"", "File: " + path, entryRow(description, extended)};
+}
+
+Rows joined(std::initializer_list<Rows> parts) {
+  Rows out;
+  for (const Rows& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// Log events of one entry, as with present() and missing(), times masked.
+std::vector<std::string> presentEvents(const std::string& dir, const std::string& name,
+                                       const std::string& bytes) {
+  return {"?  hh:mm:ss  Cannot determine archive: " + dir + name,
+          "-  hh:mm:ss  Using FILES.BB? description for: " + name,
+          "%  hh:mm:ss  Wrote entry: " + name + ", " + bytes + " bytes, 0 pts.,"};
+}
+std::vector<std::string> missingEvents(const std::string& dir, const std::string& name) {
+  return {"?  hh:mm:ss  file does not exist: " + dir + name,
+          "-  hh:mm:ss  Making offline entry for: " + name,
+          "%  hh:mm:ss  Wrote entry: " + name + ", 0 bytes, 0 pts.,"};
+}
+
+std::vector<std::string> joinedEvents(std::initializer_list<std::vector<std::string>> parts) {
+  std::vector<std::string> out;
+  for (const auto& part : parts) out.insert(out.end(), part.begin(), part.end());
+  return out;
+}
+
+// What a record holds of its entry: the padded name, every description line (the .FBE
+// lines after the first), size, file date and flags.
+struct Stored {
+  std::string name = {};
+  std::vector<std::string> lines = {};
+  std::int32_t size = 0;
+  std::int32_t fileDate = 0;
+  std::uint8_t flags = 0;
+
+  bool operator==(const Stored&) const = default;
+};
+
+void PrintTo(const Stored& stored, std::ostream* out) {
+  *out << "{" << stored.name << " " << stored.size << " " << stored.fileDate << " "
+       << int{stored.flags} << ":";
+  for (const std::string& line : stored.lines) *out << " [" << line << "]";
+  *out << "}";
+}
+
+struct RealListCase {
+  const char* name = "";
+  std::string installation = {};
+  std::string base = {};      // the area's file-base name
+  std::string listPath = {};  // the list below the root
+  Rows walk = {};             // every row after the run summary
+  std::vector<Stored> records = {};
+  std::vector<std::string> events = {};  // the log's event lines
+  std::string standardError = {};
+};
+
+class RealListTest : public InstallationTest {
+ protected:
+  ChildRunResult view(const std::vector<std::string>& arguments) {
+    ChildRunRequest request;
+    request.program = MLDVIEW_BINARY;
+    request.arguments = arguments;
+    request.workingDirectory = root().string();
+    request.environment["QUORVANE"] = tree().quorvane;
+    request.environment["MLDDRIVES"] = tree().mlddrives;
+    return runChild(request);
+  }
+
+  std::vector<Stored> stored(const std::string& base) const {
+    std::vector<FileRecord> records = fileRecords("DATA/" + base + ".FB");
+    std::vector<ExtDescRecord> chain = extDescRecords("DATA/" + base + ".FBE");
+    std::vector<Stored> out;
+    for (const FileRecord& record : records) {
+      Stored entry{record.name.str(), {record.description.str()}, record.size, record.fileDate,
+                   record.flags};
+      std::int32_t next = record.extDescIndex;
+      for (std::size_t guard = 0; next >= 0 && guard < chain.size(); ++guard) {
+        const ExtDescRecord& more = chain[static_cast<std::size_t>(next)];
+        for (const auto& line : more.lines) entry.lines.push_back(line.str());
+        next = more.next;
+      }
+      // The last .FBE record is filled up with empty lines.
+      while (entry.lines.size() > 1 && entry.lines.back().empty()) entry.lines.pop_back();
+      out.push_back(entry);
+    }
+    return out;
+  }
+
+  // The log's event lines: everything after the header's closing line, times masked.
+  std::vector<std::string> events() const {
+    std::istringstream log(maskTimes(readFile("LOGS/MELDITOR.LOG")));
+    std::vector<std::string> out;
+    bool afterHeader = false;
+    for (std::string line; std::getline(log, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (afterHeader) out.push_back(line);
+      if (line.rfind("-----------  ---", 0) == 0) afterHeader = true;
+    }
+    return out;
+  }
+
+  static Rows walkRows(const ChildRunResult& result) {
+    Rows shown = rows(result);
+    auto summaryEnd = std::find(shown.begin(), shown.end(), " ");
+    if (summaryEnd == shown.end()) return shown;
+    return Rows(summaryEnd + 1, shown.end());
+  }
+};
+
+class RealLists : public RealListTest, public ::testing::WithParamInterface<RealListCase> {};
+using SlashedNames = RealListTest;
+
+TEST_P(RealLists, EveryEntryLandsExactlyOnce) {
+  const RealListCase& c = GetParam();
+  build(c.installation);
+  ChildRunResult result = run({"-T"});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, c.standardError);
+  EXPECT_EQ(walkRows(result), c.walk);
+  EXPECT_EQ(stored(c.base), c.records);
+  EXPECT_EQ(events(), c.events);
+  EXPECT_EQ(exists(c.listPath), !c.standardError.empty()) << "kept only for a line naming no file";
+  for (const std::string& row : rows(result)) {
+    EXPECT_EQ(row.find('\r'), std::string::npos) << "a CR inside a row: " << row;
+  }
+
+  ChildRunResult check = view({"check"});
+  EXPECT_EQ(check.exitCode, 0) << check.standardOutput;
+  EXPECT_EQ(check.standardOutput, "mldview check: no problems found\n");
+}
+
+const std::string kDocs = "C:\\FILES\\DOCS\\";
+const std::string kUtil = "C:\\FILES\\UTIL\\";
+const std::string kMix = "C:\\FILES\\MIX\\";
+
+const std::string kCreated = "?  hh:mm:ss  FILES.IDX data file missing; new one created.";
+std::vector<std::string> storesCreated(const std::string& base) {
+  return {"?  hh:mm:ss  " + base + ".FB file-record missing; new one created.",
+          "?  hh:mm:ss  " + base + ".FBE file-desc-record missing; new created."};
+}
+
+// Present entries: the first one written creates the area's store files, right before its
+// "Wrote entry" event.
+std::vector<std::string> firstPresentEvents(const std::string& dir, const std::string& name,
+                                            const std::string& bytes, const std::string& base) {
+  std::vector<std::string> out = presentEvents(dir, name, bytes);
+  std::vector<std::string> created = storesCreated(base);
+  out.insert(out.end() - 1, created.begin(), created.end());
+  return out;
+}
+
+Rows tail(const std::string& removed, int records, int files) {
+  Rows out;
+  if (!removed.empty()) out = {"Removing: " + removed, ""};
+  out.push_back("");
+  out.push_back("Number of FILES.BBS records...: " + std::to_string(records));
+  out.push_back("Number of file records written: " + std::to_string(files));
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, RealLists,
+    ::testing::Values(
+        // A documentation collection's list written with a Linux editor: LF alone ends
+        // every line; lower-case names, on disk too; CP437 art and UTF-8 bytes are kept
+        // as they are; a Ctrl-Z ends the text.
+        RealListCase{
+            "LfOnlyListOfADocumentationCollection",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area DOCS "Documents" dir=FILES/DOCS/ base=DOCS
+file readme.txt "read me" date=2010-12-15T19:57:00
+file guide.pdf 3000 date=2010-12-15T19:57:00
+file Faq.Txt "faq" date=2010-12-15T19:57:00
+file hidden.txt "after the end" date=2010-12-15T19:57:00
+list FILES.BBS eol=lf
+; Documentation collection, list made on Linux
+readme.txt   Read this first
+             | Second line of the readme
+guide.pdf    The user guide \xB0\xB1\xB2\xDB in CP437 art
+faq.txt      Frequently asked questions, caf\xC3\xA9 in UTF-8
+
+  a stray indented line
+notes.txt    Listed, never uploaded
+\x1A
+hidden.txt   after the Ctrl-Z
+endlist
+)",
+            "DOCS",
+            "FILES/DOCS/FILES.BBS",
+            joined({{areaLine("Documents"), "Found: " + kDocs + "FILES.BBS", ""},
+                    present(kDocs + "README.TXT", "Read this first", true),
+                    present(kDocs + "GUIDE.PDF", "The user guide \xB0\xB1\xB2\xDB in CP437 art",
+                            false),
+                    present(kDocs + "FAQ.TXT", "Frequently asked questions, caf\xC3\xA9 in UTF-8",
+                            false),
+                    missing(kDocs + "NOTES.TXT", "Listed, never uploaded", false),
+                    tail(kDocs + "FILES.BBS", 4, 3)}),
+            {{"README  .TXT", {"Read this first", "Second line of the readme"}, 7, kFileDate,
+              kPresent},
+             {"GUIDE   .PDF", {"The user guide \xB0\xB1\xB2\xDB in CP437 art"}, 3000, kFileDate,
+              kPresent},
+             {"FAQ     .TXT", {"Frequently asked questions, caf\xC3\xA9 in UTF-8"}, 3, kFileDate,
+              kPresent},
+             {"NOTES   .TXT", {"Listed, never uploaded"}, 0, 0, kOffline}},
+            joinedEvents({{"-  hh:mm:ss  Found FILES.BB?: " + kDocs + "FILES.BBS", kCreated},
+                          firstPresentEvents(kDocs, "README.TXT", "7", "DOCS"),
+                          presentEvents(kDocs, "GUIDE.PDF", "3000"),
+                          presentEvents(kDocs, "FAQ.TXT", "3"),
+                          missingEvents(kDocs, "NOTES.TXT"),
+                          {"$  hh:mm:ss  Purged: " + kDocs + "FILES.BBS"}}),
+            ""},
+        // A DOS listing with date, time and size columns after the name: "/" is an
+        // ordinary character of the name columns, so each name is the one DOS reads, and
+        // the columns become the description; a name listed twice is found in the area.
+        RealListCase{
+            "DatedDosListing",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file bfc.zip 1234 date=2010-12-15T19:57:00
+file ARJ241.EXE 117250 date=2010-12-15T19:57:00
+file README 10 date=2010-12-15T19:57:00
+list FILES.BBS
+bfc.zip  12/15/2010 07:57 PM  1,234 Bytes  Bouncing Fish Chase
+ARJ241.EXE  4/02/1993  117,250  ARJ archiver
+README   12/15/2010 text
+a.zip 1/5/2011 never uploaded
+BFC.ZIP  12/16/2010 08:00 AM  listed again
+endlist
+)",
+            "UTIL",
+            "FILES/UTIL/FILES.BBS",
+            joined({{areaLine("Utilities"), "Found: " + kUtil + "FILES.BBS", ""},
+                    present(kUtil + "BFC.ZIP", "12/15/2010 07:57 PM  1,234 Bytes  Bouncing Fi",
+                            false),
+                    present(kUtil + "ARJ241.EXE", "4/02/1993  117,250  ARJ archiver", false),
+                    present(kUtil + "README  ", "12/15/2010 text", false),
+                    missing(kUtil + "A.ZIP", "1/5/2011 never uploaded", false),
+                    {"", "File: " + kUtil + "BFC.ZIP",
+                     "BFC.ZIP        already in current area; refresh not active"},
+                    tail(kUtil + "FILES.BBS", 4, 4)}),
+            {{"BFC     .ZIP", {"12/15/2010 07:57 PM  1,234 Bytes  Bouncing Fi"}, 1234, kFileDate,
+              kPresent},
+             {"ARJ241  .EXE", {"4/02/1993  117,250  ARJ archiver"}, 117250, kFileDate, kPresent},
+             {"README  ", {"12/15/2010 text"}, 10, kFileDate, kPresent},
+             {"A       .ZIP", {"1/5/2011 never uploaded"}, 0, 0, kOffline}},
+            joinedEvents({{"-  hh:mm:ss  Found FILES.BB?: " + kUtil + "FILES.BBS", kCreated},
+                          firstPresentEvents(kUtil, "BFC.ZIP", "1234", "UTIL"),
+                          presentEvents(kUtil, "ARJ241.EXE", "117250"),
+                          presentEvents(kUtil, "README  ", "10"),
+                          missingEvents(kUtil, "A.ZIP"),
+                          {"*  hh:mm:ss  File exists in current area (#0): BFC.ZIP",
+                           "$  hh:mm:ss  Refresh-file-record is inactive; BFC.ZIP not updated.",
+                           "$  hh:mm:ss  Purged: " + kUtil + "FILES.BBS"}}),
+            ""},
+        // CR LF, CR alone and LF alone in one list (LF CR is two line ends, so an empty
+        // line ends the entry there); a line with a directory before its description, a
+        // line naming a directory of the area and one naming the list itself; Ctrl-Z.
+        RealListCase{
+            "MixedLineEndsDirectoriesAndTheListItself",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area MIX "Mixed" dir=FILES/MIX/ base=MIX
+file ONE.ZIP 11 date=2010-12-15T19:57:00
+file TWO.ZIP 22 date=2010-12-15T19:57:00
+file THREE.ZIP 33 date=2010-12-15T19:57:00
+file LAST.ZIP 44 date=2010-12-15T19:57:00
+file GONE.ZIP 55 date=2010-12-15T19:57:00
+file SUBDIR/INSIDE.TXT 5
+list FILES.BBS eol=none
+ONE.ZIP  first, CR LF\x0D\x0A
+ | its second line, CR\x0D
+TWO.ZIP  second, LF\x0A
++its second line, LF\x0A
+\x0A
+THREE.ZIP  third, LF CR\x0A\x0D
+ | after the empty line: passed over\x0D
+SUBDIR\  a directory line\x0D\x0A
+ | its continuation\x0A
+SUBDIR   the directory itself\x0D
+FILES.BBS  the list itself\x0A
+LAST.ZIP  last one\x0D\x0A\x1A
+GONE.ZIP  after Ctrl-Z\x0D\x0A
+endlist
+)",
+            "MIX",
+            "FILES/MIX/FILES.BBS",
+            joined({{areaLine("Mixed"), "Found: " + kMix + "FILES.BBS", ""},
+                    present(kMix + "ONE.ZIP", "first, CR LF", true),
+                    present(kMix + "TWO.ZIP", "second, LF", true),
+                    present(kMix + "THREE.ZIP", "third, LF CR", false),
+                    {"", "Line: \"SUBDIR\\  a d\"  names no file; the list is kept"},
+                    {"", "File: " + kMix + "SUBDIR  ", "SUBDIR        is a directory; not imported"},
+                    {"", "File: " + kMix + "FILES.BBS",
+                     "FILES.BBS     is a FILES.BB? list; not imported"},
+                    present(kMix + "LAST.ZIP", "last one", false),
+                    tail("", 4, 4)}),
+            {{"ONE     .ZIP", {"first, CR LF", "its second line, CR"}, 11, kFileDate, kPresent},
+             {"TWO     .ZIP", {"second, LF", "its second line, LF"}, 22, kFileDate, kPresent},
+             {"THREE   .ZIP", {"third, LF CR"}, 33, kFileDate, kPresent},
+             {"LAST    .ZIP", {"last one"}, 44, kFileDate, kPresent}},
+            joinedEvents(
+                {{"-  hh:mm:ss  Found FILES.BB?: " + kMix + "FILES.BBS", kCreated},
+                 firstPresentEvents(kMix, "ONE.ZIP", "11", "MIX"),
+                 presentEvents(kMix, "TWO.ZIP", "22"),
+                 presentEvents(kMix, "THREE.ZIP", "33"),
+                 {"!  hh:mm:ss  No file name in list line \"SUBDIR\\  a d\" of " + kMix +
+                      "FILES.BBS; list kept",
+                  "-  hh:mm:ss  Directory not imported: " + kMix + "SUBDIR  ",
+                  "-  hh:mm:ss  List file not imported: " + kMix + "FILES.BBS"},
+                 presentEvents(kMix, "LAST.ZIP", "44")}),
+            "MELDITOR: hint: " + kMix + "FILES.BBS is kept: 1 of its entry lines names no file "
+            "(only a directory or drive before the description); mend the line and toss "
+            "the list again\n"}),
+    [](const ::testing::TestParamInfo<RealListCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(SlashedNames, NeverReachAFileInASubdirectory) {
+  // "AB 12/15" is the name DOS reads from these columns. On this host its "/" would lead
+  // into the directory "AB 12": the file there is never looked at, moved or deleted. The
+  // first area makes an offline record for the name, the second finds it a duplicate and
+  // purges nothing.
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file "AB 12/15" "a file in a subdirectory"
+list FILES.BBS
+AB 12/15/2010 a date after a short name
+endlist
+area GAMES "Games" dir=FILES/GAMES/ base=GAMES
+file "AB 12/15" "another one"
+list FILES.BBS
+AB 12/15/2010 the same line again
+endlist
+)");
+  ChildRunResult result = run({"-V"});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  Rows walk = walkRows(result);
+  EXPECT_NE(std::find(walk.begin(), walk.end(), entryRow("/2010 a date after a short name", false)),
+            walk.end());
+  EXPECT_NE(std::find(walk.begin(), walk.end(), "AB 12/15      already exists in file area# 0"),
+            walk.end());
+  EXPECT_EQ(stored("UTIL"),
+            (std::vector<Stored>{{"AB 12/15", {"/2010 a date after a short name"}, 0, 0, kOffline}}));
+  EXPECT_FALSE(exists("DATA/GAMES.FB"));
+  EXPECT_EQ(readFile("FILES/UTIL/AB 12/15"), "a file in a subdirectory");
+  EXPECT_EQ(readFile("FILES/GAMES/AB 12/15"), "another one");
+  EXPECT_TRUE(std::filesystem::is_empty(path("DUPES")));
+  EXPECT_EQ(view({"check"}).exitCode, 0);
+}
+
+}  // namespace
