@@ -21,6 +21,9 @@ TEST(DosArchiverNames, FirstWordInAnyCaseWithOrWithoutDirectoryAndSuffix) {
       {"LHARC.COM e", DosArchiver::kLibrary},
       {"RAR e", DosArchiver::kLibrary},
       {"/usr/local/bin/UNRAR e", DosArchiver::kLibrary},
+      {"7Z e", DosArchiver::kLibrary},
+      {"C:\\BIN\\7za.exe x", DosArchiver::kLibrary},
+      {"7zr", DosArchiver::kLibrary},
       {"ARJ e -y", DosArchiver::kArj},
       {"arj", DosArchiver::kArj},
       {"PKXARC", DosArchiver::kArc},
@@ -32,6 +35,19 @@ TEST(DosArchiverNames, FirstWordInAnyCaseWithOrWithoutDirectoryAndSuffix) {
       {"", DosArchiver::kNone},
   };
   for (const auto& [part, archiver] : cases) EXPECT_EQ(dosArchiverOf(part), archiver) << part;
+}
+
+TEST(DescriptionMemberNames, TopLevelInAnyLetterCaseAndNothingInADirectory) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"FILE_ID.DIZ", "FILE_ID.DIZ"}, {"file_id.diz", "FILE_ID.DIZ"},
+      {"File_Id.Diz", "FILE_ID.DIZ"}, {"./Desc.Sdi", "DESC.SDI"},
+      {"DESC.SDI", "DESC.SDI"},       {"SUB/FILE_ID.DIZ", ""},
+      {"sub\\desc.sdi", ""},        {"FILE_ID.DIZ/", ""},
+      {"FILE_ID.DIZ.BAK", ""},        {"", ""},
+  };
+  for (const auto& [member, wanted] : cases) {
+    EXPECT_EQ(wantedDescriptionName(member), wanted) << member;
+  }
 }
 
 struct Member {
@@ -66,7 +82,7 @@ void writeZip(const std::string& path, const std::vector<Member>& members) {
   archive_write_free(writer);
 }
 
-TEST(LibraryExtraction, WritesTheFirstRegularMemberOfEachNameCutAtTheCapAndNothingElse) {
+TEST(LibraryExtraction, WritesTheFirstRegularTopLevelMemberOfEachNameCutAtTheCapAndNothingElse) {
   TestHost testHost;
   const std::string secret = testHost.writeFile("SECRET", "secret");
   const std::string archive = testHost.path("X.ZIP");
@@ -76,6 +92,8 @@ TEST(LibraryExtraction, WritesTheFirstRegularMemberOfEachNameCutAtTheCapAndNothi
                         {"DESC.SDI", AE_IFLNK, secret},
                         {"a/file_id.diz", AE_IFREG, std::string(200 * 1024, 'a')},
                         {"b/FILE_ID.DIZ", AE_IFREG, std::string(200 * 1024, 'b')},
+                        {"File_Id.Diz", AE_IFREG, std::string(200 * 1024, 'c')},
+                        {"fILE_iD.dIZ", AE_IFREG, "a second one of the name"},
                         {"README.TXT", AE_IFREG, "not wanted"},
                         {"desc.sdi", AE_IFREG, std::string(100 * 1024, 'd')},
                     });
@@ -83,10 +101,11 @@ TEST(LibraryExtraction, WritesTheFirstRegularMemberOfEachNameCutAtTheCapAndNothi
   ChildLimits limits;
   limits.fileSizeLimitBytes = 64 * 1024;
   SpawnResult result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, archive,
-                                           testHost.path("OUT"), limits);
+                                           testHost.path("OUT"), limits)
+                           .spawn;
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(testHost.spawner.calls.empty());
+  EXPECT_TRUE(testHost.spawner.calls.empty());  // nothing needed a Debian program
 
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(testHost.path("OUT"))) {
@@ -94,7 +113,8 @@ TEST(LibraryExtraction, WritesTheFirstRegularMemberOfEachNameCutAtTheCapAndNothi
     EXPECT_TRUE(entry.is_regular_file() && !entry.is_symlink()) << entry.path();
   }
   EXPECT_EQ(names, (std::set<std::string>{"FILE_ID.DIZ", "DESC.SDI"}));
-  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), std::string(64 * 1024, 'a'));
+  // Members in a directory of the archive are not taken, as a DOS archiver would not.
+  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), std::string(64 * 1024, 'c'));
   EXPECT_EQ(testHost.readFile("OUT/DESC.SDI"), std::string(64 * 1024, 'd'));
   EXPECT_EQ(testHost.readFile("SECRET"), "secret");
 }

@@ -1,7 +1,8 @@
 // Hint lines for the mistakes a sysop on Linux makes most, written on standard error
 // beside the lines the run shows anyway, never instead of them: a DOS path on a drive
 // that MLDDRIVES does not map, a data directory without FAREAS.DAT, an archiver that is
-// not installed, an archiver ended at a limit, a setting that is no number.
+// not installed, an archiver ended at a limit, a setting that is no number, a description
+// file no extractor can read, an archiver ended by the file-size limit.
 #pragma once
 
 #include <cstdint>
@@ -29,3 +30,11 @@ void hintArchiverStopped(const Host& host, std::string_view command, ChildStop s
 // A variable that should hold a whole number of seconds and does not; the default holds.
 void hintBadSeconds(const Host& host, std::string_view variable, std::string_view value,
                     std::uint32_t mostSeconds, std::uint32_t defaultSeconds);
+
+// A description file the archive holds but that no extractor could read (what names it
+// and why); the extraction counted as failed.
+void hintUnreadableDescription(const Host& host, std::string_view archivePath,
+                               std::string_view what);
+
+// After an archiver that the file-size limit ended (SIGXFSZ).
+void hintFileSizeCut(const Host& host, std::string_view command, std::uint64_t limitBytes);
