@@ -177,7 +177,7 @@ SpawnResult retryWithProgram(Spawner& spawner, bool zip, const std::string& arch
   SpawnOptions options{{}, true, {}, limits};
   if (zip) {
     // A password that fits nothing: an encrypted member is skipped, never asked about.
-    return spawner.run("unzip", {"-qq", "-o", "-P", "-", archivePath, stored, "-d", destination},
+    return spawner.run("unzip", {"-qq", "-o", "-P", "mld", archivePath, stored, "-d", destination},
                        options);
   }
   return spawner.run("unar", {"-q", "-f", "-D", "-nr", "-o", destination, archivePath, stored},

@@ -1,0 +1,21 @@
+// Archives written byte by byte for the formats and members that no Debian program
+// writes: ZOO and RAR with stored members, ARC with member names in any letter case, and
+// ZIP members of a given method (1, shrink, which libarchive does not read; a number no
+// reader knows, over stored bytes).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct RawMember {
+  std::string name = {};   // the path inside the archive, '/' between its parts
+  std::string bytes = {};
+  int zipMethod = 0;       // ZIP only: 0 stored, 1 shrink, any other number over stored bytes
+};
+
+enum class RawFormat { kZip, kZoo, kRar, kArc };
+
+// The archive's bytes: the directories first (entries of their own where the format has
+// them), then the members in their order.
+std::string rawArchive(RawFormat format, const std::vector<std::string>& dirs,
+                       const std::vector<RawMember>& members);
