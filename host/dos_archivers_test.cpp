@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/fake_host.h"
+#include "tools/raw_archives.h"
 
 namespace {
 
@@ -117,6 +118,57 @@ TEST(LibraryExtraction, WritesTheFirstRegularTopLevelMemberOfEachNameCutAtTheCap
   EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), std::string(64 * 1024, 'c'));
   EXPECT_EQ(testHost.readFile("OUT/DESC.SDI"), std::string(64 * 1024, 'd'));
   EXPECT_EQ(testHost.readFile("SECRET"), "secret");
+}
+
+TEST(LibraryExtraction, EndsPastTheDecompressedBoundCountingTheMembersItPassesOver) {
+  TestHost testHost;
+  const std::string archive = testHost.path("BOMB.ZIP");
+  writeZip(archive, {
+                        {"ZEROS.BIN", AE_IFREG, std::string(3 * 1024 * 1024, '\0')},
+                        {"FILE_ID.DIZ", AE_IFREG, "behind the zeros"},
+                    });
+  std::filesystem::create_directory(testHost.path("OUT"));
+  ChildLimits limits;
+  limits.decompressedLimitBytes = 1024 * 1024;
+  DescriptionExtraction result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary,
+                                                     archive, testHost.path("OUT"), limits);
+  EXPECT_EQ(result.spawn.stoppedBy, ChildStop::kDecompressedLimit);
+  EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
+
+  limits.decompressedLimitBytes = 4 * 1024 * 1024;
+  result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, archive,
+                               testHost.path("OUT"), limits);
+  EXPECT_EQ(result.spawn.stoppedBy, ChildStop::kNone);
+  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), "behind the zeros");
+}
+
+TEST(LibraryExtraction, AMemberItCannotReadGoesToUnzipUnderItsStoredNameAndNothingOfItStays) {
+  TestHost testHost;
+  const std::string archive = testHost.writeFile(
+      "OLD.ZIP", rawArchive(RawFormat::kZip, {}, {{"File_Id.Diz", "shrunk\r\n", 1}}));
+  std::filesystem::create_directory(testHost.path("OUT"));
+  // The recorded unzip writes nothing: no extractor could read the member.
+  DescriptionExtraction result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary,
+                                                     archive, testHost.path("OUT"), ChildLimits{});
+  ASSERT_EQ(testHost.spawner.calls.size(), 1u);
+  EXPECT_EQ(testHost.spawner.calls[0].program, "unzip");
+  EXPECT_EQ(testHost.spawner.calls[0].arguments,
+            (std::vector<std::string>{"-qq", "-o", "-P", "mld", archive, "File_Id.Diz", "-d",
+                                      testHost.path("OUT")}));
+  EXPECT_NE(result.spawn.exitStatus, 0);
+  EXPECT_EQ(result.unreadable.rfind("File_Id.Diz (Unsupported ZIP compression method", 0), 0u)
+      << result.unreadable;
+  EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
+
+  // One that writes the member: it becomes FILE_ID.DIZ.
+  testHost.spawner.onRun = [&testHost](const RecordingSpawner::Call&) {
+    testHost.writeFile("OUT/File_Id.Diz", "shrunk\r\n");
+  };
+  result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, archive,
+                               testHost.path("OUT"), ChildLimits{});
+  EXPECT_EQ(result.spawn.exitStatus, 0);
+  EXPECT_EQ(result.unreadable, "");
+  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), "shrunk\r\n");
 }
 
 }  // namespace
