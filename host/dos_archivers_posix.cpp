@@ -120,8 +120,9 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
   archive_read_support_format_all(read.reader);
   archive_read_support_filter_all(read.reader);
   if (archive_read_open_filename(read.reader, archivePath.c_str(), kBlockBytes) != ARCHIVE_OK) {
+    int exitStatus = read.pastBound() ? kBoundExit : kNotAnArchive;
     archive_read_free(read.reader);
-    return read.pastBound() ? kBoundExit : kNotAnArchive;
+    return exitStatus;
   }
   std::array<bool, kWanted.size()> taken = {};
   archive_entry* entry = nullptr;
@@ -174,7 +175,8 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
 SpawnResult retryWithProgram(Spawner& spawner, bool zip, const std::string& archivePath,
                              const std::string& destination, const std::string& stored,
                              const ChildLimits& limits) {
-  SpawnOptions options{{}, true, {}, limits};
+  // What it says goes into the one hint line, not onto the console.
+  SpawnOptions options{{}, true, {}, true, limits};
   if (zip) {
     // A password that fits nothing: an encrypted member is skipped, never asked about.
     return spawner.run("unzip", {"-qq", "-o", "-P", "mld", archivePath, stored, "-d", destination},
@@ -189,7 +191,7 @@ DescriptionExtraction extractWithLibrary(Spawner& spawner, const std::string& ar
                                          const ChildLimits& limits) {
   DescriptionExtraction out;
   std::string report;
-  SpawnOptions options{{}, true, {}, limits};
+  SpawnOptions options{{}, true, {}, false, limits};
   out.spawn = spawner.runWorker(
       [&](std::string& workerReport) {
         return extractInWorker(archivePath, destination, limits.fileSizeLimitBytes,
@@ -331,7 +333,7 @@ DescriptionExtraction extractWithProgram(Spawner& spawner, DosArchiver archiver,
   if (picked.empty()) return out;
   std::vector<std::string> names;
   for (const Picked& one : picked) names.push_back(one.stored);
-  SpawnOptions options{{}, true, {}, limits};
+  SpawnOptions options{{}, true, {}, false, limits};
   std::vector<std::string> arguments;
   switch (archiver) {
     case DosArchiver::kArj:

@@ -48,6 +48,7 @@ struct SpawnOptions {
   std::string workingDirectory = {};  // empty: the program's own
   bool discardOutput = false;         // standard output to the null device
   std::string outputFile = {};        // else, when set: standard output to this new file
+  bool discardErrors = false;         // standard error to the null device
   ChildLimits limits = {};
 };
 

@@ -94,6 +94,11 @@ void setLimit(int resource, std::uint64_t value) {
     if (output < 0 || ::dup2(output, STDOUT_FILENO) < 0) error = errno;
     if (output > STDOUT_FILENO) ::close(output);
   }
+  if (error == 0 && options.discardErrors) {
+    int devNull = ::open("/dev/null", O_WRONLY);
+    if (devNull < 0 || ::dup2(devNull, STDERR_FILENO) < 0) error = errno;
+    if (devNull > STDERR_FILENO) ::close(devNull);
+  }
   if (error == 0 && !options.workingDirectory.empty() &&
       ::chdir(options.workingDirectory.c_str()) != 0) {
     error = errno;

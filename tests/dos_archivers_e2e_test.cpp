@@ -193,7 +193,8 @@ TEST_F(DosArchiversTest, EveryRouteFindsTheDescriptionInAnyLetterCaseAtTheTopLev
 }
 
 // A ZIP whose FILE_ID.DIZ is shrunk (method 1, which libarchive does not read and unzip
-// does) and one whose FILE_ID.DIZ uses a method no reader knows.
+// does), one whose FILE_ID.DIZ uses a method no reader knows, one whose FILE_ID.DIZ does
+// not have the CRC its headers give, and one whose FILE_ID.DIZ is encrypted.
 const std::string kUnreadable = kHeader + R"(archiver ZIP : PKUNZIP -o~
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 archive SHRUNK.ZIP rawzip
@@ -213,6 +214,11 @@ member FILE_ID.DIZ method=77
 Nobody reads this
 endmember
 endarchive
+archive BADCRC.ZIP rawzip
+member FILE_ID.DIZ wrongcrc
+Damaged on the way
+endmember
+endarchive
 archive SECRET.ZIP zip password=secret
 member FILE_ID.DIZ
 Encrypted
@@ -222,6 +228,7 @@ list FILES.BBS
 SHRUNK.ZIP    list text one
 METHOD77.ZIP  list text two
               and its second line
+BADCRC.ZIP    list text four
 SECRET.ZIP    list text three
 endlist
 )";
@@ -232,20 +239,24 @@ TEST_F(DosArchiversTest, AMemberTheLibraryCannotReadGoesToUnzipOrFailsWithTheBox
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
 
   std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
-  ASSERT_EQ(records.size(), 3u);
+  ASSERT_EQ(records.size(), 4u);
   EXPECT_EQ(records[0].description.str(), "Shrunk by PKZIP 1.10");
   EXPECT_EQ(extLines("DATA/UTIL.FBE", records[0].extDescIndex),
             std::vector<std::string>{" and its second line"});
   EXPECT_EQ(records[1].description.str(), "list text two");
   EXPECT_EQ(extLines("DATA/UTIL.FBE", records[1].extDescIndex),
             std::vector<std::string>{"and its second line"});
-  EXPECT_EQ(records[2].description.str(), "list text three");
+  EXPECT_EQ(records[2].description.str(), "list text four");
+  EXPECT_EQ(records[3].description.str(), "list text three");
 
   Rows expected = {"File: C:\\FILES\\UTIL\\SHRUNK.ZIP", kSwapped, kUsingFileId,
                    entryRow("Shrunk by PKZIP 1.10", true), "",
                    "File: C:\\FILES\\UTIL\\METHOD77.ZIP", kSwapped};
   for (const std::string& row : failureBox()) expected.push_back(row);
   expected.insert(expected.end(), {kNoDescFile, entryRow("list text two", true), "",
+                                   "File: C:\\FILES\\UTIL\\BADCRC.ZIP", kSwapped});
+  for (const std::string& row : failureBox()) expected.push_back(row);
+  expected.insert(expected.end(), {kNoDescFile, entryRow("list text four", false), "",
                                    "File: C:\\FILES\\UTIL\\SECRET.ZIP", kSwapped});
   for (const std::string& row : failureBox()) expected.push_back(row);
   expected.insert(expected.end(), {kNoDescFile, entryRow("list text three", false)});
@@ -255,6 +266,9 @@ TEST_F(DosArchiversTest, AMemberTheLibraryCannotReadGoesToUnzipOrFailsWithTheBox
             "MELDITOR: hint: the description file FILE_ID.DIZ (Unsupported ZIP compression "
             "method (77: ?\?); unzip could not read it either) in "
             "C:\\FILES\\UTIL\\METHOD77.ZIP could not be read; the list's description stays\n"
+            "MELDITOR: hint: the description file FILE_ID.DIZ (ZIP bad CRC: 0x1aeafe0c should be "
+            "0x1aeafe0d; unzip could not read it either) in C:\\FILES\\UTIL\\BADCRC.ZIP could not be read; the list's "
+            "description stays\n"
             "MELDITOR: hint: the description file FILE_ID.DIZ (Passphrase required for this "
             "entry) in C:\\FILES\\UTIL\\SECRET.ZIP could not be read; the list's description "
             "stays\n");
@@ -270,6 +284,8 @@ TEST_F(DosArchiversTest, AMemberTheLibraryCannotReadGoesToUnzipOrFailsWithTheBox
       "-  hh:mm:ss  Archive has no file_id.DIZ/desc.SDI: METHOD77.ZIP",
       "%  hh:mm:ss  Wrote entry: METHOD77.ZIP, " + sizeOf("FILES/UTIL/METHOD77.ZIP") +
           " bytes, 0 pts.,",
+      "-  hh:mm:ss  Archive has no file_id.DIZ/desc.SDI: BADCRC.ZIP",
+      "%  hh:mm:ss  Wrote entry: BADCRC.ZIP, " + sizeOf("FILES/UTIL/BADCRC.ZIP") + " bytes, 0 pts.,",
       "-  hh:mm:ss  Archive has no file_id.DIZ/desc.SDI: SECRET.ZIP",
       "%  hh:mm:ss  Wrote entry: SECRET.ZIP, " + sizeOf("FILES/UTIL/SECRET.ZIP") + " bytes, 0 pts.,",
       "$  hh:mm:ss  Purged: C:\\FILES\\UTIL\\FILES.BBS",

@@ -82,7 +82,7 @@ std::string zip(const std::vector<std::string>& dirs, const std::vector<RawMembe
     put16(common, static_cast<unsigned>(entry.zipMethod));
     put16(common, kDosTime);
     put16(common, kDosDate);
-    put32(common, crc32(entry.bytes));
+    put32(common, crc32(entry.bytes) ^ (entry.wrongCrc ? 1u : 0u));
     put32(common, size32(data));
     put32(common, size32(entry.bytes));
     put16(common, static_cast<unsigned>(entry.name.size()));

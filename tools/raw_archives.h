@@ -11,6 +11,7 @@ struct RawMember {
   std::string name = {};   // the path inside the archive, '/' between its parts
   std::string bytes = {};
   int zipMethod = 0;       // ZIP only: 0 stored, 1 shrink, any other number over stored bytes
+  bool wrongCrc = false;   // ZIP only: the headers give a CRC-32 the bytes do not have
 };
 
 enum class RawFormat { kZip, kZoo, kRar, kArc };

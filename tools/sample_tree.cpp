@@ -473,6 +473,7 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       if (tokens.size() < 3) return fail("archive NAME zip|arj|arc");
       std::vector<std::pair<std::string, std::string>> members;
       std::vector<int> methods;
+      std::vector<bool> wrongCrcs;
       std::vector<std::pair<std::string, std::string>> links;
       std::vector<std::string> dirs;
       bool closed = false;
@@ -492,6 +493,7 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
           std::string eol = option(inner, "eol").value_or("crlf");
           const std::string lineEnd = eol == "lf" ? "\n" : eol == "cr" ? "\r" : "\r\n";
           std::string method = option(inner, "method").value_or("0");
+          wrongCrcs.push_back(hasFlag(inner, "wrongcrc"));
           int methodNumber = 0;
           if (method == "shrink") {
             methodNumber = 1;
@@ -524,7 +526,8 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         if (!links.empty()) return fail(tool + " stores no links here");
         std::vector<RawMember> rawMembers;
         for (std::size_t i = 0; i < members.size(); ++i) {
-          rawMembers.push_back(RawMember{members[i].first, members[i].second, methods[i]});
+          rawMembers.push_back(
+              RawMember{members[i].first, members[i].second, methods[i], wrongCrcs[i]});
         }
         if (!writeBytes(archive, rawArchive(written->second, dirs, rawMembers))) {
           return fail("cannot write " + archive.string());
