@@ -158,8 +158,12 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
       exitStatus = kBoundExit;
       break;
     }
-    if (taken[0] && taken[1]) {
-      status = ARCHIVE_EOF;  // nothing more is wanted
+    // A FILE_ID.DIZ read whole is the description whatever follows: the rest of the
+    // archive is left unread.
+    bool keptFileId = fd >= 0 && name == kWanted[0] &&
+                      (data == MemberData::kWhole || data == MemberData::kCut);
+    if (keptFileId) {
+      status = ARCHIVE_EOF;
       break;
     }
   }

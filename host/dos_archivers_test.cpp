@@ -93,10 +93,10 @@ TEST(LibraryExtraction, WritesTheFirstRegularTopLevelMemberOfEachNameCutAtTheCap
                         {"DESC.SDI", AE_IFLNK, secret},
                         {"a/file_id.diz", AE_IFREG, std::string(200 * 1024, 'a')},
                         {"b/FILE_ID.DIZ", AE_IFREG, std::string(200 * 1024, 'b')},
-                        {"File_Id.Diz", AE_IFREG, std::string(200 * 1024, 'c')},
-                        {"fILE_iD.dIZ", AE_IFREG, "a second one of the name"},
                         {"README.TXT", AE_IFREG, "not wanted"},
                         {"desc.sdi", AE_IFREG, std::string(100 * 1024, 'd')},
+                        {"File_Id.Diz", AE_IFREG, std::string(200 * 1024, 'c')},
+                        {"fILE_iD.dIZ", AE_IFREG, "a second one of the name"},
                     });
   std::filesystem::create_directory(testHost.path("OUT"));
   ChildLimits limits;
