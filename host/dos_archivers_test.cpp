@@ -142,7 +142,7 @@ TEST(LibraryExtraction, EndsPastTheDecompressedBoundCountingTheMembersItPassesOv
   EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), "behind the zeros");
 }
 
-TEST(LibraryExtraction, AMemberItCannotReadGoesToUnzipUnderItsStoredNameAndNothingOfItStays) {
+TEST(LibraryExtraction, AMemberItCannotReadGoesToTheFormatsProgramUnderItsStoredNameAndNothingOfItStays) {
   TestHost testHost;
   const std::string archive = testHost.writeFile(
       "OLD.ZIP", rawArchive(RawFormat::kZip, {}, {{"File_Id.Diz", "shrunk\r\n", 1}}));
@@ -158,6 +158,20 @@ TEST(LibraryExtraction, AMemberItCannotReadGoesToUnzipUnderItsStoredNameAndNothi
   EXPECT_NE(result.spawn.exitStatus, 0);
   EXPECT_EQ(result.unreadable.rfind("File_Id.Diz (Unsupported ZIP compression method", 0), 0u)
       << result.unreadable;
+  EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
+
+  // A RAR's member goes to unar.
+  testHost.spawner.calls.clear();
+  const std::string rar = testHost.writeFile(
+      "OLD.RAR", rawArchive(RawFormat::kRar, {}, {{"desc.sdi", "packed?\r\n", 3}}));
+  result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, rar,
+                               testHost.path("OUT"), ChildLimits{});
+  ASSERT_EQ(testHost.spawner.calls.size(), 1u);
+  EXPECT_EQ(testHost.spawner.calls[0].program, "unar");
+  EXPECT_EQ(testHost.spawner.calls[0].arguments,
+            (std::vector<std::string>{"-q", "-f", "-D", "-nr", "-o", testHost.path("OUT"), rar,
+                                      "desc.sdi"}));
+  EXPECT_EQ(result.unreadable.rfind("desc.sdi (", 0), 0u) << result.unreadable;
   EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
 
   // One that writes the member: it becomes FILE_ID.DIZ.

@@ -73,13 +73,13 @@ std::string zip(const std::vector<std::string>& dirs, const std::vector<RawMembe
   entries.insert(entries.end(), members.begin(), members.end());
   std::string out, central;
   for (const RawMember& entry : entries) {
-    std::string data = entry.zipMethod == 1 ? shrunk(entry.bytes) : entry.bytes;
+    std::string data = entry.method == 1 ? shrunk(entry.bytes) : entry.bytes;
     bool isDir = entry.name.back() == '/';
     std::uint32_t offset = size32(out);
     std::string common;
     put16(common, 10);  // version needed: 1.0
     put16(common, 0);   // flags
-    put16(common, static_cast<unsigned>(entry.zipMethod));
+    put16(common, static_cast<unsigned>(entry.method));
     put16(common, kDosTime);
     put16(common, kDosDate);
     put32(common, crc32(entry.bytes) ^ (entry.wrongCrc ? 1u : 0u));
@@ -196,7 +196,7 @@ std::string rar(const std::vector<std::string>& dirs, const std::vector<RawMembe
   put16(main, 0);
   put32(main, 0);
   block(main);
-  auto file = [&](const std::string& name, const std::string& bytes, bool isDir) {
+  auto file = [&](const std::string& name, const std::string& bytes, bool isDir, int method) {
     std::string header;
     put8(header, 0x74);
     put16(header, 0x8000u | (isDir ? 0x00E0u : 0u));
@@ -207,15 +207,15 @@ std::string rar(const std::vector<std::string>& dirs, const std::vector<RawMembe
     put32(header, crc32(bytes));
     put32(header, (static_cast<std::uint32_t>(kDosDate) << 16) | kDosTime);
     put8(header, 20);
-    put8(header, 0x30);  // stored
+    put8(header, static_cast<unsigned>(0x30 + method));  // 0x30: stored
     put16(header, static_cast<unsigned>(name.size()));
     put32(header, isDir ? 040755u : 0100644u);
     header += name;
     block(header);
     out += bytes;
   };
-  for (const std::string& dir : dirs) file(dir, "", true);
-  for (const RawMember& member : members) file(member.name, member.bytes, false);
+  for (const std::string& dir : dirs) file(dir, "", true, 0);
+  for (const RawMember& member : members) file(member.name, member.bytes, false, member.method);
   std::string end;
   put8(end, 0x7B);
   put16(end, 0x4000);

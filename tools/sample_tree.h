@@ -23,8 +23,9 @@
 //                            of their method), ARC names in the case given:
 //     member NAME [noeol] [eol=lf|cr] [method=shrink|N] [wrongcrc]   the lines up to
 //                            "endmember" joined with CR LF or the line end given (\xHH
-//                            escapes; noeol: none after the last line); method and a CRC-32
-//                            that does not match the bytes: rawzip only
+//                            escapes; noeol: none after the last line); method: rawzip and
+//                            rar (1 to 5: packed, yet the bytes stored); a CRC-32 that does
+//                            not match the bytes: rawzip only
 //     link NAME TARGET       a symbolic link stored as a link (zip only)
 //     dir NAME               a directory entry, ahead of the members inside it (zip, lha,
 //                            7z, rawzip, rar; zoo keeps only the members' paths)
