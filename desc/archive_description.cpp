@@ -66,13 +66,16 @@ ChildLimits extractionLimits(const RunOptions& options, const std::string& dirHo
   limits.fileSizeLimitBytes = kExtractedFileCapBytes;
   limits.watchedDirectory = dirHost;
   limits.directoryLimitBytes = kExtractionDirCapBytes;
+  limits.decompressedLimitBytes = kDecompressedCapBytes;
   return limits;
 }
 
 // Runs the archiver: a DOS archiver's formats by the host's own means, any other command
-// through the command processor. What it returned, and whether it was ended at a limit.
+// through the command processor. What it returned, and whether it was ended at a limit;
+// a description file that came out but could not be read counts as a failure too.
 SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLocation,
-                        std::string_view part, std::string_view archivePath) {
+                        std::string_view part, std::string_view archivePath,
+                        bool& unreadableMember) {
   const Host& host = context.host;
   const std::string& dir = *run.extraction.path;
   std::string archiveHost, dirHost;
@@ -88,14 +91,25 @@ SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLoc
     result = runExternal(host, run.kit, swapLocation, commandFor(part, archiveHost, dirHost),
                          limits);
   } else {
+    std::string unreadable;
     result = runWithLines(host, run.kit, swapLocation, [&] {
-      return extractDescriptions(host.spawner, dos, archiveHost, dirHost, limits);
+      DescriptionExtraction extraction =
+          extractDescriptions(host.spawner, dos, archiveHost, dirHost, limits);
+      unreadable = extraction.unreadable;
+      return extraction.spawn;
     });
     if (!result.started && result.errorCode == DosError::kFileNotFound) {
       hintDebianPackage(host, part.substr(0, part.find(' ')), debianPackageOf(dos));
     }
+    if (!unreadable.empty()) {
+      hintUnreadableDescription(host, archivePath, unreadable);
+      unreadableMember = true;
+    }
   }
   if (result.stoppedBy != ChildStop::kNone) hintArchiverStopped(host, part, result.stoppedBy, limits);
+  if (result.endedByFileSize && result.stoppedBy == ChildStop::kNone) {
+    hintFileSizeCut(host, part, limits.fileSizeLimitBytes);
+  }
   return result;
 }
 
@@ -165,10 +179,15 @@ Status takeArchiveDescription(const Context& context, DescriptionRun& run,
   if (!made.ok()) {
     reportExternalFailure(host, run.kit, swapLocation, made.code);
   } else {
-    SpawnResult result =
-        runArchiver(context, run, swapLocation, commandPartOf(*archiver), archivePath);
-    // An archiver ended at a limit may have left its files half-written: none counts.
-    if (result.stoppedBy != ChildStop::kNone) clearExtractionDir(host.files, run.extraction);
+    bool unreadableMember = false;
+    SpawnResult result = runArchiver(context, run, swapLocation, commandPartOf(*archiver),
+                                     archivePath, unreadableMember);
+    // An archiver ended at a limit may have left its files half-written: none counts. A
+    // description file that could not be read leaves the list's description, even
+    // beside another one that could.
+    if (result.stoppedBy != ChildStop::kNone || unreadableMember) {
+      clearExtractionDir(host.files, run.extraction);
+    }
   }
 
   const std::string& dir = *run.extraction.path;

@@ -29,6 +29,12 @@ inline constexpr std::uint64_t kDescriptionFileBytes = 49 * (78 + 2);
 inline constexpr std::uint64_t kExtractedFileCapBytes = 64 * 1024;
 static_assert(kExtractedFileCapBytes >= 16 * kDescriptionFileBytes);
 inline constexpr std::uint64_t kExtractionDirCapBytes = 16 * kExtractedFileCapBytes;
+// What the host's own extraction may decompress of one archive, the members it passes
+// over and what a compressed stream around the archive gives included. Real archives of
+// the DOS years came on floppies and CD-ROMs: the largest hold a few hundred MB, so 2 GiB
+// passes every one of them with room to spare, while a bomb (gigabytes of zeros in a
+// small upload) is ended after a few seconds of work, if MLDARCTIME does not end it first.
+inline constexpr std::uint64_t kDecompressedCapBytes = 2ull * 1024 * 1024 * 1024;
 
 // The entry's file is fileDir + entryName (entryName as the list gives it, upper case).
 // A failure, for the run to end on, when ARCHIVE.DAT or the description file cannot be

@@ -3,6 +3,7 @@
 // a run; everything else passes through unchanged.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@ class ComspecWatch : public Spawner {
   SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
                   const SpawnOptions& options = {}) override {
     return inner_.run(program, arguments, options);
+  }
+  SpawnResult runWorker(const std::function<int(std::string& report)>& work,
+                        const SpawnOptions& options, std::string* report) override {
+    return inner_.runWorker(work, options, report);
   }
   void initialise(const std::string& swapDir, std::uint16_t swapKind, int third,
                   int fourth) override {

@@ -1,16 +1,14 @@
 #include "host/dos_archivers.h"
 
-#include <archive.h>
-#include <archive_entry.h>
-#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/dos_extraction_posix.h"
 
 namespace {
-
-constexpr std::array<std::string_view, 2> kWanted = {"FILE_ID.DIZ", "DESC.SDI"};
 
 std::string upper(std::string_view text) {
   std::string out(text);
@@ -20,58 +18,34 @@ std::string upper(std::string_view text) {
   return out;
 }
 
-// The wanted name an archive member stands for (its last path component, any case), or
-// empty.
-std::string_view wantedName(std::string_view member) {
-  std::size_t slash = member.find_last_of("/\\");
-  std::string base = upper(slash == std::string_view::npos ? member : member.substr(slash + 1));
-  for (std::string_view name : kWanted) {
-    if (base == name) return name;
+}  // namespace
+
+std::size_t wantedIndex(std::string_view wanted) {
+  return wanted == kWantedDescriptions[0] ? 0 : 1;
+}
+
+bool isRegularFile(const std::string& path) {
+  struct stat st = {};
+  return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void takeAsWanted(const std::string& destination, const std::string& stored,
+                  std::string_view wanted) {
+  std::string from = destination + "/" + stored;
+  std::string to = destination + "/" + std::string(wanted);
+  if (!isRegularFile(from) || from == to) return;
+  (void)::rename(from.c_str(), to.c_str());
+}
+
+std::string_view wantedDescriptionName(std::string_view memberPath) {
+  while (memberPath.substr(0, 2) == "./") memberPath.remove_prefix(2);
+  if (memberPath.find_first_of("/\\") != std::string_view::npos) return {};
+  std::string name = upper(memberPath);
+  for (std::string_view wanted : kWantedDescriptions) {
+    if (name == wanted) return wanted;
   }
   return {};
 }
-
-// Reads the archive with libarchive; writes each wanted regular member once, new, never
-// through a link, cut at capBytes (zero: whole).
-SpawnResult extractWithLibrary(const std::string& archivePath, const std::string& destination,
-                               std::uint64_t capBytes) {
-  if (capBytes == 0) capBytes = UINT64_MAX;
-  SpawnResult result{0, 0, true};
-  archive* reader = archive_read_new();
-  archive_read_support_format_all(reader);
-  archive_read_support_filter_all(reader);
-  if (archive_read_open_filename(reader, archivePath.c_str(), 64 * 1024) != ARCHIVE_OK) {
-    archive_read_free(reader);
-    result.exitStatus = 9;  // as unzip says of a file that is no archive
-    return result;
-  }
-  archive_entry* entry = nullptr;
-  int status = ARCHIVE_OK;
-  while ((status = archive_read_next_header(reader, &entry)) == ARCHIVE_OK) {
-    const char* member = archive_entry_pathname(entry);
-    std::string_view name = member == nullptr ? std::string_view() : wantedName(member);
-    if (name.empty() || archive_entry_filetype(entry) != AE_IFREG) continue;
-    std::string target = destination + "/" + std::string(name);
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) continue;  // the first of a name wins
-    std::array<char, 8192> block = {};
-    std::uint64_t written = 0;
-    while (written < capBytes) {
-      la_ssize_t got = archive_read_data(reader, block.data(), block.size());
-      if (got <= 0) break;
-      std::size_t take = static_cast<std::size_t>(
-          std::min<std::uint64_t>(static_cast<std::uint64_t>(got), capBytes - written));
-      if (::write(fd, block.data(), take) != static_cast<ssize_t>(take)) break;
-      written += take;
-    }
-    ::close(fd);
-  }
-  if (status != ARCHIVE_EOF) result.exitStatus = 2;  // a damaged archive
-  archive_read_free(reader);
-  return result;
-}
-
-}  // namespace
 
 DosArchiver dosArchiverOf(std::string_view commandPart) {
   while (!commandPart.empty() && commandPart.front() == ' ') commandPart.remove_prefix(1);
@@ -84,7 +58,8 @@ DosArchiver dosArchiverOf(std::string_view commandPart) {
       name.resize(name.size() - suffix.size());
     }
   }
-  if (name == "PKUNZIP" || name == "LHA" || name == "LHARC" || name == "RAR" || name == "UNRAR") {
+  if (name == "PKUNZIP" || name == "LHA" || name == "LHARC" || name == "RAR" || name == "UNRAR" ||
+      name == "7Z" || name == "7ZA" || name == "7ZR") {
     return DosArchiver::kLibrary;
   }
   if (name == "ARJ") return DosArchiver::kArj;
@@ -102,30 +77,21 @@ const char* debianPackageOf(DosArchiver archiver) {
   }
 }
 
-SpawnResult extractDescriptions(Spawner& spawner, DosArchiver archiver,
-                                const std::string& archiveHostPath,
-                                const std::string& destinationHostDir,
-                                const ChildLimits& limits) {
+DescriptionExtraction extractDescriptions(Spawner& spawner, DosArchiver archiver,
+                                          const std::string& archiveHostPath,
+                                          const std::string& destinationHostDir,
+                                          const ChildLimits& limits) {
   switch (archiver) {
     case DosArchiver::kLibrary:
-      return extractWithLibrary(archiveHostPath, destinationHostDir, limits.fileSizeLimitBytes);
+      return extractWithLibrary(spawner, archiveHostPath, destinationHostDir, limits);
     case DosArchiver::kArj:
-      // The base directory ends in a separator; -y answers every question. ARJ matches
-      // names by their case on Linux, so both spellings are asked for.
-      return spawner.run("arj",
-                         {"e", "-y", archiveHostPath, destinationHostDir + "/", "FILE_ID.DIZ",
-                          "DESC.SDI", "file_id.diz", "desc.sdi"},
-                         SpawnOptions{{}, true, limits});
     case DosArchiver::kArc:
-      // nomarch extracts into the current directory; -U leaves the names as stored.
-      return spawner.run("nomarch", {"-U", archiveHostPath, "FILE_ID.DIZ", "DESC.SDI"},
-                         SpawnOptions{destinationHostDir, true, limits});
     case DosArchiver::kZoo:
-      return spawner.run("unar", {"-q", "-f", "-o", destinationHostDir, archiveHostPath,
-                                  "FILE_ID.DIZ", "DESC.SDI"},
-                         SpawnOptions{{}, true, limits});
+      return extractWithProgram(spawner, archiver, archiveHostPath, destinationHostDir, limits);
     case DosArchiver::kNone:
       break;
   }
-  return SpawnResult{1, 0, true};
+  DescriptionExtraction none;
+  none.spawn = SpawnResult{1, 0, true};
+  return none;
 }

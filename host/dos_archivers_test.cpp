@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/fake_host.h"
+#include "tools/raw_archives.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ TEST(DosArchiverNames, FirstWordInAnyCaseWithOrWithoutDirectoryAndSuffix) {
       {"LHARC.COM e", DosArchiver::kLibrary},
       {"RAR e", DosArchiver::kLibrary},
       {"/usr/local/bin/UNRAR e", DosArchiver::kLibrary},
+      {"7Z e", DosArchiver::kLibrary},
+      {"C:\\BIN\\7za.exe x", DosArchiver::kLibrary},
+      {"7zr", DosArchiver::kLibrary},
       {"ARJ e -y", DosArchiver::kArj},
       {"arj", DosArchiver::kArj},
       {"PKXARC", DosArchiver::kArc},
@@ -32,6 +36,19 @@ TEST(DosArchiverNames, FirstWordInAnyCaseWithOrWithoutDirectoryAndSuffix) {
       {"", DosArchiver::kNone},
   };
   for (const auto& [part, archiver] : cases) EXPECT_EQ(dosArchiverOf(part), archiver) << part;
+}
+
+TEST(DescriptionMemberNames, TopLevelInAnyLetterCaseAndNothingInADirectory) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"FILE_ID.DIZ", "FILE_ID.DIZ"}, {"file_id.diz", "FILE_ID.DIZ"},
+      {"File_Id.Diz", "FILE_ID.DIZ"}, {"./Desc.Sdi", "DESC.SDI"},
+      {"DESC.SDI", "DESC.SDI"},       {"SUB/FILE_ID.DIZ", ""},
+      {"sub\\desc.sdi", ""},        {"FILE_ID.DIZ/", ""},
+      {"FILE_ID.DIZ.BAK", ""},        {"", ""},
+  };
+  for (const auto& [member, wanted] : cases) {
+    EXPECT_EQ(wantedDescriptionName(member), wanted) << member;
+  }
 }
 
 struct Member {
@@ -66,7 +83,7 @@ void writeZip(const std::string& path, const std::vector<Member>& members) {
   archive_write_free(writer);
 }
 
-TEST(LibraryExtraction, WritesTheFirstRegularMemberOfEachNameCutAtTheCapAndNothingElse) {
+TEST(LibraryExtraction, WritesTheFirstRegularTopLevelMemberOfEachNameCutAtTheCapAndNothingElse) {
   TestHost testHost;
   const std::string secret = testHost.writeFile("SECRET", "secret");
   const std::string archive = testHost.path("X.ZIP");
@@ -78,15 +95,18 @@ TEST(LibraryExtraction, WritesTheFirstRegularMemberOfEachNameCutAtTheCapAndNothi
                         {"b/FILE_ID.DIZ", AE_IFREG, std::string(200 * 1024, 'b')},
                         {"README.TXT", AE_IFREG, "not wanted"},
                         {"desc.sdi", AE_IFREG, std::string(100 * 1024, 'd')},
+                        {"File_Id.Diz", AE_IFREG, std::string(200 * 1024, 'c')},
+                        {"fILE_iD.dIZ", AE_IFREG, "a second one of the name"},
                     });
   std::filesystem::create_directory(testHost.path("OUT"));
   ChildLimits limits;
   limits.fileSizeLimitBytes = 64 * 1024;
   SpawnResult result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, archive,
-                                           testHost.path("OUT"), limits);
+                                           testHost.path("OUT"), limits)
+                           .spawn;
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_TRUE(testHost.spawner.calls.empty());
+  EXPECT_TRUE(testHost.spawner.calls.empty());  // nothing needed a Debian program
 
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(testHost.path("OUT"))) {
@@ -94,9 +114,75 @@ TEST(LibraryExtraction, WritesTheFirstRegularMemberOfEachNameCutAtTheCapAndNothi
     EXPECT_TRUE(entry.is_regular_file() && !entry.is_symlink()) << entry.path();
   }
   EXPECT_EQ(names, (std::set<std::string>{"FILE_ID.DIZ", "DESC.SDI"}));
-  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), std::string(64 * 1024, 'a'));
+  // Members in a directory of the archive are not taken, as a DOS archiver would not.
+  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), std::string(64 * 1024, 'c'));
   EXPECT_EQ(testHost.readFile("OUT/DESC.SDI"), std::string(64 * 1024, 'd'));
   EXPECT_EQ(testHost.readFile("SECRET"), "secret");
+}
+
+TEST(LibraryExtraction, EndsPastTheDecompressedBoundCountingTheMembersItPassesOver) {
+  TestHost testHost;
+  const std::string archive = testHost.path("BOMB.ZIP");
+  writeZip(archive, {
+                        {"ZEROS.BIN", AE_IFREG, std::string(3 * 1024 * 1024, '\0')},
+                        {"FILE_ID.DIZ", AE_IFREG, "behind the zeros"},
+                    });
+  std::filesystem::create_directory(testHost.path("OUT"));
+  ChildLimits limits;
+  limits.decompressedLimitBytes = 1024 * 1024;
+  DescriptionExtraction result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary,
+                                                     archive, testHost.path("OUT"), limits);
+  EXPECT_EQ(result.spawn.stoppedBy, ChildStop::kDecompressedLimit);
+  EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
+
+  limits.decompressedLimitBytes = 4 * 1024 * 1024;
+  result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, archive,
+                               testHost.path("OUT"), limits);
+  EXPECT_EQ(result.spawn.stoppedBy, ChildStop::kNone);
+  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), "behind the zeros");
+}
+
+TEST(LibraryExtraction, AMemberItCannotReadGoesToTheFormatsProgramUnderItsStoredNameAndNothingOfItStays) {
+  TestHost testHost;
+  const std::string archive = testHost.writeFile(
+      "OLD.ZIP", rawArchive(RawFormat::kZip, {}, {{"File_Id.Diz", "shrunk\r\n", 1}}));
+  std::filesystem::create_directory(testHost.path("OUT"));
+  // The recorded unzip writes nothing: no extractor could read the member.
+  DescriptionExtraction result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary,
+                                                     archive, testHost.path("OUT"), ChildLimits{});
+  ASSERT_EQ(testHost.spawner.calls.size(), 1u);
+  EXPECT_EQ(testHost.spawner.calls[0].program, "unzip");
+  EXPECT_EQ(testHost.spawner.calls[0].arguments,
+            (std::vector<std::string>{"-qq", "-o", "-P", "mld", archive, "File_Id.Diz", "-d",
+                                      testHost.path("OUT")}));
+  EXPECT_NE(result.spawn.exitStatus, 0);
+  EXPECT_EQ(result.unreadable.rfind("File_Id.Diz (Unsupported ZIP compression method", 0), 0u)
+      << result.unreadable;
+  EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
+
+  // A RAR's member goes to unar.
+  testHost.spawner.calls.clear();
+  const std::string rar = testHost.writeFile(
+      "OLD.RAR", rawArchive(RawFormat::kRar, {}, {{"desc.sdi", "packed?\r\n", 3}}));
+  result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, rar,
+                               testHost.path("OUT"), ChildLimits{});
+  ASSERT_EQ(testHost.spawner.calls.size(), 1u);
+  EXPECT_EQ(testHost.spawner.calls[0].program, "unar");
+  EXPECT_EQ(testHost.spawner.calls[0].arguments,
+            (std::vector<std::string>{"-q", "-f", "-D", "-nr", "-o", testHost.path("OUT"), rar,
+                                      "desc.sdi"}));
+  EXPECT_EQ(result.unreadable.rfind("desc.sdi (", 0), 0u) << result.unreadable;
+  EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
+
+  // One that writes the member: it becomes FILE_ID.DIZ.
+  testHost.spawner.onRun = [&testHost](const RecordingSpawner::Call&) {
+    testHost.writeFile("OUT/File_Id.Diz", "shrunk\r\n");
+  };
+  result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, archive,
+                               testHost.path("OUT"), ChildLimits{});
+  EXPECT_EQ(result.spawn.exitStatus, 0);
+  EXPECT_EQ(result.unreadable, "");
+  EXPECT_EQ(testHost.readFile("OUT/FILE_ID.DIZ"), "shrunk\r\n");
 }
 
 }  // namespace

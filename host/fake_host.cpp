@@ -43,6 +43,16 @@ SpawnResult RecordingSpawner::run(const std::string& program,
   return result;
 }
 
+SpawnResult RecordingSpawner::runWorker(const std::function<int(std::string& report)>& work,
+                                        const SpawnOptions&, std::string* report) {
+  report->clear();
+  SpawnResult done;
+  done.started = true;
+  done.exitStatus = work(*report);
+  if (report->size() > kWorkerReportBytes) report->resize(kWorkerReportBytes);
+  return done;
+}
+
 SpawnResult RecordingSpawner::runCommandProcessor(const std::string& program,
                                                   const std::string& tail,
                                                   const ChildLimits& limits) {

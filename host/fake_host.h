@@ -74,6 +74,9 @@ class RecordingSpawner : public Spawner {
   std::function<void(const Call&)> onRun = {};  // e.g. to drop extracted files
   SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
                   const SpawnOptions& options = {}) override;
+  // Runs the work at once, in the test's own process.
+  SpawnResult runWorker(const std::function<int(std::string& report)>& work,
+                        const SpawnOptions& options, std::string* report) override;
   void initialise(const std::string& swapDir, std::uint16_t swapKind, int third,
                   int fourth) override {
     inits.push_back(Init{swapDir, swapKind, third, fourth});

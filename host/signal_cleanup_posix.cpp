@@ -74,11 +74,6 @@ bool hasHandler(const struct sigaction& action) {
          (action.sa_handler != SIG_DFL && action.sa_handler != SIG_IGN);
 }
 
-bool programIgnores(int signal) {
-  struct sigaction current = {};
-  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
-         current.sa_handler == SIG_IGN;
-}
 
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
@@ -104,6 +99,12 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
 }
 
 }  // namespace
+
+bool programIgnores(int signal) {
+  struct sigaction current = {};
+  return ::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
 
 void notePrivateDirectory(const std::string& hostPath) {
   if (hostPath.size() >= kPathBytes) return;

@@ -23,6 +23,9 @@ void forgetPrivateDirectory(const std::string& hostPath);
 void noteChildGroup(pid_t group);
 void forgetChildGroup();
 
+// The program ignores the signal (as nohup leaves SIGHUP): it is kept ignored.
+bool programIgnores(int signal);
+
 // Installs the handler for the covered signals the program does not ignore (once).
 void installSignalCleanup();
 

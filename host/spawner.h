@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ struct ChildLimits {
   // take (each entry at least one 4 KiB block); beyond it the child is ended.
   std::string watchedDirectory = {};
   std::uint64_t directoryLimitBytes = 0;
+  // What an extraction carried out in the process may decompress in all, the members it
+  // passes over included; beyond it the extraction is ended. A child is not held to it.
+  std::uint64_t decompressedLimitBytes = 0;
 };
 
 // Why the parent ended a child before it returned.
@@ -27,6 +31,7 @@ enum class ChildStop {
   kNone,            // it returned (or was never started)
   kTimeLimit,       // it ran past timeLimitMs
   kDirectoryLimit,  // the watched directory held more than directoryLimitBytes
+  kDecompressedLimit,  // an extraction in the process decompressed more than its bound
 };
 
 struct SpawnResult {
@@ -34,12 +39,16 @@ struct SpawnResult {
   std::uint16_t errorCode = 0;  // DOS number of a failure to start (2, 5, 8 ...), else 0
   bool started = false;
   ChildStop stoppedBy = ChildStop::kNone;
+  // The file-size limit ended it (SIGXFSZ), or ended the last program a shell ran.
+  bool endedByFileSize = false;
 };
 
 // How a program given by its arguments is started.
 struct SpawnOptions {
   std::string workingDirectory = {};  // empty: the program's own
   bool discardOutput = false;         // standard output to the null device
+  std::string outputFile = {};        // else, when set: standard output to this new file
+  bool discardErrors = false;         // standard error to the null device
   ChildLimits limits = {};
 };
 
@@ -50,6 +59,13 @@ class Spawner {
   // output and error stay the console's unless the options discard the output.
   virtual SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
                           const SpawnOptions& options = {}) = 0;
+  // Runs work in a child of its own that is no other program (the host's own extraction
+  // of an uploaded archive), held to the same limits as a program: what it returns is the
+  // exit status, and what it puts into its report (at most kWorkerReportBytes) comes
+  // back in *report.
+  static constexpr std::size_t kWorkerReportBytes = 4096;
+  virtual SpawnResult runWorker(const std::function<int(std::string& report)>& work,
+                                const SpawnOptions& options, std::string* report) = 0;
   // The kit's set-up for the run: where it may swap to, and how. Nothing is swapped on a
   // host with virtual memory, so the values only need to be taken.
   virtual void initialise(const std::string& swapDir, std::uint16_t swapKind, int third,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -69,10 +70,19 @@ void setLimit(int resource, std::uint64_t value) {
     setLimit(RLIMIT_CORE, 0);
   }
   int error = 0;
-  if (options.discardOutput) {
+  if (options.discardOutput || !options.outputFile.empty()) {
+    // A file of the program's is made new, never through a link someone put there.
+    int output = options.discardOutput
+                     ? ::open("/dev/null", O_WRONLY)
+                     : ::open(options.outputFile.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (output < 0 || ::dup2(output, STDOUT_FILENO) < 0) error = errno;
+    if (output > STDOUT_FILENO) ::close(output);
+  }
+  if (error == 0 && options.discardErrors) {
     int devNull = ::open("/dev/null", O_WRONLY);
-    if (devNull < 0 || ::dup2(devNull, STDOUT_FILENO) < 0) error = errno;
-    if (devNull > STDOUT_FILENO) ::close(devNull);
+    if (devNull < 0 || ::dup2(devNull, STDERR_FILENO) < 0) error = errno;
+    if (devNull > STDERR_FILENO) ::close(devNull);
   }
   if (error == 0 && !options.workingDirectory.empty() &&
       ::chdir(options.workingDirectory.c_str()) != 0) {
@@ -163,6 +173,75 @@ void askGroupToEnd(pid_t child, std::uint32_t graceMs) {
   while (!hasEnded(child) && SteadyClock::now() < deadline) sleepMs(10);
 }
 
+// SIGXFSZ ended the program, or the last program of a shell, which exits with 128 + it.
+bool endedByFileSize(int status) {
+  return (WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) ||
+         (WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGXFSZ);
+}
+
+// Blocked from before the fork, so that neither the child's end nor an ending signal can
+// slip past the wait.
+sigset_t signalsToWaitFor() {
+  sigset_t waited;
+  sigemptyset(&waited);
+  sigaddset(&waited, SIGCHLD);
+  // While a child runs the parent takes the ending signals itself, so that the child's
+  // group is ended first; then they end the program as they would have. One the program
+  // ignores (SIGHUP under nohup) is left alone: blocked, it would be queued for the wait,
+  // and end the child for nothing.
+  addOutsideEndingSignals(&waited);
+  return waited;
+}
+
+// Waits for a started child within its limits and ends its group, reaps it and puts the
+// program's signal mask back: false when it could not be reaped. An ending signal that
+// came meanwhile then ends the program as it would have.
+bool waitOut(pid_t child, const ChildLimits& limits, const sigset_t& waited,
+             const sigset_t& originalMask, SpawnResult& result, int* status) {
+  int endingSignal = 0;
+  if (result.started) {
+    result.stoppedBy = waitWithinLimits(child, limits, waited, &endingSignal);
+    if (result.stoppedBy != ChildStop::kNone || endingSignal != 0) {
+      askGroupToEnd(child, limits.graceMs);
+    }
+  }
+  // Whatever of the group is still there (a job the child left running, a member that
+  // ignored the TERM) goes now, while the child's zombie still holds the group's number.
+  ::kill(-child, SIGKILL);
+  forgetChildGroup();
+  pid_t waitedFor = 0;
+  do {
+    waitedFor = ::waitpid(child, status, 0);
+  } while (waitedFor < 0 && errno == EINTR);
+  ::pthread_sigmask(SIG_SETMASK, &originalMask, nullptr);
+  if (endingSignal != 0) ::raise(endingSignal);
+  return waitedFor >= 0;
+}
+
+// In a worker child: its own process group, every signal as a fresh program has it (the
+// program's handlers would clean up what is the parent's), the parent's mask, the file
+// limits; then the work, its report and its end, without the program's exit handlers.
+[[noreturn]] void becomeWorker(const std::function<int(std::string& report)>& work,
+                               const SpawnOptions& options, const sigset_t& originalMask,
+                               int reportFd) {
+  ::setpgid(0, 0);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal != SIGKILL && signal != SIGSTOP && !programIgnores(signal)) {
+      ::signal(signal, SIG_DFL);
+    }
+  }
+  ::sigprocmask(SIG_SETMASK, &originalMask, nullptr);
+  if (options.limits.fileSizeLimitBytes != 0) {
+    setLimit(RLIMIT_FSIZE, options.limits.fileSizeLimitBytes);
+    setLimit(RLIMIT_CORE, 0);
+  }
+  std::string report;
+  int code = work(report);
+  if (report.size() > Spawner::kWorkerReportBytes) report.resize(Spawner::kWorkerReportBytes);
+  (void)!::write(reportFd, report.data(), report.size());
+  ::_exit(code & 0xFF);
+}
+
 int exitStatusOf(int status) {
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -196,17 +275,9 @@ SpawnResult PosixSpawner::run(const std::string& program,
   // What the program wrote through the C streams goes out before the child's output.
   std::fflush(nullptr);
 
-  // Blocked from before the fork, so that neither the child's end nor an ending signal
-  // can slip past the wait. While a child runs the parent takes the ending signals itself,
-  // so that the child's group is ended first; then they end the program as they would
-  // have. One the program ignores (SIGHUP under nohup) is left alone: blocked, it would be
-  // queued for the wait, and end the child for nothing.
-  sigset_t waited;
-  sigemptyset(&waited);
-  sigaddset(&waited, SIGCHLD);
-  addOutsideEndingSignals(&waited);
+  sigset_t waitedSignals = signalsToWaitFor();
   sigset_t originalMask;
-  ::pthread_sigmask(SIG_BLOCK, &waited, &originalMask);
+  ::pthread_sigmask(SIG_BLOCK, &waitedSignals, &originalMask);
   auto restoreMask = [&originalMask] { ::pthread_sigmask(SIG_SETMASK, &originalMask, nullptr); };
 
   int report[2] = {-1, -1};
@@ -237,28 +308,59 @@ SpawnResult PosixSpawner::run(const std::string& program,
   } while (got < 0 && errno == EINTR);
   ::close(report[0]);
 
-  int endingSignal = 0;
-  if (got != static_cast<ssize_t>(sizeof execError)) {
-    result.started = true;
-    result.stoppedBy = waitWithinLimits(child, options.limits, waited, &endingSignal);
-    if (result.stoppedBy != ChildStop::kNone || endingSignal != 0) {
-      askGroupToEnd(child, options.limits.graceMs);
-    }
-  }
-  // Whatever of the group is still there (a job the child left running, a member that
-  // ignored the TERM) goes now, while the child's zombie still holds the group's number.
-  ::kill(-child, SIGKILL);
-  forgetChildGroup();
+  result.started = got != static_cast<ssize_t>(sizeof execError);
   int status = 0;
-  pid_t waitedFor = 0;
-  do {
-    waitedFor = ::waitpid(child, &status, 0);
-  } while (waitedFor < 0 && errno == EINTR);
-  restoreMask();
-  if (endingSignal != 0) ::raise(endingSignal);
-
+  bool waited = waitOut(child, options.limits, waitedSignals, originalMask, result, &status);
   if (!result.started) return notStarted(execError);
-  result.exitStatus = waitedFor < 0 ? 255 : exitStatusOf(status);
+  result.exitStatus = waited ? exitStatusOf(status) : 255;
+  result.endedByFileSize = waited && endedByFileSize(status);
+  return result;
+}
+
+SpawnResult PosixSpawner::runWorker(const std::function<int(std::string& report)>& work,
+                                    const SpawnOptions& options, std::string* report) {
+  report->clear();
+  SpawnResult result;
+  std::fflush(nullptr);
+  sigset_t waitedSignals = signalsToWaitFor();
+  sigset_t originalMask;
+  ::pthread_sigmask(SIG_BLOCK, &waitedSignals, &originalMask);
+  int pipeFds[2] = {-1, -1};
+  pid_t child = -1;
+  if (::pipe2(pipeFds, O_CLOEXEC) == 0) child = ::fork();
+  if (child < 0) {
+    int error = errno;
+    if (pipeFds[0] >= 0) {
+      ::close(pipeFds[0]);
+      ::close(pipeFds[1]);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &originalMask, nullptr);
+    result.errorCode = dosErrorFromErrno(error, true, false);
+    result.exitStatus = result.errorCode;
+    return result;
+  }
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    becomeWorker(work, options, originalMask, pipeFds[1]);
+  }
+  ::setpgid(child, child);
+  noteChildGroup(child);
+  ::close(pipeFds[1]);
+  result.started = true;
+  int status = 0;
+  bool waited = waitOut(child, options.limits, waitedSignals, originalMask, result, &status);
+  // The worker wrote its report before it ended, within what the pipe holds.
+  ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
+  std::array<char, kWorkerReportBytes> buffer = {};
+  ssize_t got = 0;
+  while (report->size() < kWorkerReportBytes &&
+         (got = ::read(pipeFds[0], buffer.data(), kWorkerReportBytes - report->size())) > 0) {
+    report->append(buffer.data(), static_cast<std::size_t>(got));
+  }
+  ::close(pipeFds[0]);
+  result.exitStatus = waited ? exitStatusOf(status) : 255;
+  result.endedByFileSize = waited && endedByFileSize(status);
+  if (result.stoppedBy != ChildStop::kNone) report->clear();  // cut short: nothing holds
   return result;
 }
 

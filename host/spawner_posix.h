@@ -11,6 +11,8 @@ class PosixSpawner : public Spawner {
  public:
   SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
                   const SpawnOptions& options = {}) override;
+  SpawnResult runWorker(const std::function<int(std::string& report)>& work,
+                        const SpawnOptions& options, std::string* report) override;
   void initialise(const std::string&, std::uint16_t, int, int) override {}
   std::string defaultCommandProcessor() override { return "/bin/sh"; }
   SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,

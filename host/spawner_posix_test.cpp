@@ -120,4 +120,60 @@ TEST_F(PosixSpawnerLimits, ChildThatFillsTheWatchedDirectoryIsEnded) {
   EXPECT_LT(elapsedMs, 3000);
 }
 
+TEST_F(PosixSpawnerLimits, FileSizeLimitThatEndsAProgramIsToldApart) {
+  ChildLimits limits;
+  limits.fileSizeLimitBytes = 4096;
+  // The shell's own exit says that its last program was ended so; a program ended itself
+  // says it through its signal.
+  SpawnResult viaShell = runShell("head -c 100000 /dev/zero > \"$1/big\"", limits);
+  EXPECT_TRUE(viaShell.endedByFileSize);
+  EXPECT_NE(viaShell.exitStatus, 0);
+  SpawnResult fine = runShell("head -c 100 /dev/zero > \"$1/small\"", limits);
+  EXPECT_FALSE(fine.endedByFileSize);
+  EXPECT_EQ(fine.exitStatus, 0);
+}
+
+TEST_F(PosixSpawnerLimits, StandardOutputGoesToANewFileAndNeverThroughALink) {
+  SpawnOptions options;
+  options.outputFile = dir + "/out.txt";
+  SpawnResult result = spawner.run("/bin/sh", {"-c", "echo listed"}, options);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(testHost.readFile("out.txt"), "listed\n");
+  fs::create_symlink(dir + "/target", dir + "/link");
+  options.outputFile = dir + "/link";
+  EXPECT_FALSE(spawner.run("/bin/sh", {"-c", "echo x"}, options).started);
+  EXPECT_FALSE(fs::exists(dir + "/target"));
+}
+
+TEST_F(PosixSpawnerLimits, WorkerReturnsItsStatusAndReportAndIsHeldToTheLimits) {
+  std::string report;
+  SpawnResult done = spawner.runWorker(
+      [](std::string& out) {
+        out = "from the worker";
+        return 7;
+      },
+      SpawnOptions{}, &report);
+  EXPECT_TRUE(done.started);
+  EXPECT_EQ(done.exitStatus, 7);
+  EXPECT_EQ(report, "from the worker");
+
+  SpawnOptions options;
+  options.limits.timeLimitMs = 300;
+  options.limits.graceMs = 200;
+  auto start = std::chrono::steady_clock::now();
+  SpawnResult endless = spawner.runWorker(
+      [](std::string& out) {
+        out = "never sent";
+        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return 0;
+      },
+      options, &report);
+  long long tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::steady_clock::now() - start)
+                         .count();
+  EXPECT_EQ(endless.stoppedBy, ChildStop::kTimeLimit);
+  EXPECT_LT(tookMs, 3000);
+  EXPECT_EQ(report, "");
+}
+
 }  // namespace

@@ -49,12 +49,24 @@ void hintArchiverStopped(const Host& host, std::string_view command, ChildStop s
                          const ChildLimits& limits) {
   std::string_view first = command.substr(0, command.find(' '));
   const std::uint32_t seconds = limits.timeLimitMs / 1000;
-  std::string what = stop == ChildStop::kTimeLimit
-                         ? "ran for more than " + std::to_string(seconds) +
-                               (seconds == 1 ? " second" : " seconds") +
-                               " (MLDARCTIME sets the limit)"
-                         : "wrote more than " + std::to_string(limits.directoryLimitBytes / 1024) +
-                               " KiB into the extraction directory";
+  std::string what;
+  switch (stop) {
+    case ChildStop::kTimeLimit:
+      what = "ran for more than " + std::to_string(seconds) +
+             (seconds == 1 ? " second" : " seconds") + " (MLDARCTIME sets the limit)";
+      break;
+    case ChildStop::kDirectoryLimit:
+      what = "wrote more than " + std::to_string(limits.directoryLimitBytes / 1024) +
+             " KiB into the extraction directory";
+      break;
+    case ChildStop::kDecompressedLimit:
+      what = "unpacked more than " +
+             std::to_string(limits.decompressedLimitBytes / (1024 * 1024)) +
+             " MiB of the archive";
+      break;
+    case ChildStop::kNone:
+      return;
+  }
   host.console.errorLine(std::string(kPrefix) + "the archiver command " + std::string(first) +
                          " " + what + " and was ended; the list's description stays");
 }
@@ -74,4 +86,19 @@ void hintListKept(const Host& host, std::string_view listPath, std::int32_t name
   host.console.errorLine(std::string(kPrefix) + std::string(listPath) + " is kept: " + lines +
                          " no file (only a directory or drive before the description); mend " +
                          (one ? "the line" : "those lines") + " and toss the list again");
+}
+
+void hintUnreadableDescription(const Host& host, std::string_view archivePath,
+                               std::string_view what) {
+  host.console.errorLine(std::string(kPrefix) + "the description file " + std::string(what) +
+                         " in " + std::string(archivePath) +
+                         " could not be read; the list's description stays");
+}
+
+void hintFileSizeCut(const Host& host, std::string_view command, std::uint64_t limitBytes) {
+  std::string_view first = command.substr(0, command.find(' '));
+  host.console.errorLine(std::string(kPrefix) + "the archiver command " + std::string(first) +
+                         " was ended for writing a file beyond " +
+                         std::to_string(limitBytes / 1024) +
+                         " KiB, the most any archiver may write of one file");
 }

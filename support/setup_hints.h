@@ -1,7 +1,8 @@
 // Hint lines for the mistakes a sysop on Linux makes most, written on standard error
 // beside the lines the run shows anyway, never instead of them: a DOS path on a drive
 // that MLDDRIVES does not map, a data directory without FAREAS.DAT, an archiver that is
-// not installed, an archiver ended at a limit, a setting that is no number.
+// not installed, an archiver ended at a limit, a setting that is no number, a description
+// file no extractor can read, an archiver ended by the file-size limit.
 #pragma once
 
 #include <cstdint>
@@ -32,3 +33,11 @@ void hintBadSeconds(const Host& host, std::string_view variable, std::string_vie
 
 // A list kept because some of its entry lines name no file.
 void hintListKept(const Host& host, std::string_view listPath, std::int32_t namelessLines);
+
+// A description file the archive holds but that no extractor could read (what names it
+// and why); the extraction counted as failed.
+void hintUnreadableDescription(const Host& host, std::string_view archivePath,
+                               std::string_view what);
+
+// After an archiver that the file-size limit ended (SIGXFSZ).
+void hintFileSizeCut(const Host& host, std::string_view command, std::uint64_t limitBytes);

@@ -1,5 +1,6 @@
 #include "tools/sample_tree.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cctype>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "tools/raw_archives.h"
 #include "records/archiver_record.h"
 #include "records/area_index_record.h"
 #include "host/child_run.h"
@@ -273,9 +275,23 @@ std::string findProgram(const std::string& name) {
   return name;
 }
 
-// Makes a real archive with Debian's zip or arj from members laid out in a scratch
-// directory beside it; false with *error set when that fails.
-bool makeArchive(const fs::path& archive, const std::string& tool,
+// The first part of each path, in the order they first come: what lha and 7z are given,
+// as both take in a directory with all it holds.
+std::vector<std::string> topLevelNames(const std::vector<std::string>& dirs,
+                                       const std::vector<std::pair<std::string, std::string>>& members) {
+  std::vector<std::string> names;
+  auto add = [&names](const std::string& path) {
+    std::string top = path.substr(0, path.find('/'));
+    if (std::find(names.begin(), names.end(), top) == names.end()) names.push_back(top);
+  };
+  for (const std::string& dir : dirs) add(dir);
+  for (const auto& member : members) add(member.first);
+  return names;
+}
+
+// Makes a real archive with Debian's zip, arj, arc, lha or 7z from members laid out in a
+// scratch directory beside it; false with *error set when that fails.
+bool makeArchive(const fs::path& archive, const std::string& tool, const std::string& password,
                  const std::vector<std::pair<std::string, std::string>>& members,
                  const std::vector<std::pair<std::string, std::string>>& links,
                  const std::vector<std::string>& dirs, std::string* error) {
@@ -287,7 +303,17 @@ bool makeArchive(const fs::path& archive, const std::string& tool,
   request.workingDirectory = staging.string();
   if (tool == "zip") {
     request.program = findProgram("zip");
-    request.arguments = {"-q", "-X", "-y", archive.string()};
+    request.arguments = {"-q", "-X", "-y"};
+    if (!password.empty()) request.arguments.insert(request.arguments.end(), {"-P", password});
+    request.arguments.push_back(archive.string());
+  } else if (tool == "lha" || tool == "7z") {
+    request.program = findProgram(tool);
+    request.arguments = tool == "lha" ? std::vector<std::string>{"a", archive.string()}
+                                      : std::vector<std::string>{"a", "-bd", "-y", archive.string()};
+    if (!links.empty()) {
+      *error = tool + " stores no links here";
+      return false;
+    }
   } else if (tool == "arj") {
     request.program = findProgram("arj");
     request.arguments = {"a", "-y", archive.string()};
@@ -303,9 +329,10 @@ bool makeArchive(const fs::path& archive, const std::string& tool,
       return false;
     }
   } else {
-    *error = "archive NAME zip|arj|arc";
+    *error = "archive NAME zip|arj|arc|lha|7z|rawzip|zoo|rar|rawarc";
     return false;
   }
+  const bool recursive = tool == "lha" || tool == "7z";
   // Named on their own, without -r, directories become entries of their own, ahead of
   // what is inside them.
   for (const std::string& name : dirs) {
@@ -315,14 +342,17 @@ bool makeArchive(const fs::path& archive, const std::string& tool,
       *error = "cannot make directory " + name;
       return false;
     }
-    request.arguments.push_back(name);
+    if (!recursive) request.arguments.push_back(name);
   }
   for (const auto& [name, bytes] : members) {
     if (!writeBytes(staging / name, bytes)) {
       *error = "cannot write member " + name;
       return false;
     }
-    request.arguments.push_back(name);
+    if (!recursive) request.arguments.push_back(name);
+  }
+  if (recursive) {
+    for (const std::string& name : topLevelNames(dirs, members)) request.arguments.push_back(name);
   }
   for (const auto& [name, target] : links) {
     std::error_code linkError;
@@ -456,6 +486,8 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       if (b.areas.empty()) return fail("'archive' before any area");
       if (tokens.size() < 3) return fail("archive NAME zip|arj|arc");
       std::vector<std::pair<std::string, std::string>> members;
+      std::vector<int> methods;
+      std::vector<bool> wrongCrcs;
       std::vector<std::pair<std::string, std::string>> links;
       std::vector<std::string> dirs;
       bool closed = false;
@@ -472,12 +504,23 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
           dirs.push_back(inner[1]);
         } else if (inner[0] == "member" && inner.size() >= 2) {
           bool noEol = hasFlag(inner, "noeol");
+          std::string eol = option(inner, "eol").value_or("crlf");
+          const std::string lineEnd = eol == "lf" ? "\n" : eol == "cr" ? "\r" : "\r\n";
+          std::string method = option(inner, "method").value_or("0");
+          wrongCrcs.push_back(hasFlag(inner, "wrongcrc"));
+          int methodNumber = 0;
+          if (method == "shrink") {
+            methodNumber = 1;
+          } else if (!parseNumber(method, &methodNumber)) {
+            return fail("member NAME method=shrink|NUMBER");
+          }
           std::string bytes;
-          if (!readTextBlock(in, lineNo, "endmember", &bytes)) {
+          if (!readTextBlock(in, lineNo, "endmember", &bytes, lineEnd)) {
             return fail("member without endmember");
           }
-          if (noEol && bytes.size() >= 2) bytes.resize(bytes.size() - 2);
+          if (noEol && bytes.size() >= lineEnd.size()) bytes.resize(bytes.size() - lineEnd.size());
           members.emplace_back(inner[1], bytes);
+          methods.push_back(methodNumber);
         } else {
           return fail("inside an archive: member NAME, link NAME TARGET, dir NAME or endarchive");
         }
@@ -486,7 +529,27 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       fs::path archive = b.root / b.areas.back().dirRel / tokens[1];
       fs::create_directories(archive.parent_path());
       std::string error;
-      if (!makeArchive(archive, tokens[2], members, links, dirs, &error)) return fail(error);
+      const std::string& tool = tokens[2];
+      const std::pair<const char*, RawFormat> raw[] = {{"rawzip", RawFormat::kZip},
+                                                       {"zoo", RawFormat::kZoo},
+                                                       {"rar", RawFormat::kRar},
+                                                       {"rawarc", RawFormat::kArc}};
+      auto written = std::find_if(std::begin(raw), std::end(raw),
+                                  [&tool](const auto& one) { return tool == one.first; });
+      if (written != std::end(raw)) {
+        if (!links.empty()) return fail(tool + " stores no links here");
+        std::vector<RawMember> rawMembers;
+        for (std::size_t i = 0; i < members.size(); ++i) {
+          rawMembers.push_back(
+              RawMember{members[i].first, members[i].second, methods[i], wrongCrcs[i]});
+        }
+        if (!writeBytes(archive, rawArchive(written->second, dirs, rawMembers))) {
+          return fail("cannot write " + archive.string());
+        }
+      } else if (!makeArchive(archive, tool, option(tokens, "password").value_or(""), members,
+                              links, dirs, &error)) {
+        return fail(error);
+      }
     } else if (word == "index") {
       if (tokens.size() < 3) return fail("index NAME AREA");
       b.wantIndex = true;

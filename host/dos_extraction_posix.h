@@ -1,0 +1,38 @@
+// What the host's extraction of a DOS archiver's formats shares between its two ways: the
+// library in a worker child, and Debian's programs after a listing. Only the files that
+// carry them out include it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "host/dos_archivers.h"
+
+inline constexpr std::array<std::string_view, 2> kWantedDescriptions = {"FILE_ID.DIZ",
+                                                                        "DESC.SDI"};
+inline constexpr std::size_t kExtractionBlockBytes = 64 * 1024;
+
+// 0 for FILE_ID.DIZ, 1 for DESC.SDI.
+std::size_t wantedIndex(std::string_view wanted);
+
+// True when the path names a regular file itself, not through a link.
+bool isRegularFile(const std::string& path);
+
+// The member a program wrote under its stored name becomes the wanted name; anything but
+// a regular file is left for the directory's clean-up.
+void takeAsWanted(const std::string& destination, const std::string& stored,
+                  std::string_view wanted);
+
+// The library's way: libarchive in a worker child, and a member it cannot read handed to
+// the Debian program for the format.
+DescriptionExtraction extractWithLibrary(Spawner& spawner, const std::string& archivePath,
+                                         const std::string& destination,
+                                         const ChildLimits& limits);
+
+// The way of arj, nomarch and unar: the program's listing, then the wanted names as stored.
+DescriptionExtraction extractWithProgram(Spawner& spawner, DosArchiver archiver,
+                                         const std::string& archive,
+                                         const std::string& destination,
+                                         const ChildLimits& limits);
