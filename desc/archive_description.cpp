@@ -163,6 +163,10 @@ Status takeArchiveDescription(const Context& context, DescriptionRun& run,
 
   Text wanted = fileExtOf(entryName);
   if (!wanted.empty()) wanted.erase(0, 1);  // the dot
+  // A short extension read from the name columns keeps the blanks after it ("FOO.7Z  text"
+  // gives "FOO.7Z "); no ARCHIVE.DAT record names an extension with blanks, and the file
+  // itself is found without them, so they are no part of the archive's type.
+  while (!wanted.empty() && wanted.back() == ' ') wanted.cut(wanted.size() - 1);
   Status status = loadArchivers(context, run);
   if (!status.ok()) return status;
   const ArchiverRecord* archiver = findArchiver(run.archivers, wanted);

@@ -300,6 +300,19 @@ TEST_F(ArchiveDescriptionTest, MatchesTheFirstActiveRecordOfTheExactExtension) {
   EXPECT_EQ(testHost.spawner.calls[2].tail.rfind(" /c  '", 0), 0u);
 }
 
+TEST_F(ArchiveDescriptionTest, BlanksAfterAShortExtensionAreNoPartOfTheArchiveType) {
+  testHost.writeFile("DATA/ARCHIVE.DAT",
+                     archiverBytes(1, "", "bare~") + archiverBytes(1, "7Z", "seven~"));
+  testHost.writeFile("FILES/FOO.7Z", "z");
+  testHost.writeFile("FILES/README", "r");
+  // The names as the list reader takes them from "FOO.7Z  text" and "README  text".
+  take("FOO.7Z ");
+  take("README  ");
+  ASSERT_EQ(testHost.spawner.calls.size(), 2u);
+  EXPECT_EQ(testHost.spawner.calls[0].tail.rfind(" /c seven '", 0), 0u);
+  EXPECT_EQ(testHost.spawner.calls[1].tail.rfind(" /c bare '", 0), 0u);
+}
+
 TEST_F(ArchiveDescriptionTest, CommandPartIsCutTo78Characters) {
   std::string part(100, 'c');
   testHost.writeFile("DATA/ARCHIVE.DAT", archiverBytes(1, "ZIP", part + "~"));
