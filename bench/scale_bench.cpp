@@ -4,7 +4,7 @@
 // the ratio to the floor and the peak memory, then whether each target holds. Laying the
 // installations out is not timed; each program gets a fresh copy.
 //
-//   build/melditor_scale [CASE ...]     (cases: a b c d e f; all by default)
+//   build/melditor_scale [CASE ...]     (cases: a b c d e f g; all by default)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -84,10 +84,8 @@ bool layOut(const Layout& layout, const fs::path& root) {
     // Every second listed name is already in the index, in area 1.
     std::ofstream index(root / "DATA/FILES.IDX", std::ios::binary | std::ios::app);
     for (int i = 1; i <= layout.entries; i += 2) {
-      char name[16];
-      std::snprintf(name, sizeof name, "NEW%05d.ZIP", i % 100000);
       FileIndexRecord record;
-      record.name = name;
+      record.name = generatedListName("NEW", static_cast<std::size_t>(i));
       record.areaIndex = 1;
       std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
       encodeFileIndexRecord(record, bytes);
@@ -177,6 +175,13 @@ std::string number(double value) {
   return out.str();
 }
 
+// The peak against the FILES.IDX the run found.
+void checkPeakMemory(const char* target, const Row& row) {
+  check(target, row.melditor.peakKb * 1024.0 <= 2.0 * row.indexBytes,
+        number(row.melditor.peakKb / 1024.0) + " MiB for " + number(row.indexBytes / 1048576.0) +
+            " MiB");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -194,6 +199,7 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
   };
   if (wants("a")) run("a", "(a) 100,000 into 1,000,000, -F", {100000, 1000000}, {"-F"});
+  if (wants("g")) run("g", "(g) 300,000 into 1,000,000, -F", {300000, 1000000}, {"-F"});
   if (wants("b")) {
     run("b20", "(b) 20,000 entries, -F", {20000, 100000}, {"-F"});
     run("b100", "(b) 100,000 entries, -F", {100000, 100000}, {"-F"});
@@ -223,9 +229,12 @@ int main(int argc, char** argv) {
     const Row& a = rows["a"];
     check("(a) at most 2 times the floor", a.melditor.seconds <= 2 * a.floor.seconds,
           number(a.melditor.seconds / a.floor.seconds) + " times");
-    check("peak memory at most twice FILES.IDX", a.melditor.peakKb * 1024.0 <= 2.0 * a.indexBytes,
-          number(a.melditor.peakKb / 1024.0) + " MiB for " + number(a.indexBytes / 1048576.0) +
-              " MiB");
+    checkPeakMemory("peak memory at most twice FILES.IDX", a);
+  }
+  if (rows.count("g")) {
+    // The run's own appends grow the table past what it read: still within twice the
+    // file as the run found it.
+    checkPeakMemory("(g) peak memory at most twice FILES.IDX", rows["g"]);
   }
   if (rows.count("b20") && rows.count("b100")) {
     check("(b) 20,000 to 100,000 at most 5.5 times the time", seconds("b100") <= 5.5 * seconds("b20"),

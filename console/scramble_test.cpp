@@ -28,16 +28,29 @@ TEST(ScrambleBytes, SecondCallWithTheSameKeyRestoresEveryByte) {
   EXPECT_EQ(bytes, original);
 }
 
-TEST(ScrambleBytes, OnlyTheKeyLengthCounts) {
-  // Byte j becomes (n * (j + 1) - 1 - b) mod 256, the running sum wrapping at 256.
-  std::vector<std::uint8_t> a = {0x41, 0x42, 0x43, 0xFF, 0x00};
-  std::vector<std::uint8_t> b = a;
-  scrambleBytes(a.data(), 5, std::string(200, 'a'));
-  scrambleBytes(b.data(), 5, std::string(200, 'z'));
-  EXPECT_EQ(a, b);
-  const std::vector<std::uint8_t> plain = {0x41, 0x42, 0x43, 0xFF, 0x00};
-  for (std::size_t j = 0; j < plain.size(); ++j) {
-    EXPECT_EQ(a[j], static_cast<std::uint8_t>(200 * (j + 1) - 1 - plain[j])) << j;
+// Bytes worked out by hand: the sum starts at the key's length n and grows by n, wrapping
+// at 256, and each byte b becomes sum - 1 - b.
+TEST(ScrambleBytes, KnownBytesForKnownKeyLengths) {
+  struct Case {
+    std::size_t keyLength;
+    std::vector<std::uint8_t> plain;
+    std::vector<std::uint8_t> scrambled;
+  };
+  const Case cases[] = {
+      // sums 200, 144, 88, 32, 232
+      {200, {0x41, 0x42, 0x43, 0xFF, 0x00}, {134, 77, 20, 32, 231}},
+      // the banner's key length; sums 38, 76, 114 over "MLD"
+      {38, {'M', 'L', 'D'}, {216, 255, 45}},
+      // sums 255, 254, 253
+      {255, {0, 0, 0}, {254, 253, 252}},
+  };
+  for (const Case& c : cases) {
+    for (char letter : {'a', 'z'}) {  // the key's characters do not count, only its length
+      std::vector<std::uint8_t> bytes = c.plain;
+      scrambleBytes(bytes.data(), static_cast<std::uint16_t>(bytes.size()),
+                    std::string(c.keyLength, letter));
+      EXPECT_EQ(bytes, c.scrambled) << "key length " << c.keyLength << ", letter " << letter;
+    }
   }
 }
 

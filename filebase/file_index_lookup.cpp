@@ -50,6 +50,10 @@ bool tooFull(std::size_t names, std::size_t slots) { return names * 10 > slots *
 void rehashTail(FileIndexTable& table, std::size_t wanted) {
   std::size_t capacity = 16;
   while (tooFull(wanted, capacity)) capacity *= 2;
+  // The records are what the slots are rebuilt from: the old slots go before the new
+  // ones are taken, so that the two never stand in memory together.
+  std::vector<std::uint32_t>().swap(table.tailSlots);
+  std::vector<std::uint8_t>().swap(table.tailTags);
   table.tailSlots.assign(capacity, 0);
   table.tailTags.assign(capacity, 0);
   table.tailNames = 0;
@@ -63,7 +67,7 @@ void hashNewRecord(FileIndexTable& table) {
   std::size_t index = table.records.size() - 1;
   if (static_cast<std::int64_t>(index) < tailStart(table)) return;
   if (tooFull(table.tailNames + 1, table.tailSlots.size())) {
-    rehashTail(table, (table.tailNames + 1) * 2);
+    rehashTail(table, table.tailNames + 1);  // twice the slots: the least that holds them
     return;
   }
   hashRecord(table, index);
@@ -87,15 +91,14 @@ Status loadTable(const Context& context, FileIndexTable& table) {
   if (status.ok()) status = table.file.facts(&facts);
   if (!status.ok()) return status;
 
-  // Room for the run's own appends too, so that they rarely move the whole table.
-  std::size_t count = static_cast<std::size_t>(facts.sizeBytes / FileIndexRecord::kSize);
+  // Read into the pages the table already has; the run's own appends add pages later.
   table.records.clear();
-  table.records.reserve(count + std::max<std::size_t>(count / 8, 4096));
   RecordScanner scanner(table.file, 0);
   std::span<const std::uint8_t> bytes;
   std::int64_t at = 0;
   // A record that cannot be read is one the search never meets.
-  while (scanner.next(&bytes, &at)) table.records.push_back(entryOf(decodeFileIndexRecord(bytes)));
+  while (scanner.next(&bytes, &at)) table.records.pushBack(entryOf(decodeFileIndexRecord(bytes)));
+  table.records.releaseUnusedPages();
   table.sortedCount = table.records.empty() ? 0 : table.records.front().area;
   std::size_t tailRecords =
       table.records.size() -
@@ -212,7 +215,7 @@ Status appendToFileIndex(const Context& context, FileIndexTable& table,
       return Status::success();
     }
   } else {
-    table.records.push_back(entryOf(record));
+    table.records.pushBack(entryOf(record));
     hashNewRecord(table);
     table.seen.sizeBytes = static_cast<std::uint64_t>(index + 1) * FileIndexRecord::kSize;
     table.ownTimePending = true;

@@ -1,4 +1,4 @@
-// The run's copy of FILES.IDX: every record read once into a flat table, the unordered
+// The run's copy of FILES.IDX: every record read once into a paged table, the unordered
 // tail hashed by name, so that a lookup costs one stat of the open file and no read. The
 // file is read again when its facts show that another program changed it (opened again
 // when it was deleted or replaced); the run's own appends go to the file through the
@@ -10,23 +10,15 @@
 // the first record of a name wins.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "filebase/file_index_entries.h"
 #include "records/context.h"
 #include "records/file_index_record.h"
 #include "host/file_system.h"
 #include "records/record_file.h"
-
-struct FileIndexEntry {
-  std::array<char, 12> name = {};
-  std::uint8_t length = 0;
-  std::int16_t area = 0;
-
-  std::string_view nameView() const { return std::string_view(name.data(), length); }
-};
 
 struct FileIndexTable {
   bool loaded = false;
@@ -36,7 +28,7 @@ struct FileIndexTable {
   // when the size and the file are what the append left.
   bool ownTimePending = false;
   std::int64_t sortedCount = 0;
-  std::vector<FileIndexEntry> records = {};
+  FileIndexEntries records = {};
   // Open addressing over the tail: record index + 1, 0 for an empty slot; beside each
   // slot a byte of its name's hash, so that a probe seldom has to read the record.
   std::vector<std::uint32_t> tailSlots = {};

@@ -10,6 +10,9 @@
 
 struct FileRecord {
   static constexpr std::size_t kSize = 145;
+  // What size holds while the entry is built and before its file is measured: the
+  // record's own length in bytes. It stays when the directory search finds no file.
+  static constexpr std::int32_t kUnmeasuredSizeBytes = static_cast<std::int32_t>(kSize);
 
   PString<12> name = {};          // padded 8.3 form
   PString<45> description = {};   // the first description line

@@ -375,6 +375,18 @@ bool makeArchive(const fs::path& archive, const std::string& tool, const std::st
 
 }  // namespace
 
+std::string generatedListName(std::string_view prefix, std::size_t number) {
+  // Eight characters at most before the extension: three of the prefix and five digits
+  // up to 100,000, then two of the prefix and six digits.
+  char name[32];
+  if (number <= 100000) {
+    std::snprintf(name, sizeof name, "%.3s%05zu.ZIP", std::string(prefix).c_str(), number % 100000);
+  } else {
+    std::snprintf(name, sizeof name, "%.2s%06zu.ZIP", std::string(prefix).c_str(), number % 1000000);
+  }
+  return name;
+}
+
 SampleTreeResult buildSampleTree(const std::string& description, const fs::path& root) {
   SampleTreeResult result;
   Builder b;
@@ -449,12 +461,10 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         if (tokens.size() < 4) return fail("genlist LISTNAME COUNT PREFIX");
         std::size_t count = 0;
         if (!parseNumber(tokens[2], &count)) return fail("genlist LISTNAME COUNT PREFIX");
-        std::string prefix = tokens[3].substr(0, 3);
         std::string list;
         for (std::size_t i = 1; i <= count; ++i) {
-          char name[16];
-          std::snprintf(name, sizeof name, "%s%05zu.ZIP", prefix.c_str(), i % 100000);
-          list += std::string(name) + "  Generated file number " + std::to_string(i) + "\r\n";
+          std::string name = generatedListName(tokens[3], i);
+          list += name + "  Generated file number " + std::to_string(i) + "\r\n";
           list += "  | second line of file " + std::to_string(i) + "\r\n";
           if (!writeBytes(dir / name, std::string(100 + i % 50, 'g'))) {
             return fail("cannot write " + (dir / name).string());

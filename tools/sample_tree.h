@@ -12,6 +12,7 @@
 //                            (\xHH escapes), each ended with CR LF, or E: lf, cr, or none
 //                            (joined as they are: escapes give any mix of line ends)
 //   genlist FILES.BBS N P    a list of N entries named P00001.ZIP ..., their files made too
+//                            (generatedListName below gives the names)
 //   index NAME AREA          a FILES.IDX record (the header comes first, see indexsorted)
 //   indexsorted N            the header's sortedCount (default 1)
 //   genindex N               N generated sorted names (I0000001.ZIP ...) in area 0 ...
@@ -37,6 +38,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 struct SampleTreeResult {
   bool ok = false;
@@ -44,5 +46,10 @@ struct SampleTreeResult {
   std::string quorvane = {};   // the value for QUORVANE (the host data directory)
   std::string mlddrives = {};  // the value for MLDDRIVES when "drive" was given
 };
+
+// The name of entry number (from 1) of a genlist with that prefix (letters, up to three
+// used): P00001.ZIP to P99999.ZIP and P00000.ZIP for 100,000; past that the prefix's first
+// two letters and six digits (NE100001.ZIP), so that up to 999,999 names differ.
+std::string generatedListName(std::string_view prefix, std::size_t number);
 
 SampleTreeResult buildSampleTree(const std::string& description, const std::filesystem::path& root);

@@ -76,4 +76,18 @@ TEST_F(SampleTreeTest, DriveFormAndHostFormDirectories) {
   EXPECT_EQ(onHost.quorvane, fs::absolute(root_ / "host" / "DATA").string() + "/");
 }
 
+TEST(GeneratedListNames, StayEightThreeAndDistinctPastAHundredThousand) {
+  struct Case {
+    const char* prefix;
+    std::size_t number;
+    const char* name;
+  };
+  for (const Case& c : {Case{"NEW", 1, "NEW00001.ZIP"}, Case{"NEW", 99999, "NEW99999.ZIP"},
+                        Case{"NEW", 100000, "NEW00000.ZIP"}, Case{"NEW", 100001, "NE100001.ZIP"},
+                        Case{"NEW", 300000, "NE300000.ZIP"}, Case{"P", 7, "P00007.ZIP"},
+                        Case{"P", 250000, "P250000.ZIP"}, Case{"LONGER", 12, "LON00012.ZIP"}}) {
+    EXPECT_EQ(generatedListName(c.prefix, c.number), c.name) << c.prefix << " " << c.number;
+  }
+}
+
 }  // namespace

@@ -10,7 +10,7 @@ void resetEntry(TossState& state) {
   record.name.clear();
   record.description.clear();
   record.extDescIndex = -1;
-  record.size = 145;
+  record.size = FileRecord::kUnmeasuredSizeBytes;
   // A clock outside the range of Unix seconds leaves the field as it was.
   toUnixTime(currentDateTime(state), record.uploadDate, state.tzCache,
              state.context.host.environment);
