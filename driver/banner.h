@@ -1,5 +1,5 @@
 // The start-up banner and the usage screen: the first lines every run shows, and the list
-// of arguments that -? or a wrong command line brings up before the run ends.
+// of arguments that -?, a bare ? or too many arguments bring up before the run ends.
 #pragma once
 
 #include "host/host.h"
