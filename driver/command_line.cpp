@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "console/console_writer.h"
+#include "driver/banner.h"
 #include "records/area_index_record.h"
-#include "driver/program.h"
 #include "support/file_helpers.h"
 #include "support/run_end.h"
 #include "support/startup_hints.h"
