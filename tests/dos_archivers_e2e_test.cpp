@@ -61,31 +61,6 @@ const std::string kNames[] = {"FILE_ID.DIZ", "file_id.diz", "File_Id.Diz"};
 
 class DosArchiversTest : public InstallationTest {
  protected:
-  // The rows from the first file row to the list's "Removing:" row.
-  static Rows entryRows(const ChildRunResult& result) {
-    Rows shown = rows(result);
-    auto first = std::find_if(shown.begin(), shown.end(),
-                              [](const std::string& row) { return row.rfind("File: ", 0) == 0; });
-    auto last = std::find_if(first, shown.end(), [](const std::string& row) {
-      return row.rfind("Removing: ", 0) == 0;
-    });
-    return Rows(first, last);
-  }
-
-  // The log's event lines after the header, times masked.
-  std::vector<std::string> logEvents() const {
-    std::string log = maskTimes(readFile("LOGS/MELDITOR.LOG"));
-    std::size_t body = log.find("\r\n-----------  ---");
-    std::vector<std::string> events;
-    std::size_t at = log.find("\r\n", body + 2);
-    while (at != std::string::npos && at + 2 < log.size()) {
-      std::size_t end = log.find("\r\n", at + 2);
-      events.push_back(log.substr(at + 2, end - at - 2));
-      at = end;
-    }
-    return events;
-  }
-
   std::vector<std::string> descriptions(const std::string& store) const {
     std::vector<std::string> out;
     for (const FileRecord& record : fileRecords(store)) out.push_back(record.description.str());

@@ -258,7 +258,7 @@ TEST_F(Duplicates, DuplicateDirectoryThatIsTheAreaDirectoryLeavesTheFileAlone) {
 
 // The console rows of FOO.ZIP's entry, the last of its list: after its "File:" row, up to
 // the list's "Removing:" row.
-std::vector<std::string> entryRows(const std::vector<std::string>& shown) {
+std::vector<std::string> fooEntryRows(const std::vector<std::string>& shown) {
   auto at = std::find(shown.begin(), shown.end(), "File: C:\\FILES\\UTIL\\FOO.ZIP");
   if (at == shown.end()) return {};
   auto end = std::find_if(at, shown.end(),
@@ -330,7 +330,7 @@ TEST_P(DuplicateOfAMissingFile, IsNeverWrittenAndAMissingOneUnderLGetsItsRow) {
   ChildRunResult result = run(c.parameters);
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
 
-  EXPECT_EQ(entryRows(rows(result)), c.rows);
+  EXPECT_EQ(fooEntryRows(rows(result)), c.rows);
   std::string log = activityLog();
   std::size_t from = 0;
   for (const std::string& line : c.logLines) {

@@ -1,5 +1,6 @@
 #include "tests/installation_fixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <regex>
@@ -118,6 +119,29 @@ std::vector<ExtDescRecord> InstallationTest::extDescRecords(const std::string& r
 std::vector<FileIndexRecord> InstallationTest::indexRecords(const std::string& relative) const {
   return decodedRecords<FileIndexRecord>(readFile(relative), FileIndexRecord::kSize,
                                     decodeFileIndexRecord);
+}
+
+std::vector<std::string> InstallationTest::entryRows(const ChildRunResult& result) {
+  std::vector<std::string> shown = rows(result);
+  auto first = std::find_if(shown.begin(), shown.end(),
+                            [](const std::string& row) { return row.rfind("File: ", 0) == 0; });
+  auto last = std::find_if(first, shown.end(), [](const std::string& row) {
+    return row.rfind("Removing: ", 0) == 0;
+  });
+  return std::vector<std::string>(first, last);
+}
+
+std::vector<std::string> InstallationTest::logEvents() const {
+  std::string log = maskTimes(readFile("LOGS/MELDITOR.LOG"));
+  std::size_t body = log.find("\r\n-----------  ---");
+  std::vector<std::string> events;
+  std::size_t at = log.find("\r\n", body + 2);
+  while (at != std::string::npos && at + 2 < log.size()) {
+    std::size_t end = log.find("\r\n", at + 2);
+    events.push_back(log.substr(at + 2, end - at - 2));
+    at = end;
+  }
+  return events;
 }
 
 std::string InstallationTest::maskTimes(const std::string& text) {

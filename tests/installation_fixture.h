@@ -42,6 +42,13 @@ class InstallationTest : public ::testing::Test {
   static std::vector<std::string> rows(const ChildRunResult& result);
 
   std::filesystem::path path(const std::string& relative) const { return root_ / relative; }
+  // The rows of an entry-by-entry toss: from the first "File: " row up to the first
+  // "Removing: " row of a list.
+  static std::vector<std::string> entryRows(const ChildRunResult& result);
+
+  // MELDITOR.LOG's event lines after its header, times masked.
+  std::vector<std::string> logEvents() const;
+
   bool exists(const std::string& relative) const;
   std::string readFile(const std::string& relative) const;
   void writeFile(const std::string& relative, const std::string& bytes) const;
