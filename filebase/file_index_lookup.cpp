@@ -4,6 +4,7 @@
 #include <array>
 
 #include "filebase/store_file.h"
+#include "records/record_reader.h"
 
 namespace {
 
@@ -91,11 +92,11 @@ Status loadTable(const Context& context, FileIndexTable& table) {
   std::size_t count = static_cast<std::size_t>(facts.sizeBytes / FileIndexRecord::kSize);
   table.records.clear();
   table.records.reserve(count + std::max<std::size_t>(count / 8, 4096));
-  RecordScanner scanner(table.file, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
   // A record that cannot be read is one the search never meets.
-  while (scanner.next(&bytes, &at)) table.records.push_back(entryOf(decodeFileIndexRecord(bytes)));
+  (void)readRecords(table.file, 0, decodeFileIndexRecord,
+                    [&](const FileIndexRecord& record, std::int64_t) {
+                      table.records.push_back(entryOf(record));
+                    });
   table.sortedCount = table.records.empty() ? 0 : table.records.front().area;
   std::size_t tailRecords =
       table.records.size() -
