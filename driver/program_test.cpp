@@ -9,6 +9,7 @@
 #include "records/context.h"
 #include "driver/run_summary.h"
 #include "host/fake_host.h"
+#include "tests/run_stop_code.h"
 
 namespace {
 
@@ -46,7 +47,7 @@ TEST(Banner, ShowsTitleDateAndDescriptionOnOneLine) {
 
 TEST(Banner, UsageScreenEndsWithExitCodeOne) {
   TestHost t;
-  EXPECT_EQ(t.runUntilExit([&] { endRunIfStopped(t.host(), showUsage(t.host())); }), 1);
+  EXPECT_EQ(stopCode(showUsage(t.host())), 1);
   std::vector<std::string> lines = t.screen.lines();
   ASSERT_GE(lines.size(), 27u);
   EXPECT_EQ(lines[4], "Syntax:  MELDITOR.EXE [arguments]");
