@@ -1,7 +1,6 @@
 #include "view/file_base_view.h"
 
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <span>
 #include <vector>
@@ -14,21 +13,25 @@
 #include "records/file_record.h"
 #include "records/record_reader.h"
 #include "support/text_helpers.h"
+#include "support/unix_time.h"
 #include "view/area_lookup.h"
 #include "view/store_opening.h"
 #include "view/view_report.h"
 
 namespace {
 
+std::string printed(const char* format, auto... values) {
+  char line[1024];
+  std::snprintf(line, sizeof line, format, values...);
+  return line;
+}
+
 // The stored seconds are the local wall-clock time counted as if it were UTC.
 std::string dateText(std::int32_t seconds) {
   if (seconds == 0) return "-";
-  std::time_t when = seconds;
-  std::tm parts = {};
-  if (gmtime_r(&when, &parts) == nullptr) return "?";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
+  DateTime when = dateTimeOfCount(seconds);
+  return printed("%d-%02d-%02d %02d:%02d:%02d", when.year, when.month, when.day, when.hour,
+                 when.minute, when.second);
 }
 
 std::string flagsText(std::uint8_t flags) {
@@ -42,12 +45,6 @@ std::string flagsText(std::uint8_t flags) {
   if ((flags & FileFlag::kN) != 0) add("no-time");
   if ((flags & FileFlag::kV) != 0) add("validate");
   return out.empty() ? "-" : out;
-}
-
-std::string printed(const char* format, auto... values) {
-  char line[1024];
-  std::snprintf(line, sizeof line, format, values...);
-  return line;
 }
 
 std::string shortNameOf(const std::map<std::int16_t, std::string>& names, std::int64_t areaNo) {
