@@ -206,9 +206,9 @@ Status tossSingleArea(TossState& state, RecordFile& areaFile, std::int64_t areaC
 }
 
 // Every area in FAREAS.DAT's order, as many records per host read as the scan takes. A
-// CD-ROM area the run leaves alone is passed over with a line, but the last one ends the
-// walk as the single area would. The walk covers the records counted at its start: a
-// file that ends before them is a read error.
+// CD-ROM area the run leaves alone is passed over with a line; in the last record it is
+// shown, and ends the walk, as the single area would be. The walk covers the records
+// counted at its start: a file that ends before them is a read error.
 Status tossEveryArea(TossState& state, RecordFile& areaFile, std::int64_t areaCount) {
   ConsoleDevice& console = state.context.host.console;
   Status tossed = Status::success();
