@@ -47,9 +47,8 @@ TEST_P(LastRunNote, FollowsTheLastWholeRecordOfAnExistingFile) {
   HostConfig config;
   config.dataDir = testHost.path("data") + "/";
 
-  EXPECT_EQ(writeLastRunNote(Context{testHost.host(), options, config, EnvironmentKind::kPlainDos}, 1)
-                .code,
-            DosError::kNone);
+  Context context{testHost.host(), options, config, EnvironmentKind::kPlainDos};
+  EXPECT_EQ(writeLastRunNote(context, 1).code, DosError::kNone);
 
   if (c.expected) {
     EXPECT_EQ(testHost.readFile("data/SHORTMSG.DAT"), *c.expected);

@@ -7,9 +7,10 @@ Status loadArchiverTable(FileSystem& files, std::string_view path, ArchiverTable
   RecordFile file;
   Status status = file.open(files, path, OpenMode::kRead, ArchiverRecord::kSize);
   if (!status.ok()) return status;
-  status = readRecords(file, 0, decodeArchiverRecord, [&](const ArchiverRecord& record, std::int64_t) {
-    table.records.push_back(record);
-  });
+  status = readRecords(file, 0, decodeArchiverRecord,
+                       [&](const ArchiverRecord& record, std::int64_t) {
+                         table.records.push_back(record);
+                       });
   if (!status.ok()) return status;
   table.loaded = true;
   return Status::success();

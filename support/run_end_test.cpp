@@ -17,7 +17,8 @@ TEST(RunEnd, AFailedOperationEndsTheRunWithItsReportAndItsNumber) {
   const std::vector<Case> cases = {
       {Status::failure(DosError::kAccessDenied, "lock", "C:\\DATA\\MELDITOR.LCK"),
        "MELDITOR: run-time error 5 (access denied) during lock: C:\\DATA\\MELDITOR.LCK"},
-      {Status::failure(DosError::kDiskRead, "", ""), "MELDITOR: run-time error 100 (disk read error)"},
+      {Status::failure(DosError::kDiskRead, "", ""),
+       "MELDITOR: run-time error 100 (disk read error)"},
   };
   for (const Case& c : cases) {
     TestHost t;

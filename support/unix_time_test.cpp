@@ -24,6 +24,10 @@ TEST(DaysInMonth, LongMonthsFromTheBitTableAndGregorianFebruary) {
   EXPECT_EQ(daysInMonth(65535, 1997), 30);
 }
 
+std::vector<int> fieldsOf(const DateTime& t) {
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
 TEST(DateTimeOfCount, ReadsAStoredCountBackAsItsCalendarTime) {
   struct Case {
     std::int32_t seconds;
@@ -38,11 +42,7 @@ TEST(DateTimeOfCount, ReadsAStoredCountBackAsItsCalendarTime) {
       {INT32_MIN, {1901, 12, 13, 20, 45, 52}},
   };
   for (const Case& c : cases) {
-    DateTime got = dateTimeOfCount(c.seconds);
-    EXPECT_EQ((std::vector<int>{got.year, got.month, got.day, got.hour, got.minute, got.second}),
-              (std::vector<int>{c.expected.year, c.expected.month, c.expected.day,
-                                c.expected.hour, c.expected.minute, c.expected.second}))
-        << c.seconds;
+    EXPECT_EQ(fieldsOf(dateTimeOfCount(c.seconds)), fieldsOf(c.expected)) << c.seconds;
   }
 }
 
@@ -53,9 +53,7 @@ TEST(DateTimeOfCount, ReadsBackWhatToUnixTimeStored) {
                         DateTime{2024, 2, 29, 12, 30, 5}, DateTime{2038, 1, 19, 3, 14, 7}}) {
     std::int32_t stored = 0;
     toUnixTime(when, stored, cache, environment);
-    DateTime back = dateTimeOfCount(stored);
-    EXPECT_EQ((std::vector<int>{back.year, back.month, back.day, back.hour, back.minute, back.second}),
-              (std::vector<int>{when.year, when.month, when.day, when.hour, when.minute, when.second}));
+    EXPECT_EQ(fieldsOf(dateTimeOfCount(stored)), fieldsOf(when)) << stored;
   }
 }
 

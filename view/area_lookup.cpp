@@ -67,12 +67,15 @@ Status findArea(FileSystem& files, std::string_view areaIndexPath, RecordFile& a
     if (status.ok()) *area = decodeAreaRecord(bytes);
     return status;
   }
-  return readRecords(areaFile, 0, decodeAreaRecord, [&](const AreaRecord& candidate, std::int64_t at) {
-    if (candidate.baseName.empty() || upperCaseText(candidate.baseName.view()).view() != upper.view()) {
-      return true;
-    }
-    *areaNo = at;
-    *area = candidate;
-    return false;
-  });
+  auto named = [&](const AreaRecord& candidate) {
+    return !candidate.baseName.empty() &&
+           upperCaseText(candidate.baseName.view()).view() == upper.view();
+  };
+  return readRecords(areaFile, 0, decodeAreaRecord,
+                     [&](const AreaRecord& candidate, std::int64_t at) {
+                       if (!named(candidate)) return true;
+                       *areaNo = at;
+                       *area = candidate;
+                       return false;
+                     });
 }
