@@ -6,7 +6,7 @@
 #include <string>
 
 #include "host/fake_host.h"
-#include "records/config_file.h"
+#include "run/config_file.h"
 #include "tests/run_stop_code.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/banner_texts.h"
-#include "records/context.h"
+#include "run/context.h"
 #include "driver/run_summary.h"
 #include "host/fake_host.h"
 #include "tests/run_stop_code.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/console_posix.h"
-#include "records/config_file.h"
+#include "run/config_file.h"
 #include "records/host_config.h"
 #include "host/host_posix.h"
 #include "support/file_io.h"
