@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "records/context.h"
+#include "run/context.h"
 
 enum class LogStatus : char {
   kSetting = '+',

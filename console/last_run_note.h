@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "records/context.h"
+#include "run/context.h"
 #include "records/short_message_record.h"
 #include "host/dos_error.h"
 #include "support/pstring.h"

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "host/fake_host.h"
-#include "support/run_end.h"
 
 namespace {
 
@@ -48,9 +47,8 @@ TEST_P(LastRunNote, FollowsTheLastWholeRecordOfAnExistingFile) {
   HostConfig config;
   config.dataDir = testHost.path("data") + "/";
 
-  endRunIfStopped(testHost.host(),
-                  RunStop::onFailure(writeLastRunNote(
-                      Context{testHost.host(), options, config, EnvironmentKind::kPlainDos}, 1)));
+  Context context{testHost.host(), options, config, EnvironmentKind::kPlainDos};
+  EXPECT_EQ(writeLastRunNote(context, 1).code, DosError::kNone);
 
   if (c.expected) {
     EXPECT_EQ(testHost.readFile("data/SHORTMSG.DAT"), *c.expected);

@@ -11,7 +11,7 @@
 #include "desc/description_lines.h"
 #include "desc/external_runner.h"
 #include "desc/extraction_dir.h"
-#include "records/context.h"
+#include "run/context.h"
 
 struct DescriptionRun {
   SpawnKit kit = {};

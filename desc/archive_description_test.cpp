@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The archive step for X.ZIP as the run sees it: a failed file operation ends the run.
+// The archive step for X.ZIP where the test expects no failed file operation.
 void takeOrEnd(const Context& context, DescriptionRun& run, const std::string& fileDir,
                DescLines& lines, std::uint8_t& descCount) {
-  endRunIfStopped(context.host, RunStop::onFailure(takeArchiveDescription(
-                                    context, run, fileDir, "X.ZIP", lines, descCount)));
+  EXPECT_EQ(takeArchiveDescription(context, run, fileDir, "X.ZIP", lines, descCount).code,
+            DosError::kNone);
 }
 
 const std::string kIndent(17, ' ');
@@ -73,11 +72,8 @@ class ArchiveDescriptionTest : public ::testing::Test {
   }
 
   void take(const std::string& entry = "X.ZIP") {
-    endRunIfStopped(context.host, RunStop::onFailure(takeArchiveDescription(
-                                      context, run, fileDir, entry, lines, descCount)));
-  }
-  int takeUntilExit(const std::string& entry = "X.ZIP") {
-    return testHost.runUntilExit([&] { take(entry); });
+    EXPECT_EQ(takeArchiveDescription(context, run, fileDir, entry, lines, descCount).code,
+              DosError::kNone);
   }
   std::vector<std::string> rows() const {
     std::vector<std::string> shown = testHost.screen.lines();
@@ -344,10 +340,10 @@ TEST_F(ArchiveDescriptionTest, DashFAndMissingArchivesDoNothingAtAll) {
 
 TEST_F(ArchiveDescriptionTest, MissingArchiveDatIsReportedThenEndsTheRun) {
   fs::remove(testHost.path("DATA/ARCHIVE.DAT"));
-  EXPECT_EQ(takeUntilExit(), DosError::kFileNotFound);
+  Status taken = takeArchiveDescription(context, run, fileDir, "X.ZIP", lines, descCount);
+  EXPECT_EQ(taken.code, DosError::kFileNotFound);
+  EXPECT_NE(taken.path.find("ARCHIVE.DAT"), std::string::npos) << taken.path;
   EXPECT_EQ(rows(), (std::vector<std::string>{"Cannot locate the ARCHIVE.DAT data file."}));
-  ASSERT_EQ(testHost.screen.errors.size(), 1u);
-  EXPECT_NE(testHost.screen.errors[0].find("ARCHIVE.DAT"), std::string::npos);
 }
 
 TEST_F(ArchiveDescriptionTest, ArchiveDatIsReadOnceForTheRun) {
@@ -372,9 +368,10 @@ TEST_F(ArchiveDescriptionTest, UnreadableDescriptionFileEndsTheRunAndTheDirector
   Host spied = testHost.hostWith(spy);
   Context spiedContext{spied, options, config};
   extracted = {{"FILE_ID.DIZ", "text"}};
-  int code = testHost.runUntilExit(
-      [&] { takeOrEnd(spiedContext, run, fileDir, lines, descCount); });
+  int code = takeArchiveDescription(spiedContext, run, fileDir, "X.ZIP", lines, descCount).code;
   EXPECT_EQ(code, DosError::kDiskRead);
+  // The run ends on it, and its end takes the directory away.
+  EXPECT_EQ(testHost.runUntilExit([&] { testHost.host().process.exit(code); }), code);
   EXPECT_TRUE(tempDirIsEmpty());
 }
 

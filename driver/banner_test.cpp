@@ -8,6 +8,7 @@
 #include "driver/banner_texts.h"
 #include "host/fake_host.h"
 #include "support/identity.h"
+#include "tests/run_stop_code.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(Banner, ShowsTitleDateAndDescriptionOnOneLine) {
 
 TEST(Banner, UsageScreenEndsWithExitCodeOne) {
   TestHost t;
-  EXPECT_EQ(t.runUntilExit([&] { endRunIfStopped(t.host(), showUsage(t.host())); }), 1);
+  EXPECT_EQ(stopCode(showUsage(t.host())), 1);
   std::vector<std::string> lines = t.screen.lines();
   ASSERT_GE(lines.size(), 27u);
   EXPECT_EQ(lines[4], "Syntax:  MELDITOR.EXE [arguments]");

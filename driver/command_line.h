@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "records/host_config.h"
-#include "records/run_options.h"
+#include "run/run_options.h"
 #include "host/host.h"
 #include "support/pstring.h"
 #include "support/run_end.h"

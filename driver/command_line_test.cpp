@@ -9,6 +9,7 @@
 
 #include "records/area_index_record.h"
 #include "host/fake_host.h"
+#include "tests/run_stop_code.h"
 
 namespace {
 
@@ -31,10 +32,10 @@ class CommandLineTest : public ::testing::Test {
     t.writeFile("DATA/FAREAS.IDX", bytes);
   }
 
-  // Parses the parameters; the exit code, or -1 when parsing returned.
+  // Parses the parameters; the exit code it stopped the run with, or -1 when it went on.
   int parse(std::vector<std::string> params) {
     t.environment.params = std::move(params);
-    return t.runUntilExit([&] { endRunIfStopped(t.host(), parseCommandLine(t.host(), options, config)); });
+    return stopCode(parseCommandLine(t.host(), options, config));
   }
 
   std::vector<std::string> lines() const {
@@ -136,7 +137,7 @@ TEST_F(CommandLineTest, UsageScreenForQuestionMarkFirstParameterOrTooManyParamet
     TestHost fresh;
     fresh.environment.params = params;
     RunOptions o;
-    EXPECT_EQ(fresh.runUntilExit([&] { endRunIfStopped(fresh.host(), parseCommandLine(fresh.host(), o, config)); }), 1);
+    EXPECT_EQ(stopCode(parseCommandLine(fresh.host(), o, config)), 1);
     EXPECT_NE(fresh.screen.text().find("Syntax:  MELDITOR.EXE [arguments]"), std::string::npos);
   }
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/console_writer.h"
-#include "records/config_file.h"
+#include "run/config_file.h"
 #include "support/startup_hints.h"
 
 namespace {

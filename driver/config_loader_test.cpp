@@ -6,7 +6,8 @@
 #include <string>
 
 #include "host/fake_host.h"
-#include "records/config_file.h"
+#include "run/config_file.h"
+#include "tests/run_stop_code.h"
 
 namespace {
 
@@ -24,11 +25,14 @@ std::string configBytes(const std::string& dataDir, std::size_t size = HostConfi
 
 class ConfigLoaderTest : public ::testing::Test {
  protected:
+  // The exit code loading stopped the run with, or -1 when it went on.
   int load() {
-    return t.runUntilExit([&] { endRunIfStopped(t.host(), loadHostConfig(t.host(), &loaded)); });
+    stop = loadHostConfig(t.host(), &loaded);
+    return stopCode(stop);
   }
   TestHost t;
   HostConfig loaded;
+  RunStop stop;
 };
 
 TEST_F(ConfigLoaderTest, QuorvaneDirectoryWithoutSeparatorIsUsed) {
@@ -84,9 +88,8 @@ TEST_F(ConfigLoaderTest, ReadOnlyConfigCountsAsMissing) {
 TEST_F(ConfigLoaderTest, ShortConfigEndsWithReadBeyondEndError) {
   t.writeFile("CONFIG.QV", configBytes("CWD", 7075));
   EXPECT_EQ(load(), 100);
-  ASSERT_EQ(t.screen.errors.size(), 1u);
-  EXPECT_NE(t.screen.errors[0].find("too short"), std::string::npos);
-  EXPECT_NE(t.screen.errors[0].find("CONFIG.QV"), std::string::npos);
+  EXPECT_NE(stop.failure.operation.find("too short"), std::string::npos) << stop.failure.operation;
+  EXPECT_NE(stop.failure.path.find("CONFIG.QV"), std::string::npos) << stop.failure.path;
 }
 
 TEST_F(ConfigLoaderTest, OversizedLengthBytesAreClamped) {

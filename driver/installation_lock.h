@@ -7,7 +7,7 @@
 
 #include "host/host.h"
 #include "records/host_config.h"
-#include "records/run_options.h"
+#include "run/run_options.h"
 #include "support/run_end.h"
 
 // Takes the lock on MELDITOR.LCK in CONFIG.QV's data directory, waiting up to

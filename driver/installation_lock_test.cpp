@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "tests/run_stop_code.h"
 
 namespace {
 
@@ -20,13 +21,14 @@ class InstallationLockTest : public ::testing::Test {
 
   // Runs the step; the exit code it stopped with, or -1 when the run went on.
   int lock(std::unique_ptr<FileLock>* held) {
-    return t.runUntilExit(
-        [&] { endRunIfStopped(t.host(), lockInstallation(t.host(), options, config, held)); });
+    stop = lockInstallation(t.host(), options, config, held);
+    return stopCode(stop);
   }
 
   TestHost t;
   RunOptions options;
   HostConfig config;
+  RunStop stop;
 };
 
 TEST_F(InstallationLockTest, AFreeInstallationIsLockedAndItsLockFileMade) {
@@ -62,13 +64,12 @@ TEST_F(InstallationLockTest, WithoutADataDirectoryTheRunGoesOnAndAnUnopenableLoc
   EXPECT_EQ(held, nullptr);
   EXPECT_FALSE(t.exists("NODATA"));
 
-  // A lock file that cannot be opened is the run-time error report.
+  // A lock file that cannot be opened is a failed operation for the run-time error report.
   config.dataDir = "C:\\DATA\\";
   t.writeFile("DATA/MELDITOR.LCK/INSIDE", "");
   EXPECT_EQ(lock(&held), 5);
-  ASSERT_EQ(t.screen.errors.size(), 1u);
-  EXPECT_EQ(t.screen.errors[0],
-            "MELDITOR: run-time error 5 (access denied) during lock: C:\\DATA\\MELDITOR.LCK");
+  EXPECT_EQ(stop.failure.operation, "lock");
+  EXPECT_EQ(stop.failure.path, "C:\\DATA\\MELDITOR.LCK");
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "records/run_options.h"
+#include "run/run_options.h"
 
 // Sets the flags, the directories from TEMP and MLDDUPE, the lock wait from MLDLOCKWAIT
 // (whole seconds in decimal digits, else 60) and the time limit from MLDARCTIME (a value

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "driver/banner.h"
-#include "records/context.h"
+#include "run/context.h"
 #include "driver/run_summary.h"
 #include "host/fake_host.h"
+#include "tests/run_stop_code.h"
 
 namespace {
 

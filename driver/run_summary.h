@@ -2,6 +2,6 @@
 // SHARE, where duplicates go, the temporary directory and the wrapping mode.
 #pragma once
 
-#include "records/context.h"
+#include "run/context.h"
 
 void showRunSummary(const Context& context);

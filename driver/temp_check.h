@@ -5,7 +5,7 @@
 #pragma once
 
 #include "host/host.h"
-#include "records/run_options.h"
+#include "run/run_options.h"
 
 // True when the run may put anything into tempDir.
 bool runUsesTempDir(const RunOptions& options);

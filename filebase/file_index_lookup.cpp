@@ -4,6 +4,7 @@
 #include <array>
 
 #include "filebase/store_file.h"
+#include "records/record_reader.h"
 
 namespace {
 
@@ -93,11 +94,11 @@ Status loadTable(const Context& context, FileIndexTable& table) {
 
   // Read into the pages the table already has; the run's own appends add pages later.
   table.records.clear();
-  RecordScanner scanner(table.file, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
   // A record that cannot be read is one the search never meets.
-  while (scanner.next(&bytes, &at)) table.records.pushBack(entryOf(decodeFileIndexRecord(bytes)));
+  (void)readRecords(table.file, 0, decodeFileIndexRecord,
+                    [&](const FileIndexRecord& record, std::int64_t) {
+                      table.records.pushBack(entryOf(record));
+                    });
   table.records.releaseUnusedPages();
   table.sortedCount = table.records.empty() ? 0 : table.records.front().area;
   std::size_t tailRecords =

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "filebase/file_index_entries.h"
-#include "records/context.h"
+#include "run/context.h"
 #include "records/file_index_record.h"
 #include "host/file_system.h"
 #include "records/record_file.h"

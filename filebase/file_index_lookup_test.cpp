@@ -11,20 +11,19 @@
 
 #include "records/file_index_record.h"
 #include "host/fake_host.h"
-#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 
 namespace {
 
-// The lookup and the append as the run sees them: a failed file operation ends the run.
+// The lookup and the append where the test expects no failed file operation.
 std::int32_t lookUpOrEnd(const Context& context, FileIndexTable& table, std::string_view key) {
   std::int32_t area = -1;
-  endRunIfStopped(context.host, RunStop::onFailure(lookUpFileIndex(context, table, key, &area)));
+  EXPECT_EQ(lookUpFileIndex(context, table, key, &area).code, DosError::kNone);
   return area;
 }
 
 void appendOrEnd(const Context& context, FileIndexTable& table, const FileIndexRecord& record) {
-  endRunIfStopped(context.host, RunStop::onFailure(appendToFileIndex(context, table, record)));
+  EXPECT_EQ(appendToFileIndex(context, table, record).code, DosError::kNone);
 }
 
 struct IndexEntry {

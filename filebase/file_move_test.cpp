@@ -8,19 +8,25 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The move as the run sees it: a failed file operation ends the run there.
+// The move where the test expects no failed file operation: whether it moved the file.
 bool moveOrEnd(const Host& host, std::string_view from, std::string_view to,
                MoveBudget budget = {}) {
   bool moved = false;
-  endRunIfStopped(host, RunStop::onFailure(moveFile(host, from, to, &moved, budget)));
+  EXPECT_EQ(moveFile(host, from, to, &moved, budget).code, DosError::kNone);
   return moved;
+}
+
+// The DOS error a move ends the run with.
+int moveFailure(const Host& host, std::string_view from, std::string_view to,
+                MoveBudget budget = {}) {
+  bool moved = false;
+  return moveFile(host, from, to, &moved, budget).code;
 }
 
 std::string patternBytes(std::size_t sizeBytes) {
@@ -199,8 +205,7 @@ TEST_F(FileMoveTest, FailuresAfterTheCopyBeganLeaveNoPartAndEndTheRun) {
     spy.failRead = {};
     std::string from = source(bytes);
     c.arrange();
-    int exit = testHost.runUntilExit(
-        [&] { (void)moveOrEnd(host, from, destination(), MoveBudget{8192, 1}); });
+    int exit = moveFailure(host, from, destination(), MoveBudget{8192, 1});
     EXPECT_EQ(exit, c.exitCode) << c.label;
     for (const std::string& name : namesIn("DUPES")) {
       EXPECT_EQ(name, "FOO.ZIP") << c.label << ": a partial copy was left";
@@ -229,8 +234,7 @@ TEST_F(FileMoveTest, NoSourceOrNoPathFailsSilentlyAndCreatesNothing) {
 
 TEST_F(FileMoveTest, DestinationThatCannotBeCreatedEndsTheRun) {
   std::string from = source("abc");
-  int exit = testHost.runUntilExit(
-      [&] { (void)moveOrEnd(host, from, testHost.path("NOWHERE/FOO.ZIP")); });
+  int exit = moveFailure(host, from, testHost.path("NOWHERE/FOO.ZIP"));
   EXPECT_EQ(exit, DosError::kPathNotFound);
   EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), "abc");
 }

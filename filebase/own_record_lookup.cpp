@@ -4,7 +4,7 @@
 #include <array>
 
 #include "filebase/store_file.h"
-#include "records/record_file.h"
+#include "records/record_reader.h"
 
 namespace {
 
@@ -27,14 +27,16 @@ Status findOwnRecord(const Context& context, OwnRecordNames& names, const AreaRe
   if (!records.count(&count).ok()) return Status::success();
   if (names.path != path || count < names.scannedEnd) names = OwnRecordNames{path, 0, {}};
 
-  RecordScanner scanner(records, names.scannedEnd);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
-  while (scanner.next(&bytes, &at)) {
-    FileRecord record = decodeFileRecord(bytes);
-    names.firstIndex.try_emplace(std::string(record.name.view()), static_cast<std::int32_t>(at));
-    names.scannedEnd = at + 1;
-  }
+  // Only the records added since the last lookup are new; a read that fails leaves the
+  // rest for the next one.
+  RecordScanEnd scanned;
+  (void)readRecords(records, names.scannedEnd, decodeFileRecord,
+                    [&](const FileRecord& record, std::int64_t at) {
+                      names.firstIndex.try_emplace(std::string(record.name.view()),
+                                                   static_cast<std::int32_t>(at));
+                    },
+                    &scanned);
+  names.scannedEnd = scanned.next;
 
   std::int32_t byKey = firstOf(names, key);
   std::int32_t byListed = firstOf(names, listedName);

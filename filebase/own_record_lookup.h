@@ -10,7 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "records/context.h"
+#include "run/context.h"
 #include "records/file_record.h"
 #include "records/area_record.h"
 

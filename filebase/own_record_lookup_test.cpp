@@ -10,7 +10,6 @@
 
 #include "filebase/store_file.h"
 #include "host/fake_host.h"
-#include "support/run_end.h"
 #include "host/fake_spy_files.h"
 
 namespace {
@@ -39,8 +38,8 @@ class OwnRecordLookupTest : public ::testing::Test {
 
   std::optional<std::int32_t> find(const std::string& key, const std::string& listed) {
     std::optional<std::int32_t> index = 77;  // the lookup sets it on every path
-    endRunIfStopped(context.host, RunStop::onFailure(findOwnRecord(context, names, area, key,
-                                                                   listed, &found, &index)));
+    EXPECT_EQ(findOwnRecord(context, names, area, key, listed, &found, &index).code,
+              DosError::kNone);
     return index;
   }
 

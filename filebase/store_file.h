@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-#include "records/context.h"
+#include "run/context.h"
 #include "support/pstring.h"
 #include "records/area_record.h"
 #include "records/file_index_record.h"

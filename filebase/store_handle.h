@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "records/context.h"
+#include "run/context.h"
 #include "host/file_system.h"
 #include "support/pstring.h"
 #include "records/record_file.h"

@@ -1,6 +1,6 @@
 #include "records/area_index_record.h"
 
-#include "records/record_file.h"
+#include "records/record_reader.h"
 
 #include "support/byte_cursor.h"
 
@@ -25,15 +25,10 @@ Status findAreaIndexRecord(FileSystem& files, std::string_view path,
   RecordFile index;
   Status status = index.open(files, path, OpenMode::kRead, AreaIndexRecord::kSize);
   if (!status.ok()) return status;
-  RecordScanner scanner(index, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
-  while (scanner.next(&bytes, &at)) {
-    AreaIndexRecord record = decodeAreaIndexRecord(bytes);
-    if (matches(record)) {
-      *found = record;
-      return Status::success();
-    }
-  }
-  return scanner.status();
+  return readRecords(index, 0, decodeAreaIndexRecord,
+                     [&](const AreaIndexRecord& record, std::int64_t) {
+                       if (!matches(record)) return true;
+                       *found = record;
+                       return false;
+                     });
 }

@@ -38,8 +38,3 @@ struct [[nodiscard]] RunStop {
 // Writes the one-line report of a failed file operation on the error stream and ends
 // the process with the error number as its exit code.
 [[noreturn]] void failRunTime(const Host& host, const Status& status);
-
-// For the steps' own tests: ends the run as a stopped step would have it.
-inline void endRunIfStopped(const Host& host, const RunStop& stop) {
-  if (stop.stopped) endRun(host, stop);
-}

@@ -60,3 +60,32 @@ void toUnixTime(DateTime dateTime, std::int32_t& target, TzCache& cache,
   // The record holds the low 32 bits, wrapping as two's complement.
   target = static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds));
 }
+
+DateTime dateTimeOfCount(std::int32_t seconds) {
+  std::int64_t days = seconds / kSecondsPerDay;
+  std::int64_t inDay = seconds % kSecondsPerDay;
+  if (inDay < 0) {
+    inDay += kSecondsPerDay;
+    --days;
+  }
+  DateTime dateTime;
+  dateTime.year = 1970;
+  while (days < 0) {
+    --dateTime.year;
+    days += daysInYear(dateTime.year);
+  }
+  while (days >= daysInYear(dateTime.year)) {
+    days -= daysInYear(dateTime.year);
+    ++dateTime.year;
+  }
+  dateTime.month = 1;
+  while (days >= daysInMonth(dateTime.month, dateTime.year)) {
+    days -= daysInMonth(dateTime.month, dateTime.year);
+    ++dateTime.month;
+  }
+  dateTime.day = static_cast<std::uint16_t>(days + 1);
+  dateTime.hour = static_cast<std::uint16_t>(inDay / 3600);
+  dateTime.minute = static_cast<std::uint16_t>(inDay / 60 % 60);
+  dateTime.second = static_cast<std::uint16_t>(inDay % 60);
+  return dateTime;
+}

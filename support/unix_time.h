@@ -26,3 +26,7 @@ std::uint16_t daysInYear(std::uint16_t year);
 std::int16_t tzOffsetHours(TzCache& cache, Environment& environment);
 // Writes the count into target, or leaves target untouched when the date is out of range.
 void toUnixTime(DateTime dateTime, std::int32_t& target, TzCache& cache, Environment& environment);
+// The calendar date and time a stored count stands for, read back with no zone shift (the
+// record already holds the local time counted as if it were UTC); a negative count is a
+// time before 1970.
+DateTime dateTimeOfCount(std::int32_t seconds);

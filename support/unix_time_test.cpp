@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "host/fake_host.h"
 
@@ -21,6 +22,39 @@ TEST(DaysInMonth, LongMonthsFromTheBitTableAndGregorianFebruary) {
   // Out-of-range months are answered without reading past the 16-bit constant.
   EXPECT_EQ(daysInMonth(0, 1997), 30);
   EXPECT_EQ(daysInMonth(65535, 1997), 30);
+}
+
+std::vector<int> fieldsOf(const DateTime& t) {
+  return {t.year, t.month, t.day, t.hour, t.minute, t.second};
+}
+
+TEST(DateTimeOfCount, ReadsAStoredCountBackAsItsCalendarTime) {
+  struct Case {
+    std::int32_t seconds;
+    DateTime expected;
+  };
+  const Case cases[] = {
+      {0, {1970, 1, 1, 0, 0, 0}},
+      {951782399, {2000, 2, 28, 23, 59, 59}},
+      {951782400, {2000, 2, 29, 0, 0, 0}},
+      {-1, {1969, 12, 31, 23, 59, 59}},
+      {INT32_MAX, {2038, 1, 19, 3, 14, 7}},
+      {INT32_MIN, {1901, 12, 13, 20, 45, 52}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(fieldsOf(dateTimeOfCount(c.seconds)), fieldsOf(c.expected)) << c.seconds;
+  }
+}
+
+TEST(DateTimeOfCount, ReadsBackWhatToUnixTimeStored) {
+  FakeEnvironment environment;
+  TzCache cache;
+  for (DateTime when : {DateTime{1980, 1, 1, 0, 0, 0}, DateTime{1996, 12, 31, 23, 59, 59},
+                        DateTime{2024, 2, 29, 12, 30, 5}, DateTime{2038, 1, 19, 3, 14, 7}}) {
+    std::int32_t stored = 0;
+    toUnixTime(when, stored, cache, environment);
+    EXPECT_EQ(fieldsOf(dateTimeOfCount(stored)), fieldsOf(when)) << stored;
+  }
 }
 
 TEST(DaysInYear, FollowsFebruary) {

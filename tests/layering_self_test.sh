@@ -5,9 +5,10 @@ set -uo pipefail
 check="$1"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root"/{host,support,records,console,desc,filebase,toss,driver,view}
+mkdir -p "$root"/{host,support,records,run,console,desc,filebase,toss,driver,view}
 printf '#include <unistd.h>\n' >"$root/host/ok_posix.cpp"
-printf '#include "host/x.h"\n#include "records/y.h"\n' >"$root/toss/step.cpp"
+printf '#include "host/x.h"\n#include "records/y.h"\n#include "run/context.h"\n' >"$root/toss/step.cpp"
+printf '#include "records/host_config.h"\n' >"$root/run/context.h"
 printf '#include "toss/step.h"\n#include "tests/fixture.h"\n' >"$root/driver/step_test.cpp"
 bash "$check" "$root" || { echo "a tree in order was refused"; exit 1; }
 
@@ -23,6 +24,8 @@ expect_refused() {
 expect_refused filebase/bad.h '#include "toss/toss_state.h"'
 expect_refused view/bad.cpp '#include "driver/program.h"'
 expect_refused records/bad.cpp '#include "tests/fixture.h"'
+expect_refused records/bad.h '#include "run/context.h"'
+expect_refused run/bad.cpp '#include "console/activity_log.h"'
 expect_refused console/bad.cpp '#include <sys/stat.h>'
 expect_refused support/bad.h '#include "elsewhere/thing.h"'
 echo "the check refuses every broken tree"

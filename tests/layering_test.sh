@@ -6,8 +6,8 @@
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
-declare -A rank=([host]=0 [support]=1 [records]=2 [console]=3 [desc]=4 [filebase]=5
-                 [toss]=6 [driver]=7 [view]=7)
+declare -A rank=([host]=0 [support]=1 [records]=2 [run]=3 [console]=4 [desc]=5 [filebase]=6
+                 [toss]=7 [driver]=8 [view]=8)
 system_headers='<(unistd|fcntl|dirent|pwd|grp|signal|spawn|termios|poll|archive|archive_entry)\.h>|<sys/'
 
 failures=0
@@ -33,6 +33,6 @@ for dir in "${!rank[@]}"; do
   done
 done
 if (( failures > 0 )); then
-  echo "$failures include(s) break the layers: host support records console desc filebase toss driver|view"
+  echo "$failures include(s) break the layers: host support records run console desc filebase toss driver|view"
   exit 1
 fi

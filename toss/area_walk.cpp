@@ -1,7 +1,6 @@
 #include "toss/area_walk.h"
 
 #include <array>
-#include <optional>
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
@@ -11,7 +10,7 @@
 #include "toss/duplicates.h"
 #include "toss/entry_writer.h"
 #include "support/file_helpers.h"
-#include "records/record_file.h"
+#include "records/record_reader.h"
 #include "support/setup_hints.h"
 #include "support/run_end.h"
 #include "support/text_file_reader.h"
@@ -43,34 +42,6 @@ void writeAreaLine(ConsoleDevice& console, const TossState& state) {
 void writeCdMediaLine(ConsoleDevice& console, const TossState& state) {
   writePlainLine(console, "\rCD media skipped (#" + intToText(state.areaNo) + ": " +
                               stripColourCodes(state.area.areaName) + ")");
-}
-
-// Hands out FAREAS.DAT's records in order, many per host read; the single area of -B is
-// read on its own.
-struct AreaReader {
-  RecordFile& file;
-  std::optional<RecordScanner> scanner = {};
-};
-
-// Reads record areaNo into area and counts it; a record beyond the end is a read error.
-Status readArea(TossState& state, AreaReader& reader) {
-  if (reader.scanner) {
-    std::span<const std::uint8_t> bytes;
-    std::int64_t at = -1;
-    if (!reader.scanner->next(&bytes, &at) || at != state.areaNo) {
-      Status failed = reader.scanner->status();
-      if (failed.ok()) failed = Status::failure(DosError::kDiskRead, "read", reader.file.path());
-      return failed;
-    }
-    state.area = decodeAreaRecord(bytes);
-  } else {
-    std::array<std::uint8_t, AreaRecord::kSize> record = {};
-    Status status = reader.file.read(state.areaNo, record);
-    if (!status.ok()) return status;
-    state.area = decodeAreaRecord(record);
-  }
-  ++state.areaNo;
-  return Status::success();
 }
 
 bool skipsCdRom(const TossState& state) {
@@ -215,40 +186,62 @@ Status tossList(TossState& state) {
 
 namespace {
 
-Status tossEveryArea(TossState& state, RecordFile& areaFile) {
-  const Context& context = state.context;
-  const Host& host = context.host;
+// The single area of -B: its record read on its own, its lists tossed unless it is a
+// CD-ROM area the run leaves alone.
+Status tossSingleArea(TossState& state, RecordFile& areaFile, std::int64_t areaCount) {
+  ConsoleDevice& console = state.context.host.console;
+  if (areaCount <= 0) return Status::success();
+  state.areaNo = state.context.options.singleArea;
+  std::array<std::uint8_t, AreaRecord::kSize> record = {};
+  Status status = areaFile.read(state.areaNo, record);
+  if (!status.ok()) return status;
+  state.area = decodeAreaRecord(record);
+  ++state.areaNo;
+  writeAreaLine(console, state);
+  if (skipsCdRom(state)) {
+    writeCdMediaLine(console, state);
+    return Status::success();
+  }
+  return tossAreaLists(state);
+}
+
+// Every area in FAREAS.DAT's order, as many records per host read as the scan takes. A
+// CD-ROM area the run leaves alone is passed over with a line; in the last record it is
+// shown, and ends the walk, as the single area would be. The walk covers the records
+// counted at its start: a file that ends before them is a read error.
+Status tossEveryArea(TossState& state, RecordFile& areaFile, std::int64_t areaCount) {
+  ConsoleDevice& console = state.context.host.console;
+  Status tossed = Status::success();
+  RecordScanEnd end;
+  Status read = readRecords(areaFile, 0, decodeAreaRecord, [&](const AreaRecord& area,
+                                                               std::int64_t at) {
+    if (at >= areaCount) return false;
+    state.area = area;
+    state.areaNo = static_cast<std::int32_t>(at + 1);
+    if (skipsCdRom(state) && state.areaNo < areaCount) {
+      writeSkipLine(console, state);
+      return true;
+    }
+    writeAreaLine(console, state);
+    if (skipsCdRom(state)) {
+      writeCdMediaLine(console, state);
+      return false;
+    }
+    tossed = tossAreaLists(state);
+    return tossed.ok();
+  }, &end);
+  if (!read.ok()) return read;
+  if (!tossed.ok()) return tossed;
+  if (end.next < areaCount) return Status::failure(DosError::kDiskRead, "read", areaFile.path());
+  return Status::success();
+}
+
+Status tossAreasOf(TossState& state, RecordFile& areaFile) {
   std::int64_t areaCount = 0;
   Status status = areaFile.count(&areaCount);
   if (!status.ok()) return status;
-
-  const bool singleArea = context.options.singleArea != -1;
-  state.areaNo = singleArea ? context.options.singleArea : 0;
-  AreaReader reader{areaFile};
-  if (!singleArea) reader.scanner.emplace(areaFile, 0);
-  auto hasRecord = [&](std::int32_t index) {
-    return index >= 0 && index < areaCount;
-  };
-  while (singleArea ? areaCount > 0 : hasRecord(state.areaNo)) {
-    status = readArea(state, reader);
-    if (!status.ok()) return status;
-    if (!singleArea) {
-      while (skipsCdRom(state) && hasRecord(state.areaNo)) {
-        writeSkipLine(host.console, state);
-        status = readArea(state, reader);
-        if (!status.ok()) return status;
-      }
-    }
-    writeAreaLine(host.console, state);
-    if (skipsCdRom(state)) {
-      writeCdMediaLine(host.console, state);
-      break;
-    }
-    status = tossAreaLists(state);
-    if (!status.ok()) return status;
-    if (singleArea) break;
-  }
-  return Status::success();
+  if (state.context.options.singleArea != -1) return tossSingleArea(state, areaFile, areaCount);
+  return tossEveryArea(state, areaFile, areaCount);
 }
 
 }  // namespace
@@ -270,7 +263,7 @@ RunStop tossAreas(const Context& context) {
   }
   RecordFile areaFile;
   Status status = areaFile.open(host.files, areaPath, OpenMode::kRead, AreaRecord::kSize);
-  if (status.ok()) status = tossEveryArea(state, areaFile);
+  if (status.ok()) status = tossAreasOf(state, areaFile);
   // However the walk ended, the archivers' directory goes now, while the file system the
   // run made it through is still there.
   removeExtractionDir(host.files, state.description.extraction);

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "records/context.h"
+#include "run/context.h"
 #include "support/run_end.h"
 #include "toss/toss_state.h"
 

@@ -48,7 +48,8 @@ endlist
   config.logDir = t.path("LOGS") + "/";
   Context context{host, options, config};
 
-  endRunIfStopped(context.host, tossAreas(context));
+  RunStop stop = tossAreas(context);
+  EXPECT_FALSE(stop.stopped) << "DOS error " << stop.failure.code;
 
   EXPECT_TRUE(t.exists("FILES/UTIL/FILES.BBS"));
   std::string log = t.readFile("LOGS/MELDITOR.LOG");
@@ -132,7 +133,8 @@ index OLD.ZIP 0
   config.logDir = t.path("LOGS") + "/";
   Context context{host, options, config};
 
-  endRunIfStopped(context.host, tossAreas(context));
+  RunStop stop = tossAreas(context);
+  EXPECT_FALSE(stop.stopped) << "DOS error " << stop.failure.code;
 
   // A written, B purged as a duplicate of area 5, the foreign record kept, C found.
   std::string records = t.readFile("DATA/UTIL.FB");

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "records/context.h"
+#include "run/context.h"
 #include "support/pstring.h"
 #include "toss/toss_state.h"
 

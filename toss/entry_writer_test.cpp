@@ -19,7 +19,6 @@
 #include "records/file_record.h"
 #include "filebase/store_file.h"
 #include "host/fake_host.h"
-#include "support/run_end.h"
 #include "tests/record_bytes.h"
 #include "host/fake_spy_files.h"
 
@@ -27,13 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The steps as the run sees them: a failed file operation ends the run there.
-void writeOrEnd(TossState& state) {
-  endRunIfStopped(state.context.host, RunStop::onFailure(writeEntry(state)));
-}
+// The steps where the test expects them to go through: no DOS error to end the run with.
+void expectWritten(TossState& state) { EXPECT_EQ(writeEntry(state).code, DosError::kNone); }
 
-void ensureOrEnd(const Context& context, const std::string& path) {
-  endRunIfStopped(context.host, RunStop::onFailure(ensureStoreFile(context, path, "note")));
+void expectEnsured(const Context& context, const std::string& path) {
+  EXPECT_EQ(ensureStoreFile(context, path, "note").code, DosError::kNone);
 }
 
 FileRecord oldRecord(const std::string& name, std::int32_t extDescIndex, std::uint8_t tail) {
@@ -216,7 +213,8 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     int calls = 0;
     bool fired = false;
     arm(c.fault, n, &calls, &fired);
-    int exit = testHost.runUntilExit([&] { writeOrEnd(state); });
+    Status status = writeEntry(state);
+    int exit = status.ok() ? -1 : status.code;
     spy.limitWrite = nullptr;
     spy.failOpen = nullptr;
     std::string at = std::string(c.label) + ", fault at call " + std::to_string(n);
@@ -327,7 +325,7 @@ TEST_P(EntryWriterTarget, NewRecordsGetZeroTailRefreshedOnesKeepTheirs) {
   TossState state{context};
   prepareEntry(state, c.route);
   state.descCount = 2;  // one line: no chain
-  writeOrEnd(state);
+  expectWritten(state);
   std::string fb = store("UTIL.FB");
   std::size_t records = fb.size() / FileRecord::kSize;
   ASSERT_EQ(fb.size() % FileRecord::kSize, 0u);
@@ -359,11 +357,11 @@ TEST_F(EntryWriterTest, ReadOnlyFileRecordsEndTheRunUntouched) {
   fs::permissions(testHost.path("DATA/UTIL.FB"), fs::perms(0444));
   TossState state{context};
   prepareEntry(state, EntryRoute::append());
-  EXPECT_EQ(testHost.runUntilExit([&] { writeOrEnd(state); }), DosError::kAccessDenied);
+  Status written = writeEntry(state);
+  EXPECT_EQ(written.code, DosError::kAccessDenied);
+  EXPECT_NE(written.path.find("UTIL.FB"), std::string::npos) << written.path;
   EXPECT_EQ(store("UTIL.FB"), before);
   EXPECT_EQ(state.entriesWritten, 0);
-  ASSERT_EQ(testHost.screen.errors.size(), 1u);
-  EXPECT_NE(testHost.screen.errors[0].find("run-time error 5"), std::string::npos);
 }
 
 TEST_F(EntryWriterTest, EnsureStoreFileLeavesAnUnwritableFileAsItIs) {
@@ -372,8 +370,7 @@ TEST_F(EntryWriterTest, EnsureStoreFileLeavesAnUnwritableFileAsItIs) {
     std::string bytes = std::string(name) == "UTIL.FB" ? std::string(290, 'r') : "";
     testHost.writeFile(relative, bytes);
     fs::permissions(testHost.path(relative), fs::perms(0444));
-    EXPECT_EQ(testHost.runUntilExit(
-                  [&] { ensureOrEnd(context, testHost.path(relative)); }),
+    EXPECT_EQ(ensureStoreFile(context, testHost.path(relative), "note").code,
               DosError::kAccessDenied)
         << name;
     EXPECT_EQ(store(name), bytes) << name;
@@ -383,7 +380,7 @@ TEST_F(EntryWriterTest, EnsureStoreFileLeavesAnUnwritableFileAsItIs) {
 TEST_F(EntryWriterTest, EnsureStoreFileNeitherRecreatesNorLogsAZeroLengthFile) {
   options.loggingOn = 1;
   testHost.writeFile("DATA/UTIL.FB", "");
-  ensureOrEnd(context, testHost.path("DATA/UTIL.FB"));
+  expectEnsured(context, testHost.path("DATA/UTIL.FB"));
   EXPECT_EQ(store("UTIL.FB"), "");
   EXPECT_EQ(spy.count("write", "UTIL.FB"), 0);
   EXPECT_FALSE(testHost.exists("DATA/MELDITOR.LOG"));

@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "support/run_end.h"
 
 namespace {
 
-// The list reader as the run sees it: a read error ends the run there.
-void readOrEnd(TossState& state, TextFileReader& reader) {
-  endRunIfStopped(state.context.host, RunStop::onFailure(readEntry(state, reader)));
+// The list reader where the test expects no read error.
+void expectRead(TossState& state, TextFileReader& reader) {
+  EXPECT_EQ(readEntry(state, reader).code, DosError::kNone);
 }
 
 struct Entry {
@@ -46,7 +45,7 @@ class ListReaderTest : public ::testing::Test {
     TossState state(context);
     std::vector<Entry> entries;
     for (std::size_t round = 0; round <= bytes.size() + 1; ++round) {
-      readOrEnd(state, reader);
+      expectRead(state, reader);
       EntryRead read = entryReadOf(state);
       if (read == EntryRead::kNameless) {
         EXPECT_TRUE(state.pendingLine.empty());
@@ -248,14 +247,14 @@ TEST_F(ListReaderTest, EntryLineEndingAnEntryIsKeptAsLookAhead) {
   ASSERT_TRUE(testHost.host().files.open(testHost.path("FILES.BBS"), OpenMode::kRead, &file).ok());
   TextFileReader reader(*file);
   TossState state(context);
-  readOrEnd(state, reader);
+  expectRead(state, reader);
   EXPECT_EQ(state.entryName, "A.ZIP");
   EXPECT_EQ(state.pendingLine, "B.ZIP y");
-  readOrEnd(state, reader);
+  expectRead(state, reader);
   EXPECT_EQ(state.entryName, "B.ZIP");
   EXPECT_EQ(state.descCount, 2);
   EXPECT_TRUE(state.pendingLine.empty());
-  readOrEnd(state, reader);
+  expectRead(state, reader);
   EXPECT_TRUE(state.entryName.empty());
 }
 
@@ -298,7 +297,7 @@ TEST_F(ListReaderTest, ReadErrorEndsTheRunWithItsNumber) {
   FailingFile file;
   TextFileReader reader(file);
   TossState state(context);
-  EXPECT_EQ(testHost.runUntilExit([&] { readOrEnd(state, reader); }), DosError::kDiskRead);
+  EXPECT_EQ(readEntry(state, reader).code, DosError::kDiskRead);
 }
 
 TEST_F(ListReaderTest, RandomBytesNeverCrashAndEndTheList) {

@@ -7,7 +7,7 @@
 
 #include "desc/archive_description.h"
 #include "desc/description_lines.h"
-#include "records/context.h"
+#include "run/context.h"
 #include "filebase/file_index_lookup.h"
 #include "records/file_record.h"
 #include "filebase/own_record_lookup.h"

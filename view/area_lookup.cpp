@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "records/area_index_record.h"
+#include "records/record_reader.h"
 #include "support/text_helpers.h"
 #include "view/store_opening.h"
 
@@ -32,13 +33,10 @@ std::map<std::int16_t, std::string> areaShortNames(FileSystem& files, std::strin
   std::map<std::int16_t, std::string> names;
   RecordFile index;
   if (!openStore(files, path, AreaIndexRecord::kSize, &index).open()) return names;
-  RecordScanner scanner(index, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = 0;
-  while (scanner.next(&bytes, &at)) {
-    AreaIndexRecord record = decodeAreaIndexRecord(bytes);
-    names.emplace(record.areaIndex, record.name.str());
-  }
+  (void)readRecords(index, 0, decodeAreaIndexRecord,
+                    [&](const AreaIndexRecord& record, std::int64_t) {
+                      names.emplace(record.areaIndex, record.name.str());
+                    });
   return names;
 }
 
@@ -50,16 +48,15 @@ Status findArea(FileSystem& files, std::string_view areaIndexPath, RecordFile& a
   // A FAREAS.IDX that cannot be read names nothing; the other two ways still may.
   RecordFile index;
   if (openStore(files, areaIndexPath, AreaIndexRecord::kSize, &index).open()) {
-    RecordScanner scanner(index, 0);
-    std::span<const std::uint8_t> bytes;
-    std::int64_t at = 0;
-    while (*areaNo == areaCount && scanner.next(&bytes, &at)) {
-      AreaIndexRecord record = decodeAreaIndexRecord(bytes);
-      if (record.areaIndex >= 0 && record.areaIndex < areaCount &&
-          upperCaseText(record.name.view()).view() == upper.view()) {
-        *areaNo = record.areaIndex;
-      }
-    }
+    (void)readRecords(index, 0, decodeAreaIndexRecord,
+                      [&](const AreaIndexRecord& record, std::int64_t) {
+                        if (record.areaIndex >= 0 && record.areaIndex < areaCount &&
+                            upperCaseText(record.name.view()).view() == upper.view()) {
+                          *areaNo = record.areaIndex;
+                          return false;
+                        }
+                        return true;
+                      });
   }
   if (*areaNo == areaCount && allDigits(wanted)) {
     *areaNo = areaNumbered(wanted, areaCount);
@@ -70,16 +67,15 @@ Status findArea(FileSystem& files, std::string_view areaIndexPath, RecordFile& a
     if (status.ok()) *area = decodeAreaRecord(bytes);
     return status;
   }
-  RecordScanner scanner(areaFile, 0);
-  std::span<const std::uint8_t> record;
-  std::int64_t at = 0;
-  while (scanner.next(&record, &at)) {
-    AreaRecord candidate = decodeAreaRecord(record);
-    if (!candidate.baseName.empty() && upperCaseText(candidate.baseName.view()).view() == upper.view()) {
-      *areaNo = at;
-      *area = candidate;
-      return Status::success();
-    }
-  }
-  return scanner.status();
+  auto named = [&](const AreaRecord& candidate) {
+    return !candidate.baseName.empty() &&
+           upperCaseText(candidate.baseName.view()).view() == upper.view();
+  };
+  return readRecords(areaFile, 0, decodeAreaRecord,
+                     [&](const AreaRecord& candidate, std::int64_t at) {
+                       if (!named(candidate)) return true;
+                       *areaNo = at;
+                       *area = candidate;
+                       return false;
+                     });
 }

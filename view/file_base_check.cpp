@@ -15,7 +15,7 @@
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
-#include "records/record_file.h"
+#include "records/record_reader.h"
 #include "view/file_base_view.h"
 #include "view/store_opening.h"
 #include "view/view_report.h"
@@ -96,16 +96,14 @@ bool Check::checkReadable(const StoreOpening& opening, const std::string& name) 
 }
 
 void Check::readFileIndex(RecordFile& indexFile) {
-  RecordScanner scanner(indexFile, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = -1;  // the last record handed out
   std::int32_t sortedCount = 0;
   std::string before;
-  while (scanner.next(&bytes, &at)) {
-    FileIndexRecord r = decodeFileIndexRecord(bytes);
+  RecordScanEnd end;
+  Status read = readRecords(indexFile, 0, decodeFileIndexRecord, [&](const FileIndexRecord& r,
+                                                                     std::int64_t at) {
     if (at == 0) {
       sortedCount = r.areaIndex;
-      continue;
+      return;
     }
     if (at >= 2 && at < sortedCount && r.name.view() < std::string_view(before)) {
       problem("FILES.IDX record " + std::to_string(at) + ": " + report_.shown(r.name.view()) +
@@ -116,7 +114,7 @@ void Check::readFileIndex(RecordFile& indexFile) {
     if (r.areaIndex < 0 || r.areaIndex >= areaCount_) {
       problem("FILES.IDX record " + std::to_string(at) + ": " + report_.shown(r.name.view()) +
               " names area " + std::to_string(r.areaIndex) + ", which FAREAS.DAT does not hold");
-      continue;
+      return;
     }
     IndexEntry entry;
     std::memcpy(entry.name.data(), r.name.view().data(), r.name.size());
@@ -124,10 +122,10 @@ void Check::readFileIndex(RecordFile& indexFile) {
     entry.area = r.areaIndex;
     entry.record = static_cast<std::uint32_t>(at);
     index_.push_back(entry);
-  }
-  if (!scanner.status().ok()) {
-    problem("FILES.IDX: cannot be read at record " + std::to_string(at + 1) + " (DOS error " +
-            std::to_string(scanner.status().code) + ")");
+  }, &end);
+  if (!read.ok()) {
+    problem("FILES.IDX: cannot be read at record " + std::to_string(end.next) + " (DOS error " +
+            std::to_string(read.code) + ")");
     index_.clear();
     return;
   }
@@ -187,11 +185,9 @@ void Check::checkArea(std::int64_t areaNo, const AreaRecord& area) {
   if (!records.open()) return;
 
   chainOwner_.assign(static_cast<std::size_t>(exts.open() ? exts.records : 0), 0);
-  RecordScanner scanner(recordFile, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = -1;  // the last record handed out
-  while (scanner.next(&bytes, &at)) {
-    FileRecord r = decodeFileRecord(bytes);
+  RecordScanEnd end;
+  Status read = readRecords(recordFile, 0, decodeFileRecord, [&](const FileRecord& r,
+                                                                 std::int64_t at) {
     if (indexRead_) {
       IndexEntry key;
       std::memcpy(key.name.data(), r.name.view().data(), r.name.size());
@@ -212,10 +208,10 @@ void Check::checkArea(std::int64_t areaNo, const AreaRecord& area) {
       }
     }
     if (r.extDescIndex != -1) checkChain(at, r.extDescIndex, fbName, fbeName);
-  }
-  if (!scanner.status().ok()) {
-    problem(fbName + ": cannot be read at record " + std::to_string(at + 1) + " (DOS error " +
-            std::to_string(scanner.status().code) + ")");
+  }, &end);
+  if (!read.ok()) {
+    problem(fbName + ": cannot be read at record " + std::to_string(end.next) + " (DOS error " +
+            std::to_string(read.code) + ")");
     if (areaNo < kAreaLimit) areaRead_.back() = false;
   }
   extFile_.close();
@@ -269,13 +265,14 @@ void Check::run() {
   if (index.open()) readFileIndex(indexFile);
   indexFile.close();
 
-  RecordScanner scanner(areaFile, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = -1;  // the last record handed out
-  while (scanner.next(&bytes, &at)) checkArea(at, decodeAreaRecord(bytes));
-  if (!scanner.status().ok()) {
-    problem("FAREAS.DAT: cannot be read at record " + std::to_string(at + 1) + " (DOS error " +
-            std::to_string(scanner.status().code) + ")");
+  RecordScanEnd end;
+  Status read = readRecords(areaFile, 0, decodeAreaRecord, [&](const AreaRecord& area,
+                                                               std::int64_t at) {
+    checkArea(at, area);
+  }, &end);
+  if (!read.ok()) {
+    problem("FAREAS.DAT: cannot be read at record " + std::to_string(end.next) + " (DOS error " +
+            std::to_string(read.code) + ")");
   }
   if (indexRead_) reportUnmatchedIndexNames();
 

@@ -1,7 +1,6 @@
 #include "view/file_base_view.h"
 
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <span>
 #include <vector>
@@ -12,23 +11,27 @@
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
-#include "records/record_file.h"
+#include "records/record_reader.h"
 #include "support/text_helpers.h"
+#include "support/unix_time.h"
 #include "view/area_lookup.h"
 #include "view/store_opening.h"
 #include "view/view_report.h"
 
 namespace {
 
+std::string printed(const char* format, auto... values) {
+  char line[1024];
+  std::snprintf(line, sizeof line, format, values...);
+  return line;
+}
+
 // The stored seconds are the local wall-clock time counted as if it were UTC.
 std::string dateText(std::int32_t seconds) {
   if (seconds == 0) return "-";
-  std::time_t when = seconds;
-  std::tm parts = {};
-  if (gmtime_r(&when, &parts) == nullptr) return "?";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
-  return text;
+  DateTime when = dateTimeOfCount(seconds);
+  return printed("%d-%02d-%02d %02d:%02d:%02d", when.year, when.month, when.day, when.hour,
+                 when.minute, when.second);
 }
 
 std::string flagsText(std::uint8_t flags) {
@@ -42,12 +45,6 @@ std::string flagsText(std::uint8_t flags) {
   if ((flags & FileFlag::kN) != 0) add("no-time");
   if ((flags & FileFlag::kV) != 0) add("validate");
   return out.empty() ? "-" : out;
-}
-
-std::string printed(const char* format, auto... values) {
-  char line[1024];
-  std::snprintf(line, sizeof line, format, values...);
-  return line;
 }
 
 std::string shortNameOf(const std::map<std::int16_t, std::string>& names, std::int64_t areaNo) {
@@ -108,11 +105,8 @@ ViewOutput viewAreas(FileSystem& files, std::string_view dataDir, const ViewOpti
   std::map<std::int16_t, std::string> names = areaShortNames(files, dir + "FAREAS.IDX");
   report.add(printed("%-5s %-8s %-40s %-6s %8s %8s  %s\n", "Base", "Name", "Area", "CD-ROM",
                      ".FB", ".FBE", "Directories (files, base)"));
-  RecordScanner scanner(areaFile, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = -1;  // the last record handed out
-  while (scanner.next(&bytes, &at)) {
-    AreaRecord area = decodeAreaRecord(bytes);
+  Status read = readRecords(areaFile, 0, decodeAreaRecord, [&](const AreaRecord& area,
+                                                               std::int64_t at) {
     report.add(printed(
         "%-5lld %s %s %-6s %8s %8s  %s %s\n", static_cast<long long>(at + 1),
         report.shownPadded(shortNameOf(names, at), 8).c_str(),
@@ -122,11 +116,9 @@ ViewOutput viewAreas(FileSystem& files, std::string_view dataDir, const ViewOpti
         countText(files, extDescsPath(area).view(), ExtDescRecord::kSize).c_str(),
         report.shown(area.fileDir.view()).c_str(),
         report.shown((area.baseDir + area.baseName).view()).c_str()));
-  }
-  if (!scanner.status().ok()) {
-    report.error("cannot read FAREAS.DAT (DOS error " + std::to_string(scanner.status().code) +
-                     ")",
-                 2);
+  });
+  if (!read.ok()) {
+    report.error("cannot read FAREAS.DAT (DOS error " + std::to_string(read.code) + ")", 2);
   }
   return report.finish();
 }
@@ -172,11 +164,9 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
              report.shown(stripColourCodes(area.areaName).view()) + " (" +
              std::to_string(records.records) + " records)\n");
   if (!records.open()) return report.finish();
-  RecordScanner scanner(recordFile, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = -1;  // the last record handed out
-  while (scanner.next(&bytes, &at)) {
-    FileRecord r = decodeFileRecord(bytes);
+  RecordScanEnd end;
+  Status read = readRecords(recordFile, 0, decodeFileRecord, [&](const FileRecord& r,
+                                                                 std::int64_t at) {
     report.add(printed("%5lld  %s %10d  up %s  file %s  %-8s %5u pts  %s\n",
                        static_cast<long long>(at),
                        report.shownPadded(dosFileName(r.name.view()), 12).c_str(), r.size,
@@ -189,10 +179,10 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
         if (!line.empty()) report.add("       " + report.shown(line.view()) + "\n");
       }
     });
-  }
-  if (!scanner.status().ok()) {
-    report.error("cannot read " + fbName + " at record " + std::to_string(at + 1) +
-                     " (DOS error " + std::to_string(scanner.status().code) + ")",
+  }, &end);
+  if (!read.ok()) {
+    report.error("cannot read " + fbName + " at record " + std::to_string(end.next) +
+                     " (DOS error " + std::to_string(read.code) + ")",
                  2);
   }
   return report.finish();
@@ -213,28 +203,26 @@ ViewOutput viewIndex(FileSystem& files, std::string_view dataDir, const ViewOpti
   areaFile.close();
   std::map<std::int16_t, std::string> names = areaShortNames(files, dir + "FAREAS.IDX");
 
-  RecordScanner scanner(indexFile, 0);
-  std::span<const std::uint8_t> bytes;
-  std::int64_t at = -1;  // the last record handed out
   std::int32_t sortedCount = 0;
   if (index.records == 0) report.add("FILES.IDX: 0 records, sortedCount 0\n");
-  while (scanner.next(&bytes, &at)) {
-    FileIndexRecord r = decodeFileIndexRecord(bytes);
+  RecordScanEnd end;
+  Status read = readRecords(indexFile, 0, decodeFileIndexRecord, [&](const FileIndexRecord& r,
+                                                                     std::int64_t at) {
     if (at == 0) {
       sortedCount = r.areaIndex;
       report.add("FILES.IDX: " + std::to_string(index.records) + " records, sortedCount " +
                  std::to_string(sortedCount) + "\n");
-      continue;
+      return;
     }
     bool inArea = r.areaIndex >= 0 && r.areaIndex < areaCount;
     report.add(printed("%7lld  %s %5d %s %s\n", static_cast<long long>(at),
                        report.shownPadded(dosFileName(r.name.view()), 12).c_str(), r.areaIndex,
                        report.shownPadded(inArea ? shortNameOf(names, r.areaIndex) : "?", 8).c_str(),
                        at < sortedCount ? "sorted" : ""));
-  }
-  if (!scanner.status().ok()) {
-    report.error("cannot read FILES.IDX at record " + std::to_string(at + 1) + " (DOS error " +
-                     std::to_string(scanner.status().code) + ")",
+  }, &end);
+  if (!read.ok()) {
+    report.error("cannot read FILES.IDX at record " + std::to_string(end.next) + " (DOS error " +
+                     std::to_string(read.code) + ")",
                  2);
   }
   return report.finish();

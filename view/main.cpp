@@ -1,14 +1,13 @@
 // mldview: shows a Quorvane file base and checks it, never writing anything.
 //
 //   mldview [--data DIR] areas | list AREA | index | check
-#include <array>
 #include <cstdio>
-#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/console_posix.h"
-#include "records/config_file.h"
+#include "run/config_file.h"
 #include "records/host_config.h"
 #include "host/host_posix.h"
 #include "support/file_io.h"
@@ -17,9 +16,18 @@
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: mldview [--data DIR] areas | list AREA | index | check\n";
+int usage(Host& host) {
+  host.console.errorLine("usage: mldview [--data DIR] areas | list AREA | index | check");
   return 2;
+}
+
+// The report's lines, each ending in a line feed, one error line apiece.
+void sendErrorLines(Host& host, std::string_view lines) {
+  while (!lines.empty()) {
+    std::size_t end = lines.find('\n');
+    host.console.errorLine(lines.substr(0, end));
+    lines.remove_prefix(end == std::string_view::npos ? lines.size() : end + 1);
+  }
 }
 
 // The data directory: --data, else CONFIG.QV's, found as melditor finds it.
@@ -31,14 +39,14 @@ bool dataDirectory(Host& host, const std::string& given, std::string* dir) {
   }
   ConfigLocation location = findHostConfig(host);
   if (!location.present) {
-    std::cerr << "mldview: cannot locate CONFIG.QV (set QUORVANE, or give --data DIR)\n";
+    host.console.errorLine("mldview: cannot locate CONFIG.QV (set QUORVANE, or give --data DIR)");
     return false;
   }
   HostConfig config;
   Status status = readHostConfig(host.files, location.path, &config);
   if (!status.ok()) {
-    std::cerr << "mldview: cannot read CONFIG.QV (" << status.operation << "): "
-              << location.path.str() << "\n";
+    host.console.errorLine("mldview: cannot read CONFIG.QV (" + status.operation +
+                           "): " + location.path.str());
     return false;
   }
   *dir = config.dataDir.str();
@@ -48,15 +56,15 @@ bool dataDirectory(Host& host, const std::string& given, std::string* dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> words(argv + 1, argv + argc);
+  PosixHost posixHost(argc, argv);
+  Host& host = posixHost.host();
+  std::vector<std::string> words = host.environment.parameters();
   std::string given;
   if (words.size() >= 2 && words[0] == "--data") {
     given = words[1];
     words.erase(words.begin(), words.begin() + 2);
   }
-  if (words.empty()) return usage();
-  PosixHost posixHost(1, argv);
-  Host& host = posixHost.host();
+  if (words.empty()) return usage(host);
   std::string dir;
   if (!dataDirectory(host, given, &dir)) return 2;
   // Record texts go out as melditor's console sends them; the output leaves as it is made.
@@ -74,9 +82,9 @@ int main(int argc, char** argv) {
   } else if (words[0] == "check" && words.size() == 1) {
     out = checkFileBase(host.files, dir, options);
   } else {
-    return usage();
+    return usage(host);
   }
   std::fflush(stdout);
-  std::fwrite(out.errors.data(), 1, out.errors.size(), stderr);
+  sendErrorLines(host, out.errors);
   return out.exitCode;
 }

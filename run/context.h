@@ -4,7 +4,7 @@
 #pragma once
 
 #include "records/host_config.h"
-#include "records/run_options.h"
+#include "run/run_options.h"
 #include "host/host.h"
 #include "support/environment_detect.h"
 #include "support/kept_files.h"

@@ -1,4 +1,4 @@
-#include "records/config_file.h"
+#include "run/config_file.h"
 
 #include <array>
 #include <string>
