@@ -1,7 +1,6 @@
 #include "host/fake_host.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "host/file_system_posix.h"
@@ -68,43 +67,19 @@ void FakeProcess::exit(int code) {
   throw FakeExit{code};
 }
 
-namespace {
-
-std::filesystem::path makeTempRoot() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (;;) {
-    std::filesystem::path candidate = base / ("mldtest-" + std::to_string(random()));
-    std::error_code error;
-    if (std::filesystem::create_directory(candidate, error)) return candidate;
-  }
-}
-
-}  // namespace
-
 TestHost::TestHost()
-    : root_(makeTempRoot()),
-      files_(std::make_unique<PosixFileSystem>(DriveMap{})),
+    : files_(std::make_unique<PosixFileSystem>(DriveMap{})),
       host_{*files_, clock, environment, screen, probes, spawner, process} {
-  static_cast<PosixFileSystem&>(*files_).setCurrentDirectory(root_.string());
+  static_cast<PosixFileSystem&>(*files_).setCurrentDirectory(root().string());
 }
 
-TestHost::~TestHost() {
-  std::error_code error;
-  // Tests make files read-only; give the write bits back so the folder can go.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(root_, error)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
-  }
-  std::filesystem::remove_all(root_, error);
-}
+TestHost::~TestHost() = default;
 
 void TestHost::setDrives(const std::string& mlddrives) {
   std::string expanded;
   for (std::size_t i = 0; i < mlddrives.size(); ++i) {
     if (mlddrives.compare(i, 2, "@/") == 0) {
-      expanded += root_.string() + "/";
+      expanded += root().string() + "/";
       ++i;
     } else {
       expanded += mlddrives[i];

@@ -15,6 +15,7 @@
 #include "host/drive_map.h"
 #include "host/fake_screen.h"
 #include "host/host.h"
+#include "host/scoped_temp_dir.h"
 
 class FakeClock : public Clock {
  public:
@@ -122,7 +123,7 @@ class TestHost : public FakeServices {
   Host hostWith(FileSystem& files) {
     return Host{files, clock, environment, screen, probes, spawner, process};
   }
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return root_.path(); }
   // Maps drive letters (MLDDRIVES form, host dirs relative to root() allowed as "@/x").
   void setDrives(const std::string& mlddrives);
   // Writes a file below root() (parents created) and returns its host path.
@@ -135,7 +136,7 @@ class TestHost : public FakeServices {
   int runUntilExit(const std::function<void()>& fn);
 
  private:
-  std::filesystem::path root_ = {};
+  ScopedTempDir root_{"mldtest-"};
   std::unique_ptr<FileSystem> files_ = {};
   Host host_;
 };

@@ -1,4 +1,5 @@
 #include "host/file_system_posix.h"
+#include "host/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,23 +11,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path makeTempRoot() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (;;) {
-    fs::path candidate = fs::temp_directory_path() / ("mldfs-" + std::to_string(random()));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) return candidate;
-  }
-}
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -35,13 +25,6 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 class PosixFileSystemTest : public testing::Test {
  protected:
   PosixFileSystemTest() { files.setCurrentDirectory(root.string()); }
-  ~PosixFileSystemTest() override {
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-    }
-    fs::remove_all(root, error);
-  }
 
   std::string host(const std::string& relative) const { return (root / relative).string(); }
 
@@ -71,7 +54,8 @@ class PosixFileSystemTest : public testing::Test {
     return names;
   }
 
-  fs::path root = makeTempRoot();
+  ScopedTempDir dir_{"mldfs-"};
+  fs::path root = dir_.path();
   PosixFileSystem files{DriveMap{}};
 };
 

@@ -1,4 +1,5 @@
 #include "host/signal_cleanup_posix.h"
+#include "host/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,13 +15,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private directory as the run makes one, with a tree in it.
-std::string makePrivateDirectory() {
-  std::string templ = (fs::temp_directory_path() / "MLDXXXXXX").string();
-  if (::mkdtemp(templ.data()) == nullptr) return {};
-  fs::create_directories(fs::path(templ) / "A/B/C");
-  std::ofstream(fs::path(templ) / "A/B/C/FILE_ID.DIZ") << "extracted";
-  return templ;
+// A private directory as the run makes one (MLD and six characters, the owner's alone),
+// inside the test's own, with a tree in it.
+std::string makePrivateDirectory(const ScopedTempDir& parent) {
+  fs::path dir = parent / "MLDa1B2c3";
+  std::error_code error;
+  fs::create_directories(dir / "A/B/C", error);
+  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, error);
+  if (error) return {};
+  std::ofstream(dir / "A/B/C/FILE_ID.DIZ") << "extracted";
+  return dir.string();
 }
 
 // Ended by a signal, or (under a sanitizer, whose report takes the fault) by a failure.
@@ -29,7 +33,8 @@ bool endedByFault(int status) {
 }
 
 TEST(SignalCleanupDeathTest, FaultOfTheProgramsOwnCodeRemovesThePrivateDirectoryFirst) {
-  std::string dir = makePrivateDirectory();
+  ScopedTempDir parent{"mldcleanup-"};
+  std::string dir = makePrivateDirectory(parent);
   ASSERT_FALSE(dir.empty());
   EXPECT_EXIT(
       {
@@ -41,12 +46,11 @@ TEST(SignalCleanupDeathTest, FaultOfTheProgramsOwnCodeRemovesThePrivateDirectory
       },
       endedByFault, "");
   EXPECT_FALSE(fs::exists(dir));
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 
 TEST(SignalCleanupDeathTest, SignalFromOutsideEndsTheProcessByItselfAfterTheRemoval) {
-  std::string dir = makePrivateDirectory();
+  ScopedTempDir parent{"mldcleanup-"};
+  std::string dir = makePrivateDirectory(parent);
   ASSERT_FALSE(dir.empty());
   EXPECT_EXIT(
       {
@@ -57,8 +61,6 @@ TEST(SignalCleanupDeathTest, SignalFromOutsideEndsTheProcessByItselfAfterTheRemo
       },
       testing::KilledBySignal(SIGUSR2), "");
   EXPECT_FALSE(fs::exists(dir));
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@
 
 #include "driver/program.h"
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
@@ -99,7 +99,7 @@ class WholeRunFaultSweep : public ::testing::Test {
                                    {"MLDDUPE", "C:\\DUPES\\"}};
     host_.environment.params = {"-T"};
     host_.setDrives(inBbs(tree_.mlddrives));
-    SpyFileSystem spy(host_.host().files);
+    FaultingFileSystem spy(host_.host().files);
     *calls = 0;
     bool armed = n > 0;
     // Counts the call and tells whether the fault falls on it. A stop takes a copy of the

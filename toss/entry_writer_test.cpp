@@ -21,7 +21,7 @@
 #include "host/fake_host.h"
 #include "support/run_end.h"
 #include "tests/record_bytes.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -136,7 +136,7 @@ class EntryWriterTest : public ::testing::Test {
   }
 
   TestHost testHost;
-  SpyFileSystem spy{testHost.host().files};
+  FaultingFileSystem spy{testHost.host().files};
   Host host = testHost.hostWith(spy);
   RunOptions options;
   HostConfig config;
