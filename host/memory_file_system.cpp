@@ -96,6 +96,12 @@ bool MemoryFileSystem::isOpen(std::string_view path) const {
   return openCounts_.count(path) != 0;
 }
 
+int MemoryFileSystem::openFiles() const {
+  int open = 0;
+  for (const auto& [path, count] : openCounts_) open += count;
+  return open;
+}
+
 FileFacts MemoryFileSystem::factsOf(std::string_view path) {
   FileFacts facts;
   auto file = files.find(path);
@@ -107,8 +113,9 @@ FileFacts MemoryFileSystem::factsOf(std::string_view path) {
   return facts;
 }
 
-Status MemoryFileSystem::open(std::string_view path, OpenMode, std::unique_ptr<File>* file) {
-  ++opens;
+Status MemoryFileSystem::open(std::string_view path, OpenMode mode,
+                              std::unique_ptr<File>* file) {
+  opened.push_back({std::string(path), mode});
   auto it = files.find(path);
   if (it == files.end()) {
     return Status::failure(DosError::kFileNotFound, "open", std::string(path));

@@ -43,7 +43,11 @@ class MemoryFileSystem : public FileSystem {
   std::vector<std::string> removed = {};        // in order
   std::uint64_t furthestReadByte = 0;  // one past the last byte any read handed out
   std::uint64_t bytesRead = 0;
-  int opens = 0;
+  struct Opened {
+    std::string path = {};
+    OpenMode mode = OpenMode::kRead;
+  };
+  std::vector<Opened> opened = {};  // every open asked for, in order
   int changes = 0;  // create, write, truncate, remove, rename, directory made or emptied
 
   void tick(std::int64_t ns = kTickNs) { nowNs += ns; }
@@ -51,6 +55,8 @@ class MemoryFileSystem : public FileSystem {
   void addFile(std::string_view path, std::string_view text);
   // The file's bytes as text; empty when there is no such file.
   std::string text(std::string_view path) const;
+  // How many files handed out are open still.
+  int openFiles() const;
   // The facts of a file as the host would give them (the inode tells files apart).
   FileFacts factsOf(std::string_view path);
 
@@ -64,7 +70,6 @@ class MemoryFileSystem : public FileSystem {
   // A pattern finds the one file it names; wildcards are not matched.
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
-  bool opensForReadWrite(std::string_view path) override { return files.count(path) != 0; }
   bool isDirectory(std::string_view path) override { return directories.count(path) != 0; }
   bool sameFile(std::string_view first, std::string_view second) override {
     return first == second && files.count(first) != 0;
