@@ -34,10 +34,24 @@ bool FakeProbes::readMemory(std::uint32_t linearAddress, std::uint8_t* out, std:
   return true;
 }
 
+std::optional<SpawnResult> RecordingSpawner::faulted() {
+  if (++children != faultAtChild) return std::nullopt;
+  switch (childFault) {
+    case ChildFault::kNone:
+      return std::nullopt;
+    case ChildFault::kCannotStart:
+      return SpawnResult{DosError::kOutOfMemory, DosError::kOutOfMemory, false};
+    case ChildFault::kKilled:
+      return SpawnResult{128 + 9, 0, true};
+  }
+  return std::nullopt;
+}
+
 SpawnResult RecordingSpawner::run(const std::string& program,
                                   const std::vector<std::string>& arguments,
                                   const SpawnOptions& options) {
   calls.push_back(Call{program, arguments, {}, options.limits});
+  if (std::optional<SpawnResult> fault = faulted()) return *fault;
   if (onRun) onRun(calls.back());
   return result;
 }
@@ -45,6 +59,7 @@ SpawnResult RecordingSpawner::run(const std::string& program,
 SpawnResult RecordingSpawner::runWorker(const std::function<int(std::string& report)>& work,
                                         const SpawnOptions&, std::string* report) {
   report->clear();
+  if (std::optional<SpawnResult> fault = faulted()) return *fault;
   SpawnResult done;
   done.started = true;
   done.exitStatus = work(*report);
@@ -56,8 +71,16 @@ SpawnResult RecordingSpawner::runCommandProcessor(const std::string& program,
                                                   const std::string& tail,
                                                   const ChildLimits& limits) {
   calls.push_back(Call{program, {}, tail, limits});
+  if (std::optional<SpawnResult> fault = faulted()) return *fault;
   if (onRun) onRun(calls.back());
   return result;
+}
+
+FakeServices::FakeServices() {
+  screen.whenWriteFails = [this] {
+    screen.errorLine(lostOutputReport());
+    process.exit(DosError::kDiskWrite);
+  };
 }
 
 void FakeProcess::exit(int code) {
