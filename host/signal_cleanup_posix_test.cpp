@@ -16,16 +16,20 @@ namespace fs = std::filesystem;
 namespace {
 
 // A private directory as the run makes one (MLD and six characters, the owner's alone),
-// inside the test's own, with a tree in it.
-std::string makePrivateDirectory(const ScopedTempDir& parent) {
-  fs::path dir = parent / "MLDa1B2c3";
-  std::error_code error;
-  fs::create_directories(dir / "A/B/C", error);
-  fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, error);
-  if (error) return {};
-  std::ofstream(dir / "A/B/C/FILE_ID.DIZ") << "extracted";
-  return dir.string();
-}
+// inside the test's own, with a tree in it; path is empty when it could not be made.
+struct PrivateDirectory {
+  PrivateDirectory() {
+    fs::path dir = parent / "MLDa1B2c3";
+    std::error_code error;
+    fs::create_directories(dir / "A/B/C", error);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (error) return;
+    std::ofstream(dir / "A/B/C/FILE_ID.DIZ") << "extracted";
+    path = dir.string();
+  }
+  ScopedTempDir parent{"mldcleanup-"};
+  std::string path = {};
+};
 
 // Ended by a signal, or (under a sanitizer, whose report takes the fault) by a failure.
 bool endedByFault(int status) {
@@ -33,34 +37,32 @@ bool endedByFault(int status) {
 }
 
 TEST(SignalCleanupDeathTest, FaultOfTheProgramsOwnCodeRemovesThePrivateDirectoryFirst) {
-  ScopedTempDir parent{"mldcleanup-"};
-  std::string dir = makePrivateDirectory(parent);
-  ASSERT_FALSE(dir.empty());
+  PrivateDirectory dir;
+  ASSERT_FALSE(dir.path.empty());
   EXPECT_EXIT(
       {
         installSignalCleanup();
-        notePrivateDirectory(dir);
+        notePrivateDirectory(dir.path);
         volatile std::uintptr_t nowhere = 8;  // no page there
         *reinterpret_cast<volatile int*>(nowhere) = 1;
         std::exit(0);
       },
       endedByFault, "");
-  EXPECT_FALSE(fs::exists(dir));
+  EXPECT_FALSE(fs::exists(dir.path));
 }
 
 TEST(SignalCleanupDeathTest, SignalFromOutsideEndsTheProcessByItselfAfterTheRemoval) {
-  ScopedTempDir parent{"mldcleanup-"};
-  std::string dir = makePrivateDirectory(parent);
-  ASSERT_FALSE(dir.empty());
+  PrivateDirectory dir;
+  ASSERT_FALSE(dir.path.empty());
   EXPECT_EXIT(
       {
         installSignalCleanup();
-        notePrivateDirectory(dir);
+        notePrivateDirectory(dir.path);
         ::kill(::getpid(), SIGUSR2);
         std::exit(0);
       },
       testing::KilledBySignal(SIGUSR2), "");
-  EXPECT_FALSE(fs::exists(dir));
+  EXPECT_FALSE(fs::exists(dir.path));
 }
 
 }  // namespace

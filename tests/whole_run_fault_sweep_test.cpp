@@ -35,23 +35,19 @@ namespace {
 
 enum class Fault { kFails, kShortWrite, kStops, kChildCannotStart, kChildKilled, kConsoleFails };
 
-const char* nameOf(Fault fault) {
-  switch (fault) {
-    case Fault::kFails:
-      return "failing call";
-    case Fault::kShortWrite:
-      return "short write";
-    case Fault::kStops:
-      return "stopped call";
-    case Fault::kChildCannotStart:
-      return "child that cannot start";
-    case Fault::kChildKilled:
-      return "killed child";
-    case Fault::kConsoleFails:
-      return "failing console write";
-  }
-  return "";
-}
+// Each fault with the name the failures give it.
+struct SweptFault {
+  Fault fault;
+  const char* name;
+};
+constexpr SweptFault kSweptFaults[] = {
+    {Fault::kFails, "failing call"},
+    {Fault::kShortWrite, "short write"},
+    {Fault::kStops, "stopped call"},
+    {Fault::kChildCannotStart, "child that cannot start"},
+    {Fault::kChildKilled, "killed child"},
+    {Fault::kConsoleFails, "failing console write"},
+};
 
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -282,15 +278,14 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
   ASSERT_GT(calls, 50);
   ASSERT_EQ(expected.lists.size(), 0u);
 
-  for (Fault fault : {Fault::kFails, Fault::kShortWrite, Fault::kStops, Fault::kChildCannotStart,
-                      Fault::kChildKilled, Fault::kConsoleFails}) {
+  for (const auto& [fault, name] : kSweptFaults) {
     resetTree();
     int callsOfARun = 0;
-    ASSERT_EQ(toss(fault, 0, &callsOfARun), 0) << nameOf(fault);
-    ASSERT_GT(callsOfARun, 0) << nameOf(fault) << ": the run makes no such call";
+    ASSERT_EQ(toss(fault, 0, &callsOfARun), 0) << name;
+    ASSERT_GT(callsOfARun, 0) << name << ": the run makes no such call";
     int faultsMet = 0;
     for (int n = 1; n <= callsOfARun; ++n) {
-      std::string at = std::string(nameOf(fault)) + " " + std::to_string(n);
+      std::string at = std::string(name) + " " + std::to_string(n);
       resetTree();
       int made = 0;
       int exit = toss(fault, n, &made);
@@ -312,7 +307,7 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
       expectComplete(expected, at);
       if (HasFatalFailure()) return;
     }
-    EXPECT_EQ(faultsMet, callsOfARun) << nameOf(fault);
+    EXPECT_EQ(faultsMet, callsOfARun) << name;
   }
 }
 
