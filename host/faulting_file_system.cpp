@@ -37,7 +37,10 @@ class FaultingFile : public File {
   }
 
   Status size(std::uint64_t* sizeBytes) override { return inner_->size(sizeBytes); }
-  Status facts(FileFacts* out) override { return inner_->facts(out); }
+  Status facts(FileFacts* out) override {
+    Status refused = owner_.struck(FileCall::kFacts, "facts", path());
+    return refused.ok() ? inner_->facts(out) : refused;
+  }
   Status truncate(std::uint64_t sizeBytes) override {
     if (owner_.strikes(FileCall::kTruncate, {"truncate", path(), sizeBytes, 0}) &&
         owner_.plan_.kind == FaultKind::kFail) {
@@ -100,12 +103,39 @@ int FaultingFileSystem::count(const std::string& operation, const std::string& s
 
 Status FaultingFileSystem::refusal(unsigned kind, const std::string& operation,
                                    std::string_view path) {
-  if (strikes(kind, {operation, std::string(path), 0, 0}) && plan_.kind == FaultKind::kFail) {
-    return Status::failure(plan_.error, operation, std::string(path));
-  }
+  Status refused = struck(kind, operation, path);
+  if (!refused.ok()) return refused;
   // The hooks know a presence test as the open it stands for.
   if (failOpen) return failOpen(kind == FileCall::kPresence ? "open" : operation, path);
   return Status::success();
+}
+
+Status FaultingFileSystem::struck(unsigned kind, const std::string& operation,
+                                  std::string_view path) {
+  if (strikes(kind, {operation, std::string(path), 0, 0}) && plan_.kind == FaultKind::kFail) {
+    return Status::failure(plan_.error, operation, std::string(path));
+  }
+  return Status::success();
+}
+
+Status FaultingFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry>* found) {
+  Status refused = struck(FileCall::kFind, "find", pattern);
+  if (!refused.ok()) {
+    found->clear();
+    return refused;
+  }
+  return inner_.findFiles(pattern, found);
+}
+
+Status FaultingFileSystem::facts(std::string_view path, FileFacts* out) {
+  Status refused = struck(FileCall::kFacts, "facts", path);
+  return refused.ok() ? inner_.facts(path, out) : refused;
+}
+
+Status FaultingFileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
+                                    std::unique_ptr<FileLock>* lock) {
+  Status refused = struck(FileCall::kLock, "lock", path);
+  return refused.ok() ? inner_.lockFile(path, waitMs, lock) : refused;
 }
 
 Status FaultingFileSystem::wrap(Status status, std::unique_ptr<File>* file) {

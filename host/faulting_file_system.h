@@ -26,8 +26,10 @@ inline constexpr unsigned kRemove = 1u << 5;
 inline constexpr unsigned kRename = 1u << 6;
 inline constexpr unsigned kMakeDirectory = 1u << 7;
 inline constexpr unsigned kPresence = 1u << 8;  // opensForReadWrite
-// The calls that open, read or change a file.
-inline constexpr unsigned kEvery = (1u << 9) - 1;
+inline constexpr unsigned kFind = 1u << 9;      // a directory search
+inline constexpr unsigned kFacts = 1u << 10;    // of a path or of an open file
+inline constexpr unsigned kLock = 1u << 11;
+inline constexpr unsigned kEvery = (1u << 12) - 1;
 }  // namespace FileCall
 
 enum class FaultKind {
@@ -55,8 +57,8 @@ struct FaultPlan {
 class FaultingFileSystem : public FileSystem {
  public:
   struct Call {
-    // "open", "create", "read", "write", "truncate", "remove", "rename", "mkdir" or
-    // "presence"
+    // "open", "create", "read", "write", "truncate", "remove", "rename", "mkdir",
+    // "presence", "find", "facts" or "lock"
     std::string operation = {};
     std::string path = {};       // the program's text of the path (a rename's new name)
     std::uint64_t offset = 0;
@@ -94,10 +96,8 @@ class FaultingFileSystem : public FileSystem {
   Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) override;
   Status remove(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
-  Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override {
-    return inner_.findFiles(pattern, found);
-  }
-  Status facts(std::string_view path, FileFacts* out) override { return inner_.facts(path, out); }
+  Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
+  Status facts(std::string_view path, FileFacts* out) override;
   Status probeCreate(std::string_view path, CreateMode mode) override {
     return inner_.probeCreate(path, mode);
   }
@@ -106,9 +106,7 @@ class FaultingFileSystem : public FileSystem {
   }
   bool opensForReadWrite(std::string_view path) override;
   Status lockFile(std::string_view path, std::uint64_t waitMs,
-                  std::unique_ptr<FileLock>* lock) override {
-    return inner_.lockFile(path, waitMs, lock);
-  }
+                  std::unique_ptr<FileLock>* lock) override;
   bool isDirectory(std::string_view path) override { return inner_.isDirectory(path); }
   bool sameFile(std::string_view first, std::string_view second) override {
     return inner_.sameFile(first, second);
@@ -132,6 +130,8 @@ class FaultingFileSystem : public FileSystem {
   bool strikes(unsigned kind, const Call& call);
   // The failure a struck call that is no read or write gives, else the hook's.
   Status refusal(unsigned kind, const std::string& operation, std::string_view path);
+  // The failure a struck call gives; the hooks know nothing of it.
+  Status struck(unsigned kind, const std::string& operation, std::string_view path);
   Status wrap(Status status, std::unique_ptr<File>* file);
 
   FileSystem& inner_;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/memory_file_system.h"
 
@@ -100,11 +101,25 @@ TEST(FaultingFileSystem, AStopRunsBeforeTheCallWhichThenPasses) {
   EXPECT_EQ(w.memory.removed, std::vector<std::string>{"A.TXT"});
 }
 
-TEST(FaultingFileSystem, APresenceTestStruckFindsNothing) {
+TEST(FaultingFileSystem, APresenceTestStruckFindsNothingASearchFactsOrALockFail) {
   Wrapped w;
   w.files.arm({.kind = FaultKind::kFail, .calls = FileCall::kPresence, .atCall = 1});
   EXPECT_FALSE(w.files.opensForReadWrite("A.TXT"));
   EXPECT_TRUE(w.files.opensForReadWrite("A.TXT"));
+
+  w.files.arm({.kind = FaultKind::kFail,
+               .calls = FileCall::kFind | FileCall::kFacts | FileCall::kLock,
+               .atCall = 1,
+               .persist = true,
+               .error = DosError::kPathNotFound});
+  std::vector<DirEntry> found = {DirEntry{}};
+  FileFacts facts;
+  std::unique_ptr<FileLock> lock;
+  EXPECT_EQ(w.files.findFiles("A.TXT", &found).code, DosError::kPathNotFound);
+  EXPECT_TRUE(found.empty());
+  EXPECT_EQ(w.files.facts("A.TXT", &facts).code, DosError::kPathNotFound);
+  EXPECT_EQ(w.files.lockFile("A.TXT", 0, &lock).code, DosError::kPathNotFound);
+  EXPECT_EQ(w.files.counted, 3);
 }
 
 }  // namespace
