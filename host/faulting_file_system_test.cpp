@@ -10,10 +10,6 @@
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 // The in-memory file system with two files, under the wrapper.
 struct Wrapped {
   Wrapped() {
@@ -25,7 +21,7 @@ struct Wrapped {
     std::unique_ptr<File> file;
     EXPECT_TRUE(files.open(path, OpenMode::kReadWrite, &file).ok());
     std::size_t put = 0;
-    EXPECT_TRUE(file->writeAt(offset, bytesOf(text), &put).ok());
+    EXPECT_TRUE(file->writeAt(offset, textBytes(text), &put).ok());
     return put;
   }
   MemoryFileSystem memory;

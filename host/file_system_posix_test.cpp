@@ -18,10 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 class PosixFileSystemTest : public testing::Test {
  protected:
   PosixFileSystemTest() { files.setCurrentDirectory(root.string()); }
@@ -249,9 +245,9 @@ TEST_F(PosixFileSystemTest, FileReadsAndWritesAtOffsets) {
   ASSERT_TRUE(files.create("DATA.BIN", CreateMode::kExclusive, &file).ok());
   EXPECT_EQ(file->path(), "DATA.BIN");
   std::size_t put = 0;
-  ASSERT_TRUE(file->writeAt(0, bytesOf("abcdef"), &put).ok());
+  ASSERT_TRUE(file->writeAt(0, textBytes("abcdef"), &put).ok());
   EXPECT_EQ(put, 6u);
-  ASSERT_TRUE(file->writeAt(10, bytesOf("XY"), &put).ok());
+  ASSERT_TRUE(file->writeAt(10, textBytes("XY"), &put).ok());
   std::uint64_t sizeBytes = 0;
   ASSERT_TRUE(file->size(&sizeBytes).ok());
   EXPECT_EQ(sizeBytes, 12u);
@@ -277,7 +273,7 @@ TEST_F(PosixFileSystemTest, WriteFarBeyondWhatTheHostHoldsFails) {
   std::unique_ptr<File> file;
   ASSERT_TRUE(files.create("DATA.BIN", CreateMode::kTruncate, &file).ok());
   std::size_t put = 7;
-  EXPECT_EQ(file->writeAt(~std::uint64_t{0} - 1, bytesOf("abc"), &put).code,
+  EXPECT_EQ(file->writeAt(~std::uint64_t{0} - 1, textBytes("abc"), &put).code,
             DosError::kDiskWrite);
   EXPECT_EQ(put, 0u);
 }
@@ -650,7 +646,7 @@ TEST_F(PosixFileSystemTest, AFileOpenedWithoutBlockingReadsAndWritesWholeBlocks)
   std::unique_ptr<File> file;
   ASSERT_TRUE(files.open("A.DAT", OpenMode::kReadWrite, &file).ok());
   std::size_t put = 0;
-  ASSERT_TRUE(file->writeAt(0, bytesOf("record"), &put).ok());
+  ASSERT_TRUE(file->writeAt(0, textBytes("record"), &put).ok());
   EXPECT_EQ(put, 6u);
   EXPECT_EQ(read("A.DAT"), "record");
 }

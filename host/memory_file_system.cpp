@@ -77,7 +77,7 @@ void MemoryFileSystem::addFile(std::string_view path, std::span<const std::uint8
 }
 
 void MemoryFileSystem::addFile(std::string_view path, std::string_view text) {
-  addFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  addFile(path, textBytes(text));
 }
 
 std::string MemoryFileSystem::text(std::string_view path) const {

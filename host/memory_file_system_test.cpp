@@ -8,10 +8,6 @@
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 TEST(MemoryFileSystem, RemembersWhatWasReadCreatedAndRemoved) {
   MemoryFileSystem files;
   files.addFile("A.TXT", "alpha");
@@ -25,7 +21,7 @@ TEST(MemoryFileSystem, RemembersWhatWasReadCreatedAndRemoved) {
   file.reset();
   ASSERT_TRUE(files.create("C.TXT", CreateMode::kExclusive, &file).ok());
   std::size_t put = 0;
-  ASSERT_TRUE(file->writeAt(0, bytesOf("gamma"), &put).ok());
+  ASSERT_TRUE(file->writeAt(0, textBytes("gamma"), &put).ok());
   file.reset();
   ASSERT_TRUE(files.remove("B.TXT").ok());
 
@@ -45,7 +41,7 @@ TEST(MemoryFileSystem, AChangeStampsTheFileWithTheClockAndAlwaysMovesItOn) {
   ASSERT_TRUE(file->facts(&first).ok());
   EXPECT_EQ(first.modifiedNs, files.nowNs);
   std::size_t put = 0;
-  ASSERT_TRUE(file->writeAt(0, bytesOf("x"), &put).ok());
+  ASSERT_TRUE(file->writeAt(0, textBytes("x"), &put).ok());
   FileFacts second;
   ASSERT_TRUE(files.facts("A.TXT", &second).ok());
   EXPECT_GT(second.modifiedNs, first.modifiedNs) << "the same tick, yet another version";
@@ -82,7 +78,7 @@ TEST(MemoryFileSystem, ReadOnlyItRefusesEveryChangeAndCountsIt) {
   EXPECT_EQ(files.createPrivateDirectory("/tmp", &name).code, DosError::kAccessDenied);
   ASSERT_TRUE(files.open("A.TXT", OpenMode::kReadWrite, &file).ok());
   std::size_t put = 1;
-  EXPECT_EQ(file->writeAt(0, bytesOf("x"), &put).code, DosError::kAccessDenied);
+  EXPECT_EQ(file->writeAt(0, textBytes("x"), &put).code, DosError::kAccessDenied);
   EXPECT_EQ(put, 0u);
   EXPECT_EQ(files.changes, 4);
   EXPECT_EQ(files.text("A.TXT"), "alpha");

@@ -16,13 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 void put(File& file, std::uint64_t offset, std::string_view text) {
   std::size_t taken = 0;
-  ASSERT_TRUE(file.writeAt(offset, bytesOf(text), &taken).ok());
+  ASSERT_TRUE(file.writeAt(offset, textBytes(text), &taken).ok());
   ASSERT_EQ(taken, text.size());
 }
 
@@ -578,12 +574,12 @@ TEST_F(OverlayTest, WritesFailAsOnAFullDiskOnceTheRunHasTakenTheRoomTheDiskHas) 
   put(*file, 4096, std::string(100, 'b'));  // the second block
   put(*file, 4196, std::string(3996, 'c'));  // fills it
   std::size_t taken = 0;
-  EXPECT_EQ(file->writeAt(8192, bytesOf("d"), &taken).code, DosError::kDiskWrite);
+  EXPECT_EQ(file->writeAt(8192, textBytes("d"), &taken).code, DosError::kDiskWrite);
   EXPECT_EQ(taken, 0u);
   // A file the run deletes gives its room back, as it would on the disk.
   ASSERT_TRUE(overlay.remove("C:\\AREA\\OLD.DAT").ok());
   put(*file, 8192, "d");
-  EXPECT_EQ(file->writeAt(12288, bytesOf("e"), &taken).code, DosError::kDiskWrite);
+  EXPECT_EQ(file->writeAt(12288, textBytes("e"), &taken).code, DosError::kDiskWrite);
 }
 
 TEST_F(OverlayTest, ACopyOfAnUnchangedDiskFileIsAReferenceThatReadsItsBytes) {
