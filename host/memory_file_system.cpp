@@ -189,7 +189,9 @@ Status MemoryFileSystem::createPrivateDirectory(std::string_view parentDir, std:
   if (directories.count(parentDir) == 0) {
     return Status::failure(DosError::kPathNotFound, "mkdir", std::string(parentDir));
   }
-  *name = "MLD" + std::to_string(++privateDirectories_);
+  // MLD and six more characters, as the host names them.
+  std::string number = std::to_string(++privateDirectories_);
+  *name = "MLD" + std::string(number.size() < 6 ? 6 - number.size() : 0, '0') + number;
   bool separated = !parentDir.empty() && (parentDir.back() == '/' || parentDir.back() == '\\');
   directories.insert(std::string(parentDir) + (separated ? "" : "/") + *name);
   return Status::success();
