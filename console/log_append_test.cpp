@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace {
 
 class LogAppendTest : public ::testing::Test {
  protected:
   TestHost t;
-  SpyFileSystem spy{t.host().files};
+  FaultingFileSystem spy{t.host().files};
   std::string log = t.path("MLDDUPE.LOG");
 };
 

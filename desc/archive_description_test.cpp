@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -252,14 +252,14 @@ TEST_F(ArchiveDescriptionTest, OnlyFortyNineLinesAreKeptAndAHugeFileIsNotReadWho
   EXPECT_EQ(descCount, 50);
   EXPECT_EQ(lines[49].str(), "Line 49");
 
-  SpyFileSystem spy(testHost.host().files);
+  FaultingFileSystem spy(testHost.host().files);
   Host spied = testHost.hostWith(spy);
   Context spiedContext{spied, options, config};
   extracted = {{"FILE_ID.DIZ", std::string(10 * 1024 * 1024, 'x')}};
   takeOrEnd(spiedContext, run, fileDir, lines, descCount);
   EXPECT_EQ(descCount, 2);
   std::size_t asked = 0;
-  for (const SpyFileSystem::Call& call : spy.calls) {
+  for (const FaultingFileSystem::Call& call : spy.calls) {
     if (call.operation == "read" && call.path.find("FILE_ID.DIZ") != std::string::npos) {
       asked += call.sizeBytes;
     }
@@ -347,7 +347,7 @@ TEST_F(ArchiveDescriptionTest, MissingArchiveDatIsReportedThenEndsTheRun) {
 }
 
 TEST_F(ArchiveDescriptionTest, ArchiveDatIsReadOnceForTheRun) {
-  SpyFileSystem spy(testHost.host().files);
+  FaultingFileSystem spy(testHost.host().files);
   Host spied = testHost.hostWith(spy);
   Context spiedContext{spied, options, config};
   for (int i = 0; i < 3; ++i) {
@@ -357,7 +357,7 @@ TEST_F(ArchiveDescriptionTest, ArchiveDatIsReadOnceForTheRun) {
 }
 
 TEST_F(ArchiveDescriptionTest, UnreadableDescriptionFileEndsTheRunAndTheDirectoryGoes) {
-  SpyFileSystem spy(testHost.host().files);
+  FaultingFileSystem spy(testHost.host().files);
   // The first open is the presence test, the second the one that reads.
   int opens = 0;
   spy.failOpen = [&opens](const std::string& operation, std::string_view path) {

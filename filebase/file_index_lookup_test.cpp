@@ -11,7 +11,7 @@
 
 #include "records/file_index_record.h"
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ TEST_F(FileIndexLookupTest, LaterLookupsReadOnlyTheNewTailRecords) {
     entries.push_back({"N" + std::to_string(1000 + i) + "   .ZIP", static_cast<std::int16_t>(i % 9)});
   }
   writeIndex(indexBytes(1, entries));
-  SpyFileSystem spy(testHost.host().files);
+  FaultingFileSystem spy(testHost.host().files);
   Host host = testHost.hostWith(spy);
   Context spied{host, options, config};
   EXPECT_EQ(lookUpOrEnd(spied, table, kMissing), -1);
@@ -206,7 +206,7 @@ void settle(const std::string& path) {
 TEST_F(FileIndexLookupTest, SettledIndexIsReadOnceAndTheRunsOwnAppendsGoIntoTheTable) {
   writeIndex(indexBytes(2, {{kAaa, 1}, {kCcc, 2}}));
   settle(testHost.path("DATA/FILES.IDX"));
-  SpyFileSystem spy(testHost.host().files);
+  FaultingFileSystem spy(testHost.host().files);
   Host host = testHost.hostWith(spy);
   Context spied{host, options, config};
   EXPECT_EQ(lookUpOrEnd(spied, table, kAaa), 1);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -50,7 +50,7 @@ class FileMoveTest : public ::testing::Test {
   std::string traffic(const std::string& from, const std::string& to) const {
     std::string dir = fs::path(to).parent_path().string();
     std::string out;
-    for (const SpyFileSystem::Call& call : spy.calls) {
+    for (const FaultingFileSystem::Call& call : spy.calls) {
       if (call.operation == "read" && call.path == from) out += 'r';
       if (call.operation == "write" && fs::path(call.path).parent_path().string() == dir) {
         out += 'w';
@@ -68,7 +68,7 @@ class FileMoveTest : public ::testing::Test {
   }
 
   TestHost testHost;
-  SpyFileSystem spy{testHost.host().files};
+  FaultingFileSystem spy{testHost.host().files};
   Host host = testHost.hostWith(spy);
 };
 

@@ -10,7 +10,7 @@
 
 #include "filebase/store_file.h"
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ class OwnRecordLookupTest : public ::testing::Test {
   int recordReads() const { return spy.count("read", "UTIL.FB"); }
 
   TestHost testHost;
-  SpyFileSystem spy{testHost.host().files};
+  FaultingFileSystem spy{testHost.host().files};
   Host host = testHost.hostWith(spy);
   RunOptions options;
   HostConfig config;

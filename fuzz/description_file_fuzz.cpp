@@ -14,7 +14,7 @@
 
 #include "desc/archive_description.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_files.h"
+#include "host/memory_file_system.h"
 
 namespace {
 
@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> file = input.rest();
 
   MemoryFileSystem files;
+  files.writable = false;
   files.addFile(kPath, file);
   files.readLimitBytes = readLimitBytes;
 

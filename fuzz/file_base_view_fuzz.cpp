@@ -32,9 +32,9 @@
 
 #include "filebase/store_file.h"
 #include "fuzz/fuzz_check.h"
-#include "fuzz/memory_files.h"
+#include "host/memory_file_system.h"
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 #include "records/area_record.h"
 #include "view/file_base_view.h"
 
@@ -165,6 +165,7 @@ void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
 
 void viewInMemory(const Installation& in, std::uint8_t mode) {
   MemoryFileSystem files;
+  files.writable = false;
   std::string dir(kDataDir);
   if (in.areas) files.addFile(dir + "FAREAS.DAT", *in.areas);
   if (in.areaIndex) files.addFile(dir + "FAREAS.IDX", *in.areaIndex);
@@ -232,7 +233,7 @@ void viewOnDisk(Installation in, std::uint8_t mode) {
     if (area < areas.size()) writeBytes(data / ("A" + std::to_string(area) + ".FBE"), bytes);
   }
 
-  SpyFileSystem files(disk.host().files);
+  FaultingFileSystem files(disk.host().files);
   int changes = 0;
   files.failOpen = [&changes](const std::string& operation, std::string_view) {
     if (operation != "open") ++changes;
@@ -241,7 +242,7 @@ void viewOnDisk(Installation in, std::uint8_t mode) {
   Tree before = treeOf(disk.root());
   checkViews(files, in, mode);
   FUZZ_CHECK(changes == 0);
-  for (const SpyFileSystem::Call& call : files.calls) FUZZ_CHECK(call.operation != "write");
+  for (const FaultingFileSystem::Call& call : files.calls) FUZZ_CHECK(call.operation != "write");
   FUZZ_CHECK(treeOf(disk.root()) == before);
 }
 

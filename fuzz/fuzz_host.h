@@ -2,11 +2,13 @@
 // in-memory file system, with the recording screen.
 #pragma once
 
-#include "fuzz/memory_files.h"
+#include "host/memory_file_system.h"
 #include "host/fake_host.h"
 #include "host/host.h"
 
+// The file system refuses every change unless a target makes it writable.
 struct FuzzHost : FakeServices {
+  FuzzHost() { files.writable = false; }
   MemoryFileSystem files = {};
   Host host{files, clock, environment, screen, probes, spawner, process};
 };

@@ -84,8 +84,7 @@ void checkEntry(const TossState& state, const Run& run, std::string_view text, b
 Reading readList(std::string_view list, const Run& run, std::size_t readLimitBytes,
                  std::string_view text) {
   FuzzHost fuzz;
-  fuzz.files.addFile(kListPath, std::span(reinterpret_cast<const std::uint8_t*>(list.data()),
-                                          list.size()));
+  fuzz.files.addFile(kListPath, list);
   fuzz.files.readLimitBytes = readLimitBytes;
   fuzz.files.failReadsFrom = run.failFrom;
   std::unique_ptr<File> file;

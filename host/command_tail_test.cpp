@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include "host/scoped_temp_dir.h"
 #include <string>
 #include <vector>
 
@@ -50,8 +50,8 @@ TEST(ShellQuoted, NamesThatAShellWouldReadAsCodeStayOneArgument) {
 
 TEST(PosixSpawner, CommandProcessorRunsTheTailAndTellsStartFailuresByDosNumber) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::temp_directory_path() / ("mldspawn-" + std::to_string(std::random_device()()));
-  fs::create_directories(dir);
+  ScopedTempDir scoped{"mldspawn-"};
+  const fs::path& dir = scoped.path();
   std::ofstream(dir / "plain") << "text";
   std::ofstream(dir / "garbage") << "\x01\x02 no program";
   fs::permissions(dir / "plain", fs::perms::owner_read | fs::perms::owner_write);
@@ -79,7 +79,6 @@ TEST(PosixSpawner, CommandProcessorRunsTheTailAndTellsStartFailuresByDosNumber) 
     EXPECT_EQ(result.exitStatus, c.exitStatus) << c.program << c.tail;
     EXPECT_EQ(result.errorCode, c.errorCode) << c.program << c.tail;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,7 +6,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+
+#include "host/dos_error.h"
+
+// What the run reports on the error stream when its console can no longer show it: the run
+// ends then with 101, as a failed write of a file the run needs ends it.
+inline std::string lostOutputReport() {
+  return std::string("MELDITOR: run-time error ") + std::to_string(DosError::kDiskWrite) + " (" +
+         dosErrorName(DosError::kDiskWrite) + ") during write: standard output";
+}
 
 class ConsoleDevice {
  public:

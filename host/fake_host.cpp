@@ -1,7 +1,6 @@
 #include "host/fake_host.h"
 
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "host/file_system_posix.h"
@@ -35,10 +34,24 @@ bool FakeProbes::readMemory(std::uint32_t linearAddress, std::uint8_t* out, std:
   return true;
 }
 
+std::optional<SpawnResult> RecordingSpawner::faulted() {
+  if (++children != faultAtChild) return std::nullopt;
+  switch (childFault) {
+    case ChildFault::kNone:
+      return std::nullopt;
+    case ChildFault::kCannotStart:
+      return SpawnResult{DosError::kOutOfMemory, DosError::kOutOfMemory, false};
+    case ChildFault::kKilled:
+      return SpawnResult{128 + 9, 0, true};
+  }
+  return std::nullopt;
+}
+
 SpawnResult RecordingSpawner::run(const std::string& program,
                                   const std::vector<std::string>& arguments,
                                   const SpawnOptions& options) {
   calls.push_back(Call{program, arguments, {}, options.limits});
+  if (std::optional<SpawnResult> fault = faulted()) return *fault;
   if (onRun) onRun(calls.back());
   return result;
 }
@@ -46,6 +59,7 @@ SpawnResult RecordingSpawner::run(const std::string& program,
 SpawnResult RecordingSpawner::runWorker(const std::function<int(std::string& report)>& work,
                                         const SpawnOptions&, std::string* report) {
   report->clear();
+  if (std::optional<SpawnResult> fault = faulted()) return *fault;
   SpawnResult done;
   done.started = true;
   done.exitStatus = work(*report);
@@ -57,8 +71,16 @@ SpawnResult RecordingSpawner::runCommandProcessor(const std::string& program,
                                                   const std::string& tail,
                                                   const ChildLimits& limits) {
   calls.push_back(Call{program, {}, tail, limits});
+  if (std::optional<SpawnResult> fault = faulted()) return *fault;
   if (onRun) onRun(calls.back());
   return result;
+}
+
+FakeServices::FakeServices() {
+  screen.whenWriteFails = [this] {
+    screen.errorLine(lostOutputReport());
+    process.exit(DosError::kDiskWrite);
+  };
 }
 
 void FakeProcess::exit(int code) {
@@ -68,43 +90,19 @@ void FakeProcess::exit(int code) {
   throw FakeExit{code};
 }
 
-namespace {
-
-std::filesystem::path makeTempRoot() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  std::filesystem::path base = std::filesystem::temp_directory_path();
-  for (;;) {
-    std::filesystem::path candidate = base / ("mldtest-" + std::to_string(random()));
-    std::error_code error;
-    if (std::filesystem::create_directory(candidate, error)) return candidate;
-  }
-}
-
-}  // namespace
-
 TestHost::TestHost()
-    : root_(makeTempRoot()),
-      files_(std::make_unique<PosixFileSystem>(DriveMap{})),
+    : files_(std::make_unique<PosixFileSystem>(DriveMap{})),
       host_{*files_, clock, environment, screen, probes, spawner, process} {
-  static_cast<PosixFileSystem&>(*files_).setCurrentDirectory(root_.string());
+  static_cast<PosixFileSystem&>(*files_).setCurrentDirectory(root().string());
 }
 
-TestHost::~TestHost() {
-  std::error_code error;
-  // Tests make files read-only; give the write bits back so the folder can go.
-  for (auto& entry : std::filesystem::recursive_directory_iterator(root_, error)) {
-    std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
-  }
-  std::filesystem::remove_all(root_, error);
-}
+TestHost::~TestHost() = default;
 
 void TestHost::setDrives(const std::string& mlddrives) {
   std::string expanded;
   for (std::size_t i = 0; i < mlddrives.size(); ++i) {
     if (mlddrives.compare(i, 2, "@/") == 0) {
-      expanded += root_.string() + "/";
+      expanded += root().string() + "/";
       ++i;
     } else {
       expanded += mlddrives[i];

@@ -9,12 +9,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/drive_map.h"
 #include "host/fake_screen.h"
 #include "host/host.h"
+#include "host/scoped_temp_dir.h"
 
 class FakeClock : public Clock {
  public:
@@ -55,6 +57,10 @@ class FakeProbes : public Probes {
 
 class RecordingSpawner : public Spawner {
  public:
+  // A child whose start fails (as a fork the system refuses: 8), or that a signal kills
+  // (SIGKILL) before it does anything.
+  enum class ChildFault { kNone, kCannotStart, kKilled };
+
   struct Call {
     std::string program = {};
     std::vector<std::string> arguments = {};
@@ -72,6 +78,15 @@ class RecordingSpawner : public Spawner {
   std::string commandProcessor = "/bin/sh";
   SpawnResult result = {0, 0, true};
   std::function<void(const Call&)> onRun = {};  // e.g. to drop extracted files
+  // The nth child from now on (of run, runWorker and runCommandProcessor) meets the fault.
+  void failChild(ChildFault kind, int n) {
+    children = 0;
+    childFault = kind;
+    faultAtChild = n;
+  }
+  int children = 0;  // children asked for since failChild
+  ChildFault childFault = ChildFault::kNone;
+  int faultAtChild = 0;
   SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
                   const SpawnOptions& options = {}) override;
   // Runs the work at once, in the test's own process.
@@ -84,6 +99,10 @@ class RecordingSpawner : public Spawner {
   std::string defaultCommandProcessor() override { return commandProcessor; }
   SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,
                                   const ChildLimits& limits) override;
+
+ private:
+  // Counts a child; the result of its fault, when it meets one.
+  std::optional<SpawnResult> faulted();
 };
 
 // What the fake exit throws. Only tests catch it.
@@ -100,7 +119,12 @@ class FakeProcess : public ProcessControl {
 };
 
 // Every fake but the file system, for a test host to put around a file system of its own.
+// A failed write of the screen ends the run as the real host ends it.
 struct FakeServices {
+  FakeServices();
+  FakeServices(const FakeServices&) = delete;
+  FakeServices& operator=(const FakeServices&) = delete;
+
   FakeClock clock = {};
   FakeEnvironment environment = {};
   FakeScreen screen = {};
@@ -122,7 +146,7 @@ class TestHost : public FakeServices {
   Host hostWith(FileSystem& files) {
     return Host{files, clock, environment, screen, probes, spawner, process};
   }
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return root_.path(); }
   // Maps drive letters (MLDDRIVES form, host dirs relative to root() allowed as "@/x").
   void setDrives(const std::string& mlddrives);
   // Writes a file below root() (parents created) and returns its host path.
@@ -135,7 +159,7 @@ class TestHost : public FakeServices {
   int runUntilExit(const std::function<void()>& fn);
 
  private:
-  std::filesystem::path root_ = {};
+  ScopedTempDir root_{"mldtest-"};
   std::unique_ptr<FileSystem> files_ = {};
   Host host_;
 };

@@ -28,7 +28,15 @@ FakeScreen::~FakeScreen() = default;
 
 std::uint8_t FakeScreen::attribute() const { return model_->screen.attribute(); }
 void FakeScreen::setAttribute(std::uint8_t attribute) { model_->screen.setAttribute(attribute); }
-void FakeScreen::write(std::string_view bytes) { model_->screen.write(bytes); }
+void FakeScreen::write(std::string_view bytes) {
+  if (writeFailed) return;
+  if (++writes != failWriteAt) {
+    model_->screen.write(bytes);
+    return;
+  }
+  writeFailed = true;
+  if (whenWriteFails) whenWriteFails();
+}
 void FakeScreen::moveCursor(int row, int column) { model_->screen.moveCursor(row, column); }
 int FakeScreen::cursorRow() const { return model_->screen.cursorRow(); }
 int FakeScreen::cursorColumn() const { return model_->screen.cursorColumn(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,8 +39,20 @@ class FakeScreen : public ConsoleDevice {
   Cell cell(std::size_t line, int column) const;
   int beeps() const { return beeps_; }
 
+  // Makes the nth write from now on fail: it shows nothing, nor does any after it, and
+  // whenWriteFails is called once, as the real console tells the host of a lost output.
+  void failWrite(int n) {
+    writes = 0;
+    failWriteAt = n;
+    writeFailed = false;
+  }
+
   bool directVideo = true;
   std::vector<std::string> errors = {};
+  int writes = 0;  // write calls since failWrite
+  int failWriteAt = 0;  // 0: none fails
+  bool writeFailed = false;
+  std::function<void()> whenWriteFails = {};
 
  private:
   struct Model;

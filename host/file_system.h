@@ -16,6 +16,11 @@
 
 #include "host/dos_error.h"
 
+// The bytes of a text, as a write takes them.
+inline std::span<const std::uint8_t> textBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // A DOS date and time stamp, unpacked; seconds are even as DOS stores them.
 struct DosStamp {
   std::uint16_t year = 1980;

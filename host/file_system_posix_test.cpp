@@ -1,4 +1,5 @@
 #include "host/file_system_posix.h"
+#include "host/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -10,7 +11,6 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <thread>
 
@@ -18,30 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path makeTempRoot() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (;;) {
-    fs::path candidate = fs::temp_directory_path() / ("mldfs-" + std::to_string(random()));
-    std::error_code error;
-    if (fs::create_directory(candidate, error)) return candidate;
-  }
-}
-
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 class PosixFileSystemTest : public testing::Test {
  protected:
   PosixFileSystemTest() { files.setCurrentDirectory(root.string()); }
-  ~PosixFileSystemTest() override {
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-    }
-    fs::remove_all(root, error);
-  }
 
   std::string host(const std::string& relative) const { return (root / relative).string(); }
 
@@ -71,7 +50,8 @@ class PosixFileSystemTest : public testing::Test {
     return names;
   }
 
-  fs::path root = makeTempRoot();
+  ScopedTempDir dir_{"mldfs-"};
+  fs::path root = dir_.path();
   PosixFileSystem files{DriveMap{}};
 };
 
@@ -265,9 +245,9 @@ TEST_F(PosixFileSystemTest, FileReadsAndWritesAtOffsets) {
   ASSERT_TRUE(files.create("DATA.BIN", CreateMode::kExclusive, &file).ok());
   EXPECT_EQ(file->path(), "DATA.BIN");
   std::size_t put = 0;
-  ASSERT_TRUE(file->writeAt(0, bytesOf("abcdef"), &put).ok());
+  ASSERT_TRUE(file->writeAt(0, textBytes("abcdef"), &put).ok());
   EXPECT_EQ(put, 6u);
-  ASSERT_TRUE(file->writeAt(10, bytesOf("XY"), &put).ok());
+  ASSERT_TRUE(file->writeAt(10, textBytes("XY"), &put).ok());
   std::uint64_t sizeBytes = 0;
   ASSERT_TRUE(file->size(&sizeBytes).ok());
   EXPECT_EQ(sizeBytes, 12u);
@@ -293,7 +273,7 @@ TEST_F(PosixFileSystemTest, WriteFarBeyondWhatTheHostHoldsFails) {
   std::unique_ptr<File> file;
   ASSERT_TRUE(files.create("DATA.BIN", CreateMode::kTruncate, &file).ok());
   std::size_t put = 7;
-  EXPECT_EQ(file->writeAt(~std::uint64_t{0} - 1, bytesOf("abc"), &put).code,
+  EXPECT_EQ(file->writeAt(~std::uint64_t{0} - 1, textBytes("abc"), &put).code,
             DosError::kDiskWrite);
   EXPECT_EQ(put, 0u);
 }
@@ -666,7 +646,7 @@ TEST_F(PosixFileSystemTest, AFileOpenedWithoutBlockingReadsAndWritesWholeBlocks)
   std::unique_ptr<File> file;
   ASSERT_TRUE(files.open("A.DAT", OpenMode::kReadWrite, &file).ok());
   std::size_t put = 0;
-  ASSERT_TRUE(file->writeAt(0, bytesOf("record"), &put).ok());
+  ASSERT_TRUE(file->writeAt(0, textBytes("record"), &put).ok());
   EXPECT_EQ(put, 6u);
   EXPECT_EQ(read("A.DAT"), "record");
 }

@@ -56,10 +56,7 @@ struct PosixHostParts {
   // needs does: the report on the error stream, the cleanups, exit code 101. Showing
   // nothing, the run would go on unwatched, and a reader that went away wants no more.
   void outputFailed() {
-    (void)writeWhole(STDERR_FILENO, std::string("MELDITOR: run-time error ") +
-                                        std::to_string(DosError::kDiskWrite) + " (" +
-                                        dosErrorName(DosError::kDiskWrite) +
-                                        ") during write: standard output\n");
+    (void)writeWhole(STDERR_FILENO, lostOutputReport() + "\n");
     process.exit(DosError::kDiskWrite);
   }
 

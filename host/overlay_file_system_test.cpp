@@ -10,19 +10,15 @@
 #include <sstream>
 
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::span<const std::uint8_t> bytesOf(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 void put(File& file, std::uint64_t offset, std::string_view text) {
   std::size_t taken = 0;
-  ASSERT_TRUE(file.writeAt(offset, bytesOf(text), &taken).ok());
+  ASSERT_TRUE(file.writeAt(offset, textBytes(text), &taken).ok());
   ASSERT_EQ(taken, text.size());
 }
 
@@ -68,39 +64,39 @@ std::map<std::string, std::string> diskState(const fs::path& root) {
 
 // The disk under the overlay: records every call that could change it, besides the reads
 // and writes through its files that the spy records.
-class GuardedDisk : public SpyFileSystem {
+class GuardedDisk : public FaultingFileSystem {
  public:
-  using SpyFileSystem::SpyFileSystem;
+  using FaultingFileSystem::FaultingFileSystem;
 
   std::vector<std::string> changes = {};
 
   Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override {
     if (mode == OpenMode::kReadWrite || mode == OpenMode::kReadWriteNoLink) note("open", path);
-    return SpyFileSystem::open(path, mode, file);
+    return FaultingFileSystem::open(path, mode, file);
   }
   Status create(std::string_view path, CreateMode mode, std::unique_ptr<File>* file) override {
     note("create", path);
-    return SpyFileSystem::create(path, mode, file);
+    return FaultingFileSystem::create(path, mode, file);
   }
   Status remove(std::string_view path) override {
     note("remove", path);
-    return SpyFileSystem::remove(path);
+    return FaultingFileSystem::remove(path);
   }
   Status rename(std::string_view from, std::string_view to) override {
     note("rename", to);
-    return SpyFileSystem::rename(from, to);
+    return FaultingFileSystem::rename(from, to);
   }
   Status removeDirectoryTree(std::string_view path) override {
     note("rmdir", path);
-    return SpyFileSystem::removeDirectoryTree(path);
+    return FaultingFileSystem::removeDirectoryTree(path);
   }
   Status emptyDirectory(std::string_view path) override {
     note("empty", path);
-    return SpyFileSystem::emptyDirectory(path);
+    return FaultingFileSystem::emptyDirectory(path);
   }
   // With freeBlocks set, the disk has that many blocks of 4096 bytes left.
   Status freeSpace(std::string_view directory, FreeSpace* out) override {
-    if (!freeBlocks) return SpyFileSystem::freeSpace(directory, out);
+    if (!freeBlocks) return FaultingFileSystem::freeSpace(directory, out);
     *out = FreeSpace{*freeBlocks * 4096, 4096, 1};
     return Status::success();
   }
@@ -578,12 +574,12 @@ TEST_F(OverlayTest, WritesFailAsOnAFullDiskOnceTheRunHasTakenTheRoomTheDiskHas) 
   put(*file, 4096, std::string(100, 'b'));  // the second block
   put(*file, 4196, std::string(3996, 'c'));  // fills it
   std::size_t taken = 0;
-  EXPECT_EQ(file->writeAt(8192, bytesOf("d"), &taken).code, DosError::kDiskWrite);
+  EXPECT_EQ(file->writeAt(8192, textBytes("d"), &taken).code, DosError::kDiskWrite);
   EXPECT_EQ(taken, 0u);
   // A file the run deletes gives its room back, as it would on the disk.
   ASSERT_TRUE(overlay.remove("C:\\AREA\\OLD.DAT").ok());
   put(*file, 8192, "d");
-  EXPECT_EQ(file->writeAt(12288, bytesOf("e"), &taken).code, DosError::kDiskWrite);
+  EXPECT_EQ(file->writeAt(12288, textBytes("e"), &taken).code, DosError::kDiskWrite);
 }
 
 TEST_F(OverlayTest, ACopyOfAnUnchangedDiskFileIsAReferenceThatReadsItsBytes) {

@@ -1,4 +1,5 @@
 #include "host/signal_cleanup_posix.h"
+#include "host/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -14,14 +15,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A private directory as the run makes one, with a tree in it.
-std::string makePrivateDirectory() {
-  std::string templ = (fs::temp_directory_path() / "MLDXXXXXX").string();
-  if (::mkdtemp(templ.data()) == nullptr) return {};
-  fs::create_directories(fs::path(templ) / "A/B/C");
-  std::ofstream(fs::path(templ) / "A/B/C/FILE_ID.DIZ") << "extracted";
-  return templ;
-}
+// A private directory as the run makes one (MLD and six characters, the owner's alone),
+// inside the test's own, with a tree in it; path is empty when it could not be made.
+struct PrivateDirectory {
+  PrivateDirectory() {
+    fs::path dir = parent / "MLDa1B2c3";
+    std::error_code error;
+    fs::create_directories(dir / "A/B/C", error);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, error);
+    if (error) return;
+    std::ofstream(dir / "A/B/C/FILE_ID.DIZ") << "extracted";
+    path = dir.string();
+  }
+  ScopedTempDir parent{"mldcleanup-"};
+  std::string path = {};
+};
 
 // Ended by a signal, or (under a sanitizer, whose report takes the fault) by a failure.
 bool endedByFault(int status) {
@@ -29,36 +37,32 @@ bool endedByFault(int status) {
 }
 
 TEST(SignalCleanupDeathTest, FaultOfTheProgramsOwnCodeRemovesThePrivateDirectoryFirst) {
-  std::string dir = makePrivateDirectory();
-  ASSERT_FALSE(dir.empty());
+  PrivateDirectory dir;
+  ASSERT_FALSE(dir.path.empty());
   EXPECT_EXIT(
       {
         installSignalCleanup();
-        notePrivateDirectory(dir);
+        notePrivateDirectory(dir.path);
         volatile std::uintptr_t nowhere = 8;  // no page there
         *reinterpret_cast<volatile int*>(nowhere) = 1;
         std::exit(0);
       },
       endedByFault, "");
-  EXPECT_FALSE(fs::exists(dir));
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
+  EXPECT_FALSE(fs::exists(dir.path));
 }
 
 TEST(SignalCleanupDeathTest, SignalFromOutsideEndsTheProcessByItselfAfterTheRemoval) {
-  std::string dir = makePrivateDirectory();
-  ASSERT_FALSE(dir.empty());
+  PrivateDirectory dir;
+  ASSERT_FALSE(dir.path.empty());
   EXPECT_EXIT(
       {
         installSignalCleanup();
-        notePrivateDirectory(dir);
+        notePrivateDirectory(dir.path);
         ::kill(::getpid(), SIGUSR2);
         std::exit(0);
       },
       testing::KilledBySignal(SIGUSR2), "");
-  EXPECT_FALSE(fs::exists(dir));
-  std::error_code ignored;
-  fs::remove_all(dir, ignored);
+  EXPECT_FALSE(fs::exists(dir.path));
 }
 
 }  // namespace

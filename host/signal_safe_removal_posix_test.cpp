@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include <random>
+#include "host/scoped_temp_dir.h"
 #include <string>
 
 namespace fs = std::filesystem;
@@ -14,23 +14,9 @@ namespace {
 class SignalSafeRemoval : public testing::Test {
  protected:
   SignalSafeRemoval() {
-    std::random_device seed;
-    std::mt19937_64 random(seed());
-    for (;;) {
-      root = fs::temp_directory_path() / ("mldsig-" + std::to_string(random()));
-      std::error_code error;
-      if (fs::create_directory(root, error)) break;
-    }
     fs::create_directories(root / "OUTSIDE/INNER");
     write("OUTSIDE/KEEP", "kept");
     write("OUTSIDE/INNER/KEEP", "kept");
-  }
-  ~SignalSafeRemoval() override {
-    std::error_code error;
-    for (const auto& entry : fs::recursive_directory_iterator(root, error)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
-    }
-    fs::remove_all(root, error);
   }
 
   void write(const std::string& relative, const std::string& bytes) const {
@@ -56,7 +42,8 @@ class SignalSafeRemoval : public testing::Test {
     return fs::exists(root / "OUTSIDE/KEEP") && fs::exists(root / "OUTSIDE/INNER/KEEP");
   }
 
-  fs::path root = {};
+  ScopedTempDir dir_{"mldsig-"};
+  fs::path root = dir_.path();
 };
 
 TEST_F(SignalSafeRemoval, TreesOfEveryDepthGoWithNothingTheirLinksNameTouched) {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
+#include "host/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -29,13 +29,7 @@ TEST(VolumeLabelLinkName, DecodesHexEscapes) {
 class FilesystemLabelTest : public testing::Test {
  protected:
   FilesystemLabelTest() {
-    std::random_device seed;
-    root = fs::temp_directory_path() / ("mldlabel-" + std::to_string(seed()));
     fs::create_directories(root / "links");
-  }
-  ~FilesystemLabelTest() override {
-    std::error_code error;
-    fs::remove_all(root, error);
   }
   // A block device node in the link folder, for the device of the test folder itself
   // (sameDevice) or for some other device. False where nodes cannot be made.
@@ -48,7 +42,8 @@ class FilesystemLabelTest : public testing::Test {
     command += " 2>/dev/null";
     return std::system(command.c_str()) == 0;
   }
-  fs::path root = {};
+  ScopedTempDir dir_{"mldlabel-"};
+  fs::path root = dir_.path();
 };
 
 TEST_F(FilesystemLabelTest, FindsTheLinkToTheDeviceHoldingThePath) {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(RecordReaderTest, CallbackThatAnswersFalseStopsTheScanWithSuccess) {
 }
 
 TEST_F(RecordReaderTest, ReadsInBlocksNotRecordByRecord) {
-  SpyFileSystem spy(testHost_.host().files);
+  FaultingFileSystem spy(testHost_.host().files);
   RecordFile file = openFile(spy, std::string(3000, 'r'));
   std::int64_t records = 0;
   Status status = readRecords(file, 0, fillOf, [&](char, std::int64_t) { ++records; });
@@ -77,7 +77,7 @@ TEST_F(RecordReaderTest, ReadsInBlocksNotRecordByRecord) {
 }
 
 TEST_F(RecordReaderTest, FailedReadEndsTheScanAtTheRecordItCouldNotRead) {
-  SpyFileSystem spy(testHost_.host().files);
+  FaultingFileSystem spy(testHost_.host().files);
   RecordFile file = openFile(spy, std::string(20000, 'r'));
   spy.failRead = [](const std::string&, std::uint64_t offset) { return offset > 0; };
   std::int64_t records = 0;

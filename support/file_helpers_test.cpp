@@ -4,98 +4,38 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/fake_host.h"
+#include "host/faulting_file_system.h"
+#include "host/memory_file_system.h"
 
 namespace {
 
-// A file system that only answers open and remove as a test says, and counts the
-// files it handed out that are still open.
-class CountingFileSystem : public FileSystem {
- public:
-  Status openResult = Status::success();
-  Status removeResult = Status::success();
-  OpenMode lastMode = OpenMode::kRead;
-  std::string lastPath = {};
-  int openFiles = 0;
-
-  class CountedFile : public File {
-   public:
-    explicit CountedFile(int& open) : open_(open) { ++open_; }
-    ~CountedFile() override { --open_; }
-    Status readAt(std::uint64_t, std::span<std::uint8_t>, std::size_t* got) override {
-      *got = 0;
-      return Status::success();
-    }
-    Status writeAt(std::uint64_t, std::span<const std::uint8_t>, std::size_t* put) override {
-      *put = 0;
-      return Status::success();
-    }
-    Status size(std::uint64_t* sizeBytes) override {
-      *sizeBytes = 0;
-      return Status::success();
-    }
-    Status truncate(std::uint64_t) override { return Status::success(); }
-    const std::string& path() const override { return path_; }
-
-   private:
-    int& open_;
-    std::string path_ = {};
-  };
-
-  Status open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) override {
-    lastPath = std::string(path);
-    lastMode = mode;
-    if (openResult.ok()) *file = std::make_unique<CountedFile>(openFiles);
-    return openResult;
-  }
-  Status create(std::string_view, CreateMode, std::unique_ptr<File>*) override {
-    return Status::failure(DosError::kAccessDenied, "create", "");
-  }
-  Status remove(std::string_view path) override {
-    lastPath = std::string(path);
-    return removeResult;
-  }
-  Status rename(std::string_view, std::string_view to) override {
-    lastPath = std::string(to);
-    return Status::success();
-  }
-  Status findFiles(std::string_view, std::vector<DirEntry>*) override { return Status::success(); }
-  Status facts(std::string_view, FileFacts*) override {
-    return Status::failure(DosError::kFileNotFound, "stat", "");
-  }
-  Status lockFile(std::string_view, std::uint64_t, std::unique_ptr<FileLock>*) override {
-    return Status::failure(DosError::kAccessDenied, "lock", "");
-  }
-  bool isDirectory(std::string_view) override { return false; }
-  bool sameFile(std::string_view, std::string_view) override { return false; }
-  std::optional<std::string> volumeLabel(std::string_view) override { return std::nullopt; }
-  std::string currentDirectory() override { return "/"; }
-  Status hostPath(std::string_view path, std::string* out) override {
-    *out = std::string(path);
-    return Status::success();
-  }
-  Status createPrivateDirectory(std::string_view, std::string*) override {
-    return Status::failure(DosError::kAccessDenied, "mkdir", "");
-  }
-  Status removeDirectoryTree(std::string_view) override { return Status::success(); }
-  Status emptyDirectory(std::string_view) override { return Status::success(); }
+// The in-memory file system with one file, under the faulting wrapper.
+struct Files {
+  Files() { memory.addFile("C:\\BBS\\CONFIG.QV", "config"); }
+  MemoryFileSystem memory;
+  FaultingFileSystem files{memory};
 };
 
 TEST(FileExists, OpensForReadingAndWritingAndClosesAtOnce) {
-  CountingFileSystem files;
-  EXPECT_TRUE(fileExists(files, "C:\\BBS\\CONFIG.QV"));
-  EXPECT_EQ(files.lastMode, OpenMode::kReadWrite);
-  EXPECT_EQ(files.lastPath, "C:\\BBS\\CONFIG.QV");
-  EXPECT_EQ(files.openFiles, 0);
+  Files f;
+  EXPECT_TRUE(fileExists(f.files, "C:\\BBS\\CONFIG.QV"));
+  ASSERT_EQ(f.memory.opened.size(), 1u);
+  EXPECT_EQ(f.memory.opened[0].mode, OpenMode::kReadWrite);
+  EXPECT_EQ(f.memory.opened[0].path, "C:\\BBS\\CONFIG.QV");
+  EXPECT_EQ(f.memory.openFiles(), 0);
+  EXPECT_FALSE(fileExists(f.files, "C:\\BBS\\NONE.QV"));
 }
 
 TEST(FileExists, AnyFailedOpenCountsAsMissing) {
-  CountingFileSystem files;
   for (std::uint16_t code : {DosError::kFileNotFound, DosError::kPathNotFound,
                              DosError::kAccessDenied, DosError::kTooManyOpenFiles}) {
-    files.openResult = Status::failure(code, "open", "X");
-    EXPECT_FALSE(fileExists(files, "X")) << code;
+    Files f;
+    f.files.arm({.kind = FaultKind::kFail, .atCall = 1, .error = code});
+    EXPECT_FALSE(fileExists(f.files, "C:\\BBS\\CONFIG.QV")) << code;
+    EXPECT_TRUE(f.files.fired) << code;
   }
 }
 
@@ -113,11 +53,14 @@ TEST(FileExists, OnTheHostAReadOnlyFileCountsAsMissing) {
 }
 
 TEST(DeleteFile, ReturnsTheDosCodeOfTheRemove) {
-  CountingFileSystem files;
-  EXPECT_EQ(deleteFile(files, "C:\\TEMP\\FILE_ID.DIZ"), 0);
-  EXPECT_EQ(files.lastPath, "C:\\TEMP\\FILE_ID.DIZ");
-  files.removeResult = Status::failure(DosError::kAccessDenied, "delete", "X");
-  EXPECT_EQ(deleteFile(files, "X"), DosError::kAccessDenied);
+  Files f;
+  f.memory.addFile("C:\\TEMP\\FILE_ID.DIZ", "x");
+  f.memory.addFile("X", "x");
+  EXPECT_EQ(deleteFile(f.files, "C:\\TEMP\\FILE_ID.DIZ"), 0);
+  EXPECT_EQ(f.memory.removed, std::vector<std::string>{"C:\\TEMP\\FILE_ID.DIZ"});
+  f.files.arm({.kind = FaultKind::kFail, .calls = FileCall::kRemove, .atCall = 1});
+  EXPECT_EQ(deleteFile(f.files, "X"), DosError::kAccessDenied);
+  EXPECT_EQ(f.memory.text("X"), "x");
 }
 
 TEST(DeleteFile, OnTheHostRemovesOrNamesTheError) {

@@ -2,52 +2,43 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
+#include "host/faulting_file_system.h"
+#include "host/memory_file_system.h"
+
 namespace {
 
-// A file held in memory that counts its reads and can fail from a given read on.
-class MemoryFile : public File {
- public:
-  explicit MemoryFile(std::string bytes) : bytes_(std::move(bytes)) {}
-
-  Status readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) override {
-    ++reads;
-    bytesAsked += buffer.size();
-    if (failFromRead != 0 && reads >= failFromRead) {
-      *got = 0;
-      return Status::failure(DosError::kDiskRead, "read", path_);
+// A file of the in-memory file system, opened through the faulting wrapper, which counts
+// its reads and can fail them from a given read on.
+struct HeldFile {
+  explicit HeldFile(const std::string& bytes) {
+    memory.addFile("MEMORY.TXT", bytes);
+    EXPECT_TRUE(faulting.open("MEMORY.TXT", OpenMode::kRead, &file).ok());
+  }
+  int reads() const { return faulting.count("read", ""); }
+  std::size_t bytesAsked() const {
+    std::size_t asked = 0;
+    for (const FaultingFileSystem::Call& call : faulting.calls) {
+      if (call.operation == "read") asked += call.sizeBytes;
     }
-    std::size_t start = offset < bytes_.size() ? static_cast<std::size_t>(offset) : bytes_.size();
-    std::size_t n = std::min(buffer.size(), bytes_.size() - start);
-    std::copy_n(bytes_.data() + start, n, buffer.data());
-    *got = n;
-    return Status::success();
+    return asked;
   }
-  Status writeAt(std::uint64_t, std::span<const std::uint8_t>, std::size_t* put) override {
-    *put = 0;
-    return Status::failure(DosError::kAccessDenied, "write", path_);
+  void failFromRead(int n) {
+    faulting.arm({.kind = FaultKind::kFail, .calls = FileCall::kRead, .atCall = n, .persist = true});
   }
-  Status size(std::uint64_t* sizeBytes) override {
-    *sizeBytes = bytes_.size();
-    return Status::success();
-  }
-  Status truncate(std::uint64_t) override { return Status::success(); }
-  const std::string& path() const override { return path_; }
 
-  int reads = 0;
-  std::size_t bytesAsked = 0;
-  int failFromRead = 0;  // 0: never fail
-
- private:
-  std::string bytes_;
-  std::string path_ = "MEMORY.TXT";
+  MemoryFileSystem memory;
+  FaultingFileSystem faulting{memory};
+  std::unique_ptr<File> file;
 };
 
 std::vector<std::string> readAllLines(const std::string& bytes, std::size_t maxLength) {
-  MemoryFile file(bytes);
-  TextFileReader reader(file);
+  HeldFile file(bytes);
+  TextFileReader reader(*file.file);
   std::vector<std::string> lines;
   while (!reader.atEnd()) {
     Text line;
@@ -129,8 +120,8 @@ TEST(TextFileReaderBlocks, CtrlZAtBlockStartEndsText) {
 TEST(TextFileReaderBlocks, ReadsWholeBlocksNotBytes) {
   std::string bytes;
   while (bytes.size() < 1024 * 1024) bytes += "FOO.ZIP   A line of a list\r\n";
-  MemoryFile file(bytes);
-  TextFileReader reader(file);
+  HeldFile file(bytes);
+  TextFileReader reader(*file.file);
   int lines = 0;
   while (!reader.atEnd()) {
     Text line;
@@ -138,12 +129,12 @@ TEST(TextFileReaderBlocks, ReadsWholeBlocksNotBytes) {
     ++lines;
   }
   EXPECT_EQ(static_cast<std::size_t>(lines), bytes.size() / 28);
-  EXPECT_LE(static_cast<std::size_t>(file.reads), bytes.size() / TextFileReader::kBlockBytes + 2);
+  EXPECT_LE(static_cast<std::size_t>(file.reads()), bytes.size() / TextFileReader::kBlockBytes + 2);
 }
 
 TEST(TextFileReaderBlocks, AHeldReaderAsksForNoMoreThanItsBytes) {
-  MemoryFile file("AB\r\n" + std::string(100000, 'x') + "\r\nNEVER\r\n");
-  TextFileReader reader(file, 10);
+  HeldFile file("AB\r\n" + std::string(100000, 'x') + "\r\nNEVER\r\n");
+  TextFileReader reader(*file.file, 10);
   std::vector<std::string> lines;
   while (!reader.atEnd()) {
     Text line;
@@ -151,15 +142,15 @@ TEST(TextFileReaderBlocks, AHeldReaderAsksForNoMoreThanItsBytes) {
     lines.push_back(line.str());
   }
   EXPECT_EQ(lines, (std::vector<std::string>{"AB", "xxxxxx"}));
-  EXPECT_EQ(file.bytesAsked, 10u);
-  EXPECT_EQ(file.reads, 1);
+  EXPECT_EQ(file.bytesAsked(), 10u);
+  EXPECT_EQ(file.reads(), 1);
 }
 
 TEST(TextFileReaderErrors, FailedReadIsReportedAndKept) {
   std::string bytes(TextFileReader::kBlockBytes + 10, 'a');
-  MemoryFile file(bytes);
-  file.failFromRead = 2;
-  TextFileReader reader(file);
+  HeldFile file(bytes);
+  file.failFromRead(2);
+  TextFileReader reader(*file.file);
   Text line;
   Status first = reader.readLine(127, line);
   EXPECT_EQ(first.code, DosError::kDiskRead);
@@ -170,17 +161,17 @@ TEST(TextFileReaderErrors, FailedReadIsReportedAndKept) {
 }
 
 TEST(TextFileReaderErrors, FailedFirstReadIsNotAnEmptyFile) {
-  MemoryFile file("A\r\n");
-  file.failFromRead = 1;
-  TextFileReader reader(file);
+  HeldFile file("A\r\n");
+  file.failFromRead(1);
+  TextFileReader reader(*file.file);
   EXPECT_FALSE(reader.atEnd());
   Text line;
   EXPECT_EQ(reader.readLine(127, line).code, DosError::kDiskRead);
 }
 
 TEST(TextFileReaderEnd, ReadingPastTheEndGivesEmptyLines) {
-  MemoryFile file("A");
-  TextFileReader reader(file);
+  HeldFile file("A");
+  TextFileReader reader(*file.file);
   Text line;
   ASSERT_TRUE(reader.readLine(127, line).ok());
   EXPECT_EQ(line, "A");

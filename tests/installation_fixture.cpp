@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <sstream>
 
@@ -11,21 +10,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path freshFolder() {
-  std::random_device seed;
-  std::mt19937_64 random(seed());
-  for (;;) {
-    fs::path candidate = fs::temp_directory_path() / ("mlde2e-" + std::to_string(random()));
-    if (fs::create_directory(candidate)) return candidate;
-  }
-}
-
-
-}  // namespace
-
-InstallationTest::InstallationTest() : root_(freshFolder()) {}
+InstallationTest::InstallationTest() = default;
 
 std::string InstallationTest::sampleDescription() {
   std::ifstream in(MELDITOR_SOURCE_DIR "/tests/fixtures/sample.txt", std::ios::binary);
@@ -34,17 +19,10 @@ std::string InstallationTest::sampleDescription() {
   return text.str();
 }
 
-InstallationTest::~InstallationTest() {
-  std::error_code ignored;
-  // Read-only files (the tests make some) must not keep the folder from going.
-  for (const auto& entry : fs::recursive_directory_iterator(root_, ignored)) {
-    fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-  }
-  fs::remove_all(root_, ignored);
-}
+InstallationTest::~InstallationTest() = default;
 
 void InstallationTest::build(const std::string& description) {
-  tree_ = buildSampleTree(description, root_);
+  tree_ = buildSampleTree(description, root());
   ASSERT_TRUE(tree_.ok) << tree_.error;
   fs::create_directories(root_ / "TEMP");
   fs::create_directories(root_ / "DUPES");
@@ -57,7 +35,7 @@ ChildRunResult InstallationTest::run(const std::vector<std::string>& parameters,
   request.timeoutSeconds = timeoutSeconds;
   request.program = MELDITOR_BINARY;
   request.arguments = parameters;
-  request.workingDirectory = root_.string();
+  request.workingDirectory = root().string();
   request.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
   request.environment["QUORVANE"] = tree_.quorvane;
   if (!tree_.mlddrives.empty()) request.environment["MLDDRIVES"] = tree_.mlddrives;

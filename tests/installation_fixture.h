@@ -15,6 +15,7 @@
 #include "records/file_index_record.h"
 #include "records/file_record.h"
 #include "host/child_run.h"
+#include "host/scoped_temp_dir.h"
 #include "tools/sample_tree.h"
 
 class InstallationTest : public ::testing::Test {
@@ -41,7 +42,7 @@ class InstallationTest : public ::testing::Test {
   // row (a last row without line end included).
   static std::vector<std::string> rows(const ChildRunResult& result);
 
-  std::filesystem::path path(const std::string& relative) const { return root_ / relative; }
+  std::filesystem::path path(const std::string& relative) const { return root() / relative; }
   // The rows of an entry-by-entry toss: from the first "File: " row up to the first
   // "Removing: " row of a list.
   static std::vector<std::string> entryRows(const ChildRunResult& result);
@@ -62,10 +63,10 @@ class InstallationTest : public ::testing::Test {
   // line's weekday and date by "<date>", so that runs compare across clocks.
   static std::string maskTimes(const std::string& text);
 
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return root_.path(); }
   const SampleTreeResult& tree() const { return tree_; }
 
  private:
-  std::filesystem::path root_ = {};
+  ScopedTempDir root_{"mlde2e-"};
   SampleTreeResult tree_ = {};
 };

@@ -1,6 +1,8 @@
 // The whole toss of the sample installation with one fault at each file-system call in
 // turn: the call fails, a write is short (a full disk), or the process stops just before
-// the call (the disk then holds what it held at that moment). After each faulted run the
+// the call (the disk then holds what it held at that moment); then at each child the run
+// starts (it cannot start, or it is killed) and at each write of the console (it fails,
+// which ends the run with 101). After each faulted run the
 // store files hold whole records, every chain stays inside its .FBE and no list is gone
 // before its entries are in FILES.IDX; a second run without faults then leaves the file
 // base a run without faults leaves: nothing lost, nothing twice.
@@ -10,6 +12,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -18,7 +21,7 @@
 
 #include "driver/program.h"
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
@@ -30,7 +33,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class Fault { kFails, kShortWrite, kStops };
+enum class Fault { kFails, kShortWrite, kStops, kChildCannotStart, kChildKilled, kConsoleFails };
+
+// Each fault with the name the failures give it.
+struct SweptFault {
+  Fault fault;
+  const char* name;
+};
+constexpr SweptFault kSweptFaults[] = {
+    {Fault::kFails, "failing call"},
+    {Fault::kShortWrite, "short write"},
+    {Fault::kStops, "stopped call"},
+    {Fault::kChildCannotStart, "child that cannot start"},
+    {Fault::kChildKilled, "killed child"},
+    {Fault::kConsoleFails, "failing console write"},
+};
 
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -91,43 +108,53 @@ class WholeRunFaultSweep : public ::testing::Test {
     return text;
   }
 
-  // One toss of the tree with -T, the fault (if any) armed at call n. The exit code, or
-  // -1 when the run was stopped.
+  // One toss of the tree with -T, the fault armed at the nth call of its kind (none for
+  // n = 0); *calls tells how many calls of that kind the run made. The exit code, or -1
+  // when the run was stopped.
   int toss(Fault fault, int n, int* calls) {
     host_.environment.variables = {{"QUORVANE", inBbs(tree_.quorvane)},
                                    {"TEMP", bbs().string() + "/TEMP/"},
                                    {"MLDDUPE", "C:\\DUPES\\"}};
     host_.environment.params = {"-T"};
     host_.setDrives(inBbs(tree_.mlddrives));
-    SpyFileSystem spy(host_.host().files);
-    *calls = 0;
-    bool armed = n > 0;
-    // Counts the call and tells whether the fault falls on it. A stop takes a copy of the
-    // disk as it is before the call, which stands for the disk after the run afterwards.
+    FaultingFileSystem files(host_.host().files);
+    // A count that never comes when there is no fault.
+    int at = n > 0 ? n : std::numeric_limits<int>::max();
+    // A stop takes a copy of the disk as it is before the call, which stands for the disk
+    // after the run afterwards.
     bool stopped = false;
-    auto hits = [&]() {
-      if (++*calls != n || !armed) return false;
-      if (fault != Fault::kStops) return true;
-      fs::remove_all(host_.root() / "stopped");
-      fs::copy(bbs(), host_.root() / "stopped", fs::copy_options::recursive);
-      stopped = true;
-      return false;
-    };
-    // Every call counts; a short write falls on writes alone.
-    spy.failOpen = [&](const std::string& operation, std::string_view path) {
-      if (!hits() || fault == Fault::kShortWrite) return Status::success();
-      return Status::failure(DosError::kAccessDenied, operation, std::string(path));
-    };
-    spy.failRead = [&](const std::string&, std::uint64_t) {
-      return hits() && fault != Fault::kShortWrite;
-    };
-    spy.limitWrite = [&](const std::string&, std::uint64_t,
-                         std::size_t sizeBytes) -> std::optional<std::size_t> {
-      if (!hits()) return std::nullopt;
-      return fault == Fault::kShortWrite ? sizeBytes / 3 : 0;
-    };
-    Host host = host_.hostWith(spy);
+    switch (fault) {
+      case Fault::kFails:
+        files.arm({.kind = FaultKind::kFail, .atCall = at});
+        break;
+      case Fault::kShortWrite:
+        files.arm({.kind = FaultKind::kShortWrite, .calls = FileCall::kWrite, .atCall = at});
+        break;
+      case Fault::kStops:
+        files.arm({.kind = FaultKind::kStop, .atCall = at, .onStop = [&] {
+                     fs::remove_all(host_.root() / "stopped");
+                     fs::copy(bbs(), host_.root() / "stopped", fs::copy_options::recursive);
+                     stopped = true;
+                   }});
+        break;
+      case Fault::kChildCannotStart:
+        host_.spawner.failChild(RecordingSpawner::ChildFault::kCannotStart, at);
+        break;
+      case Fault::kChildKilled:
+        host_.spawner.failChild(RecordingSpawner::ChildFault::kKilled, at);
+        break;
+      case Fault::kConsoleFails:
+        host_.screen.failWrite(at);
+        break;
+    }
+    Host host = host_.hostWith(files);
     int exit = host_.runUntilExit([&] { runProgram(host); });
+    bool childFault = fault == Fault::kChildCannotStart || fault == Fault::kChildKilled;
+    *calls = fault == Fault::kConsoleFails ? host_.screen.writes
+             : childFault                  ? host_.spawner.children
+                                           : files.counted;
+    host_.spawner.failChild(RecordingSpawner::ChildFault::kNone, 0);
+    host_.screen.failWrite(0);
     if (!stopped) return exit;
     fs::remove_all(bbs());
     fs::rename(host_.root() / "stopped", bbs());
@@ -248,21 +275,31 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
   int calls = 0;
   ASSERT_EQ(toss(Fault::kFails, 0, &calls), 0);
   const FileBase expected = fileBase();
-  const int callsOfARun = calls;
-  ASSERT_GT(callsOfARun, 50);
+  ASSERT_GT(calls, 50);
   ASSERT_EQ(expected.lists.size(), 0u);
 
-  for (Fault fault : {Fault::kFails, Fault::kShortWrite, Fault::kStops}) {
+  for (const auto& [fault, name] : kSweptFaults) {
+    resetTree();
+    int callsOfARun = 0;
+    ASSERT_EQ(toss(fault, 0, &callsOfARun), 0) << name;
+    ASSERT_GT(callsOfARun, 0) << name << ": the run makes no such call";
     int faultsMet = 0;
     for (int n = 1; n <= callsOfARun; ++n) {
-      std::string at = std::string(fault == Fault::kFails        ? "failing"
-                                   : fault == Fault::kShortWrite ? "short"
-                                                                 : "stopped") +
-                       " call " + std::to_string(n);
+      std::string at = std::string(name) + " " + std::to_string(n);
       resetTree();
       int made = 0;
-      (void)toss(fault, n, &made);
+      int exit = toss(fault, n, &made);
       faultsMet += made >= n ? 1 : 0;
+      // A child's fault costs that entry its description from the archive, never the run;
+      // a console that cannot show the run ends it as a failed write does.
+      if (fault == Fault::kChildCannotStart || fault == Fault::kChildKilled) {
+        EXPECT_EQ(exit, 0) << at;
+      }
+      if (fault == Fault::kConsoleFails) {
+        EXPECT_EQ(exit, DosError::kDiskWrite) << at;
+        ASSERT_FALSE(host_.screen.errors.empty()) << at;
+        EXPECT_EQ(host_.screen.errors.back(), lostOutputReport()) << at;
+      }
       expectSound(at);
       int again = 0;
       EXPECT_EQ(toss(fault, 0, &again), 0) << at << ": the second run";
@@ -270,7 +307,7 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
       expectComplete(expected, at);
       if (HasFatalFailure()) return;
     }
-    EXPECT_EQ(faultsMet, callsOfARun);
+    EXPECT_EQ(faultsMet, callsOfARun) << name;
   }
 }
 

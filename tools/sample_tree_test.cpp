@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
+#include "host/scoped_temp_dir.h"
 #include <string>
 
 namespace {
@@ -14,13 +14,8 @@ namespace fs = std::filesystem;
 
 class SampleTreeTest : public ::testing::Test {
  protected:
-  SampleTreeTest()
-      : root_(fs::temp_directory_path() / ("mldsample-" + std::to_string(std::random_device{}()))) {}
-  ~SampleTreeTest() override {
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
-  }
-  fs::path root_;
+  ScopedTempDir dir_{"mldsample-"};
+  fs::path root_ = dir_ / "tree";
 };
 
 TEST_F(SampleTreeTest, MalformedLinesAreNamedNotThrown) {

@@ -14,7 +14,7 @@
 
 #include "host/fake_host.h"
 #include "support/run_end.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 #include "tools/sample_tree.h"
 
 namespace {
@@ -32,7 +32,7 @@ endlist
 )",
                                           t.root());
   ASSERT_TRUE(tree.ok) << tree.error;
-  SpyFileSystem spy(t.host().files);
+  FaultingFileSystem spy(t.host().files);
   spy.failOpen = [](const std::string& operation, std::string_view path) {
     bool list = path.size() >= 9 && path.substr(path.size() - 9) == "FILES.BBS";
     return operation == "remove" && list
@@ -100,7 +100,7 @@ index OLD.ZIP 0
   // As a sysop's files are: last changed well before the run.
   settle(t.path("DATA/FILES.IDX"));
   settle(t.path("FILES/UTIL"));
-  SpyFileSystem spy(t.host().files);
+  FaultingFileSystem spy(t.host().files);
   int presenceChecks = 0;
   spy.failOpen = [&](const std::string& operation, std::string_view path) {
     bool listed = operation == "open" && path.size() > 5 &&

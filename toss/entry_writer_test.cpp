@@ -20,7 +20,7 @@
 #include "filebase/store_file.h"
 #include "host/fake_host.h"
 #include "tests/record_bytes.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 
 namespace fs = std::filesystem;
 
@@ -133,7 +133,7 @@ class EntryWriterTest : public ::testing::Test {
   }
 
   TestHost testHost;
-  SpyFileSystem spy{testHost.host().files};
+  FaultingFileSystem spy{testHost.host().files};
   Host host = testHost.hostWith(spy);
   RunOptions options;
   HostConfig config;
@@ -160,37 +160,27 @@ void PrintTo(const SweepCase& c, std::ostream* out) { *out << c.label; }
 class EntryWriterFaultSweep : public EntryWriterTest,
                               public ::testing::WithParamInterface<SweepCase> {
  protected:
-  // Arms the fault at call n; *fired tells whether the run reached it.
-  void arm(Fault fault, int n, int* calls, bool* fired) {
-    spy.limitWrite = nullptr;
-    spy.failOpen = nullptr;
-    if (fault == Fault::kOpenFails) {
-      spy.failOpen = [=](const std::string& operation, std::string_view path) {
-        if (++*calls != n) return Status::success();
-        *fired = true;
-        return Status::failure(DosError::kAccessDenied, operation, std::string(path));
-      };
-      return;
-    }
-    auto freeBytes = std::make_shared<std::uint64_t>(100);
-    spy.limitWrite = [=](const std::string& path, std::uint64_t offset,
-                         std::size_t sizeBytes) -> std::optional<std::size_t> {
-      int call = ++*calls;
-      if (fault == Fault::kDiskFull) {
-        if (call < n) return std::nullopt;
-        std::error_code error;
-        std::uint64_t end = fs::file_size(path, error);
-        if (offset + sizeBytes <= end) return std::nullopt;  // room inside the file
+  // Arms the fault at the nth call of its kind.
+  void arm(Fault fault, int n) {
+    switch (fault) {
+      case Fault::kWriteFails:
+        spy.arm({.kind = FaultKind::kFail, .calls = FileCall::kWrite, .atCall = n});
+        return;
+      case Fault::kWriteShort:
+        spy.arm({.kind = FaultKind::kShortWrite, .calls = FileCall::kWrite, .atCall = n});
+        return;
+      case Fault::kDiskFull:
         // The disk has 100 bytes left: less than any record but an index record.
-        std::uint64_t growth = std::min<std::uint64_t>(offset + sizeBytes - end, *freeBytes);
-        *freeBytes -= growth;
-        *fired = true;
-        return static_cast<std::size_t>(end - std::min(offset, end) + growth);
-      }
-      if (call != n) return std::nullopt;
-      *fired = true;
-      return fault == Fault::kWriteFails ? 0 : sizeBytes / 3;
-    };
+        spy.arm({.kind = FaultKind::kDiskFull, .calls = FileCall::kWrite, .atCall = n,
+                 .persist = true, .roomBytes = 100});
+        return;
+      case Fault::kOpenFails:
+        spy.arm({.kind = FaultKind::kFail,
+                 .calls = FileCall::kOpen | FileCall::kCreate | FileCall::kRemove |
+                          FileCall::kRename | FileCall::kMakeDirectory | FileCall::kPresence,
+                 .atCall = n});
+        return;
+    }
   }
 };
 
@@ -210,13 +200,11 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     TossState state{context};
     prepareEntry(state, c.route);
     std::optional<std::int32_t> refreshing = c.route.refreshedRecord();
-    int calls = 0;
-    bool fired = false;
-    arm(c.fault, n, &calls, &fired);
+    arm(c.fault, n);
     Status status = writeEntry(state);
     int exit = status.ok() ? -1 : status.code;
-    spy.limitWrite = nullptr;
-    spy.failOpen = nullptr;
+    bool fired = spy.fired;
+    spy.disarm();
     std::string at = std::string(c.label) + ", fault at call " + std::to_string(n);
 
     faultsMet += fired ? 1 : 0;

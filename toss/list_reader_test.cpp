@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "host/memory_file_system.h"
 
 namespace {
 
@@ -266,36 +267,15 @@ TEST_F(ListReaderTest, WrapNeverWritesBeyondSlot50) {
   EXPECT_EQ(state.descLines[50], std::string(44, 'x'));
 }
 
-// A list file whose reads fail after the first block.
-class FailingFile : public File {
- public:
-  Status readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) override {
-    *got = 0;
-    if (offset != 0) return Status::failure(DosError::kDiskRead, "read", path_);
-    std::string first = "A.ZIP x\r\n";
-    std::fill(buffer.begin(), buffer.end(), static_cast<std::uint8_t>(' '));
-    std::copy(first.begin(), first.end(), buffer.begin());
-    *got = buffer.size();
-    return Status::success();
-  }
-  Status writeAt(std::uint64_t, std::span<const std::uint8_t>, std::size_t* put) override {
-    *put = 0;
-    return Status::failure(DosError::kAccessDenied, "write", path_);
-  }
-  Status size(std::uint64_t* sizeBytes) override {
-    *sizeBytes = 0;
-    return Status::success();
-  }
-  Status truncate(std::uint64_t) override { return Status::success(); }
-  const std::string& path() const override { return path_; }
-
- private:
-  std::string path_ = "FILES.BBS";
-};
-
 TEST_F(ListReaderTest, ReadErrorEndsTheRunWithItsNumber) {
-  FailingFile file;
-  TextFileReader reader(file);
+  // The reads fail after the first line.
+  MemoryFileSystem files;
+  files.addFile("FILES.BBS", "A.ZIP x\r\nB.ZIP y\r\n");
+  files.readLimitBytes = 9;
+  files.failReadsFrom = 9;
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(files.open("FILES.BBS", OpenMode::kRead, &file).ok());
+  TextFileReader reader(*file);
   TossState state(context);
   EXPECT_EQ(readEntry(state, reader).code, DosError::kDiskRead);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
-#include "host/fake_spy_files.h"
+#include "host/faulting_file_system.h"
 #include "records/area_index_record.h"
 #include "records/area_record.h"
 #include "records/ext_desc_record.h"
@@ -209,12 +209,12 @@ TEST_F(FileBaseCheckTest, AFailedOpenOrReadIsNamedNotTakenForEmpty) {
   lay(base);
   struct Case {
     const char* what;
-    std::function<void(SpyFileSystem&)> fault;
+    std::function<void(FaultingFileSystem&)> fault;
     std::string line;
   };
   const std::vector<Case> cases = {
       {"the .FB will not open",
-       [](SpyFileSystem& files) {
+       [](FaultingFileSystem& files) {
          files.failOpen = [](const std::string&, std::string_view path) {
            return path.ends_with("UTIL.FB") ? Status::failure(5, "open", std::string(path))
                                             : Status::success();
@@ -222,7 +222,7 @@ TEST_F(FileBaseCheckTest, AFailedOpenOrReadIsNamedNotTakenForEmpty) {
        },
        "UTIL.FB: cannot be read (DOS error 5)"},
       {"a .FB read fails past the first block",
-       [](SpyFileSystem& files) {
+       [](FaultingFileSystem& files) {
          files.failRead = [](const std::string& path, std::uint64_t offset) {
            return path.ends_with("UTIL.FB") && offset > 0;
          };
@@ -230,7 +230,7 @@ TEST_F(FileBaseCheckTest, AFailedOpenOrReadIsNamedNotTakenForEmpty) {
        "UTIL.FB: cannot be read at record " + std::to_string(65536 / FileRecord::kSize) +
            " (DOS error 100)"},
       {"a .FBE read fails",
-       [](SpyFileSystem& files) {
+       [](FaultingFileSystem& files) {
          files.failRead = [](const std::string& path, std::uint64_t) {
            return path.ends_with("UTIL.FBE");
          };
@@ -238,7 +238,7 @@ TEST_F(FileBaseCheckTest, AFailedOpenOrReadIsNamedNotTakenForEmpty) {
        "UTIL.FBE record 0: cannot be read (DOS error 100)"},
   };
   for (const Case& c : cases) {
-    SpyFileSystem files(t.host().files);
+    FaultingFileSystem files(t.host().files);
     c.fault(files);
     ViewOutput check = checkFileBase(files, dataDir);
     EXPECT_EQ(check.exitCode, 1) << c.what;

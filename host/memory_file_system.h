@@ -1,10 +1,12 @@
-// A file system in memory for the fuzz targets: files are byte strings under their exact
-// path texts, directories a set of path texts. It remembers what the code under test did
-// to it: every byte range read, and every attempt to change anything, which it refuses
-// with "access denied" unless it is made writable (then files can be created, written and
-// cut, never removed). A read may be made to hand out fewer bytes than asked, as a host is
-// allowed to, or to fail from a given byte on. Each file has a version, its modification
-// time as the facts tell it, which every write moves on.
+// A file system in memory for tests and fuzz targets: files are byte strings under their
+// exact path texts, directories a set of path texts. It remembers what the code under test
+// did to it: the files it read, created and removed, every byte range read and every
+// attempt to change anything. It keeps a clock of its own that only the test moves on
+// (tick()); a change stamps the file with it, and always moves the stamp on. Made
+// read-only (writable = false), it refuses every change with "access denied". A file that
+// is open cannot be removed or renamed, as DOS with file sharing answers. A read may be
+// made to hand out fewer bytes than asked, as a host is allowed to, or to fail from a given
+// byte on.
 #pragma once
 
 #include <cstddef>
@@ -19,48 +21,42 @@
 
 #include "host/file_system.h"
 
-class MemoryFileSystem;
-
-// An open file of a MemoryFileSystem, reading from the bytes the file system holds.
-class MemoryFile : public File {
- public:
-  MemoryFile(MemoryFileSystem& owner, std::string path, std::vector<std::uint8_t>& bytes)
-      : owner_(owner), path_(std::move(path)), bytes_(bytes) {}
-
-  Status readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) override;
-  Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
-                 std::size_t* put) override;
-  Status size(std::uint64_t* sizeBytes) override;
-  Status facts(FileFacts* out) override;
-  Status truncate(std::uint64_t sizeBytes) override;
-  const std::string& path() const override { return path_; }
-
- private:
-  MemoryFileSystem& owner_;
-  std::string path_;
-  std::vector<std::uint8_t>& bytes_;
-};
-
 class MemoryFileSystem : public FileSystem {
  public:
+  static constexpr std::int64_t kTickNs = 2'000'000'000;  // a DOS stamp's two seconds
+
   std::map<std::string, std::vector<std::uint8_t>, std::less<>> files = {};
   std::set<std::string, std::less<>> directories = {};
+  // Each file's modification time as its facts tell it, nanoseconds on this clock.
   std::map<std::string, std::int64_t, std::less<>> versions = {};
-  bool writable = false;
+  bool writable = true;
+  std::int64_t nowNs = kTickNs;
 
   // At most this many bytes come back from one read (0: as many as asked).
   std::size_t readLimitBytes = 0;
   // A read that would hand out this byte or any after it fails with a disk read error.
   std::uint64_t failReadsFrom = ~std::uint64_t{0};
+
   // What the code under test did.
+  std::set<std::string, std::less<>> read = {};  // files whose bytes a read handed out
+  std::vector<std::string> created = {};        // in order, a name once per create
+  std::vector<std::string> removed = {};        // in order
   std::uint64_t furthestReadByte = 0;  // one past the last byte any read handed out
   std::uint64_t bytesRead = 0;
-  int opens = 0;
-  int changes = 0;  // create, write, truncate, remove, directory made or emptied
+  struct Opened {
+    std::string path = {};
+    OpenMode mode = OpenMode::kRead;
+  };
+  std::vector<Opened> opened = {};  // every open asked for, in order
+  int changes = 0;  // create, write, truncate, remove, rename, directory made or emptied
 
-  void addFile(std::string_view path, std::span<const std::uint8_t> bytes) {
-    files[std::string(path)] = std::vector<std::uint8_t>(bytes.begin(), bytes.end());
-  }
+  void tick(std::int64_t ns = kTickNs) { nowNs += ns; }
+  void addFile(std::string_view path, std::span<const std::uint8_t> bytes);
+  void addFile(std::string_view path, std::string_view text);
+  // The file's bytes as text; empty when there is no such file.
+  std::string text(std::string_view path) const;
+  // How many files handed out are open still.
+  int openFiles() const;
   // The facts of a file as the host would give them (the inode tells files apart).
   FileFacts factsOf(std::string_view path);
 
@@ -71,9 +67,9 @@ class MemoryFileSystem : public FileSystem {
   // No other program shares these files: the lock is always taken at once.
   Status lockFile(std::string_view path, std::uint64_t waitMs,
                   std::unique_ptr<FileLock>* lock) override;
+  // A pattern finds the one file it names; wildcards are not matched.
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
-  bool opensForReadWrite(std::string_view path) override { return files.count(path) != 0; }
   bool isDirectory(std::string_view path) override { return directories.count(path) != 0; }
   bool sameFile(std::string_view first, std::string_view second) override {
     return first == second && files.count(first) != 0;
@@ -93,10 +89,13 @@ class MemoryFileSystem : public FileSystem {
   static Status refused(std::string_view operation, std::string_view path) {
     return Status::failure(DosError::kAccessDenied, std::string(operation), std::string(path));
   }
-  // Counts a change, and tells whether it may be made.
-  bool change(std::string_view path) {
-    ++changes;
-    ++versions[std::string(path)];
-    return writable;
-  }
+  // Counts a change and stamps the file, and tells whether it may be made.
+  bool change(std::string_view path);
+  bool isOpen(std::string_view path) const;
+  // Drops the names inside a directory, and the directory unless it is kept; false, with
+  // nothing dropped, while a file inside is open.
+  bool dropTree(std::string_view path, bool keepDirectory);
+
+  std::map<std::string, int, std::less<>> openCounts_ = {};
+  int privateDirectories_ = 0;
 };
