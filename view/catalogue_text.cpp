@@ -1,0 +1,124 @@
+#include "view/catalogue_text.h"
+
+#include <cstdio>
+
+#include "support/text_helpers.h"
+#include "view/record_dates.h"
+#include "view/shown_text.h"
+
+namespace {
+
+constexpr std::size_t kNameWidth = 12;
+// Name, a blank, the size in ten columns, a blank, the date in eight, two blanks.
+constexpr std::size_t kDescriptionColumn = kNameWidth + 1 + 10 + 1 + 8 + 2;
+constexpr std::size_t kRuleWidth = kDescriptionColumn + 45;
+
+struct Totals {
+  std::int64_t files = 0;
+  std::int64_t bytes = 0;
+};
+
+class CatalogueWriter {
+ public:
+  CatalogueWriter(const CatalogueOptions& options, TextSink& sink)
+      : sink_(sink), form_{options.utf8, false},
+        lineEnd_(options.utf8 ? "\n" : "\r\n") {}
+
+  void line(std::string_view text) {
+    buffer_.append(text).append(lineEnd_);
+    if (buffer_.size() >= ReplacingFile::kBlockBytes) (void)flush();
+  }
+  std::string record(std::string_view text) const { return shown(text, form_); }
+  std::string recordPadded(std::string_view text, std::size_t width) const {
+    return shownPadded(text, width, form_);
+  }
+  Status flush() {
+    if (status_.ok() && !buffer_.empty()) status_ = sink_.write(buffer_);
+    buffer_.clear();
+    return status_;
+  }
+
+ private:
+  TextSink& sink_;
+  TextForm form_;
+  const char* lineEnd_;
+  std::string buffer_ = {};
+  Status status_ = {};
+};
+
+std::string sizeColumn(const PublishedFile& file) {
+  char text[16];
+  if (file.offline()) return "   offline";
+  std::snprintf(text, sizeof text, "%10d", file.record.size);
+  return text;
+}
+
+std::string totalText(const Totals& totals) {
+  return std::to_string(totals.files) + (totals.files == 1 ? " file, " : " files, ") +
+         std::to_string(totals.bytes) + (totals.bytes == 1 ? " byte" : " bytes");
+}
+
+}  // namespace
+
+PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
+                                  const CatalogueOptions& options, TextSink& sink) {
+  PublishOutcome outcome;
+  CatalogueWriter out(options, sink);
+  const std::string rule(kRuleWidth, '-');
+  if (!options.bbsName.empty()) out.line(out.record(options.bbsName));
+  out.line(options.since ? "New files since " + usDate(*options.since) + ", as of " +
+                               usDate(options.today)
+                         : "All files as of " + usDate(options.today));
+  out.line("");
+
+  Totals all;
+  std::int64_t areasShown = 0;
+  std::string readError;
+  std::string why = forEachArea(files, dataDir, [&](std::int64_t areaNo, const AreaRecord& area) {
+    Totals totals;
+    const std::string number = std::to_string(areaNo + 1);
+    auto heading = [&] {
+      out.line("Area " + number + ": " + out.record(stripColourCodes(area.areaName).view()));
+      out.line(rule);
+    };
+    if (!options.since) heading();
+    readError = forEachFile(files, area, [&](const PublishedFile& file) {
+      if (options.since && file.record.uploadDate < *options.since) return;
+      if (options.since && totals.files == 0) heading();
+      ++totals.files;
+      if (!file.offline() && file.record.size > 0) totals.bytes += file.record.size;
+      out.line(out.recordPadded(dosFileName(file.record.name.view()), kNameWidth) + " " +
+               sizeColumn(file) + " " + usDate(file.record.uploadDate) + "  " +
+               out.record(file.lines.front()));
+      for (std::size_t k = 1; k < file.lines.size(); ++k) {
+        out.line(std::string(kDescriptionColumn, ' ') + out.record(file.lines[k]));
+      }
+    });
+    if (!readError.empty()) return false;
+    if (options.since && totals.files == 0) return true;
+    if (totals.files == 0) out.line("(no files)");
+    out.line(rule);
+    out.line("Area " + number + ": " + totalText(totals));
+    out.line("");
+    ++areasShown;
+    all.files += totals.files;
+    all.bytes += totals.bytes;
+    return true;
+  });
+  if (why.empty()) why = readError;
+  if (!why.empty()) {
+    outcome.errors = "mldview: " + why + "\n";
+    outcome.exitCode = 2;
+    return outcome;
+  }
+  out.line("Total: " + totalText(all) + " in " + std::to_string(areasShown) +
+           (areasShown == 1 ? " area" : " areas"));
+  Status written = out.flush();
+  if (written.ok()) written = sink.finish();
+  if (!written.ok()) {
+    outcome.errors = "mldview: cannot write " + written.path + " (DOS error " +
+                     std::to_string(written.code) + ")\n";
+    outcome.exitCode = 2;
+  }
+  return outcome;
+}
