@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cp437.h"
 #include "records/ext_desc_record.h"
 #include "records/file_record.h"
 #include "tests/installation_fixture.h"
@@ -253,6 +254,128 @@ TEST_F(PublishTest, HtmlWritesAPagePerAreaAndAnIndex) {
   EXPECT_NE(util.find("&lt;script&gt;x&lt;/script&gt;&quot;&#39;&amp;amp;"), std::string::npos);
   EXPECT_EQ(util.find("<script"), std::string::npos);
   EXPECT_EQ(view({"html", path("NOWHERE").string()}).exitCode, 2);
+}
+
+// The first headless Chromium of Debian's packages that is installed, or empty.
+std::string headlessBrowser() {
+  for (const char* candidate : {"/usr/bin/chromium-headless-shell",
+                                "/usr/lib/chromium/chrome-headless-shell",
+                                "/usr/lib/chromium-headless-shell/chrome-headless-shell",
+                                "/usr/bin/chromium"}) {
+    if (fs::exists(candidate)) return candidate;
+  }
+  return {};
+}
+
+// The text a page shows, from the DOM the browser built: the tags left out, the
+// character references it writes back turned into their characters.
+std::string renderedText(const std::string& dom) {
+  std::string text;
+  bool inTag = false;
+  for (char c : dom) {
+    if (c == '<') inTag = true;
+    if (!inTag) text += c;
+    if (c == '>') inTag = false;
+  }
+  std::string out;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    bool replaced = false;
+    for (auto [reference, character] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                        {"&nbsp;", "\u00a0"}, {"&amp;", "&"}}) {
+      std::string_view ref(reference);
+      if (text.compare(at, ref.size(), ref) == 0) {
+        out += character;
+        at += ref.size() - 1;
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) out += text[at];
+  }
+  return out;
+}
+
+std::size_t elementCount(const std::string& dom, const std::string& tag) {
+  std::size_t n = 0;
+  for (std::size_t at = dom.find("<" + tag); at != std::string::npos; at = dom.find("<" + tag, at + 1)) {
+    char after = at + tag.size() + 1 < dom.size() ? dom[at + tag.size() + 1] : ' ';
+    if (after == ' ' || after == '>') ++n;
+  }
+  return n;
+}
+
+// The pages in a real browser, with no network: each area page shows every record's name
+// and description lines as their text, the hostile ones included, and holds exactly the
+// elements the catalogue writes; the index links to every area page.
+TEST_F(PublishTest, PagesRenderEveryRecordAndNoHostileMarkupInABrowser) {
+  const std::string browser = headlessBrowser();
+  if (browser.empty()) {
+    GTEST_SKIP() << "no headless Chromium installed (scripts/install-deps installs "
+                    "chromium-headless-shell): the pages were not loaded in a browser";
+  }
+  build(sampleDescription());
+  ASSERT_EQ(run({"-T"}).exitCode, 0);
+  const std::vector<std::string> hostile = {
+      "<script>document.write('owned')</script>",
+      "\"><img src=x onerror=alert(1)>",
+      "</td></tr></table><b>bold</b>",
+      "&amp; &lt;b&gt; \xC9\xCD\xBB \xB3\xDB\xB0 caf\x82",
+      "|0BBlue `0CRed @X1FMCI ~01tilde",
+  };
+  for (std::size_t slot = 0; slot < hostile.size(); ++slot) {
+    setExtLine("UTIL", "QEDIT   .ZIP", slot, hostile[slot]);
+  }
+  fs::create_directories(path("WWW"));
+  ChildRunResult html = view({"html", path("WWW").string()});
+  ASSERT_EQ(html.exitCode, 0) << html.standardError;
+
+  auto load = [&](const std::string& page) {
+    ChildRunRequest request;
+    request.program = browser;
+    request.arguments = {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
+                         "--proxy-server=127.0.0.1:9", "--host-resolver-rules=MAP * ~NOTFOUND",
+                         "--user-data-dir=" + path("PROFILE").string(), "--dump-dom",
+                         "file://" + path("WWW/" + page).string()};
+    request.environment = {{"HOME", path("PROFILE").string()}, {"PATH", "/usr/bin:/bin"}};
+    request.timeoutSeconds = 120;
+    ChildRunResult result = runChild(request);
+    EXPECT_TRUE(result.started && !result.timedOut) << page;
+    EXPECT_NE(result.standardOutput.find("</html>"), std::string::npos)
+        << page << ": " << result.standardError;
+    return result.standardOutput;
+  };
+
+  const std::map<std::string, std::string> pages = {
+      {"area-1.html", "UTIL"}, {"area-2.html", "GAMES"}, {"area-3.html", "CDROM"}};
+  for (const auto& [page, base] : pages) {
+    const std::string dom = load(page);
+    const std::string text = renderedText(dom);
+    std::vector<Carried> records = carried(base);
+    for (const Carried& record : records) {
+      std::string name = record.name;
+      name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+      EXPECT_NE(text.find(name), std::string::npos) << page << ": " << name;
+      for (const std::string& line : record.lines) {
+        EXPECT_NE(text.find(cp437ToUtf8(line)), std::string::npos) << page << ": " << line;
+      }
+    }
+    // One row a record under the heading row, four cells in each, and nothing else.
+    EXPECT_EQ(elementCount(dom, "tr"), records.size() + 1) << page;
+    EXPECT_EQ(elementCount(dom, "td"), 4 * records.size()) << page;
+    for (const char* tag : {"script", "img", "b", "style", "iframe"}) {
+      EXPECT_EQ(elementCount(dom, tag), 0u) << page << " has a " << tag;
+    }
+    EXPECT_EQ(elementCount(dom, "table"), 1u) << page;
+    EXPECT_EQ(dom.find("owned</"), std::string::npos) << page;
+  }
+  EXPECT_NE(renderedText(load("area-1.html")).find("\u2554\u2550\u2557 \u2502\u2588\u2591 caf\u00e9"),
+            std::string::npos);
+
+  const std::string index = load("index.html");
+  for (const auto& [page, base] : pages) {
+    EXPECT_NE(index.find("<a href=\"" + page + "\">"), std::string::npos) << page;
+  }
+  EXPECT_EQ(elementCount(index, "a"), pages.size());
 }
 
 }  // namespace
