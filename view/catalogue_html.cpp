@@ -77,7 +77,18 @@ std::string writeError(const Status& status) {
 }  // namespace
 
 void appendHtmlText(std::string& out, std::string_view recordText) {
-  for (char c : recordText) {
+  for (std::size_t at = 0; at < recordText.size(); ++at) {
+    // Plain ASCII goes in runs.
+    std::size_t run = at;
+    while (run < recordText.size() && recordText[run] >= 0x20 && recordText[run] < 0x7F &&
+           recordText[run] != '&' && recordText[run] != '<' && recordText[run] != '>' &&
+           recordText[run] != '"' && recordText[run] != '\'') {
+      ++run;
+    }
+    out.append(recordText.substr(at, run - at));
+    if (run == recordText.size()) break;
+    at = run;
+    const char c = recordText[at];
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;

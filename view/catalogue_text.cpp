@@ -1,7 +1,5 @@
 #include "view/catalogue_text.h"
 
-#include <cstdio>
-
 #include "support/text_helpers.h"
 #include "view/record_dates.h"
 #include "view/shown_text.h"
@@ -47,10 +45,9 @@ class CatalogueWriter {
 };
 
 std::string sizeColumn(const PublishedFile& file) {
-  char text[16];
   if (file.offline()) return "   offline";
-  std::snprintf(text, sizeof text, "%10d", file.record.size);
-  return text;
+  std::string digits = std::to_string(file.record.size);
+  return digits.size() < 10 ? std::string(10 - digits.size(), ' ') + digits : digits;
 }
 
 std::string totalText(const Totals& totals) {

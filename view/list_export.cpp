@@ -31,7 +31,11 @@ PString<12> nameTakenBack(std::string_view shownName) {
 // A line end or a Ctrl-Z inside a text would end the line or the list where it stands;
 // a blank takes its place.
 void appendLineText(std::string& out, std::string_view text) {
-  for (char c : text) out += (c == '\r' || c == '\n' || c == '\x1a') ? ' ' : c;
+  std::size_t from = out.size();
+  out.append(text);
+  for (std::size_t at = from; at < out.size(); ++at) {
+    if (out[at] == '\r' || out[at] == '\n' || out[at] == '\x1a') out[at] = ' ';
+  }
 }
 
 }  // namespace

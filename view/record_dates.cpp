@@ -1,7 +1,5 @@
 #include "view/record_dates.h"
 
-#include <cstdio>
-
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -21,10 +19,16 @@ int numberOf(std::string_view digits) {
   return value;
 }
 
-std::string printed(const char* format, int a, int b, int c) {
-  char text[32];
-  std::snprintf(text, sizeof text, format, a, b, c);
-  return text;
+void appendDigits(std::string& out, int value, int width) {
+  char digits[12];
+  int n = 0;
+  unsigned v = static_cast<unsigned>(value < 0 ? 0 : value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0 && n < 12);
+  for (int k = n; k < width; ++k) out += '0';
+  while (n > 0) out += digits[--n];
 }
 
 }  // namespace
@@ -50,12 +54,24 @@ CalendarDay calendarDayOf(std::int32_t seconds) {
 
 std::string usDate(std::int32_t seconds) {
   CalendarDay d = calendarDayOf(seconds);
-  return printed("%02d-%02d-%02d", d.month, d.day, ((d.year % 100) + 100) % 100);
+  std::string out;
+  appendDigits(out, d.month, 2);
+  out += '-';
+  appendDigits(out, d.day, 2);
+  out += '-';
+  appendDigits(out, ((d.year % 100) + 100) % 100, 2);
+  return out;
 }
 
 std::string isoDate(std::int32_t seconds) {
   CalendarDay d = calendarDayOf(seconds);
-  return printed("%04d-%02d-%02d", d.year, d.month, d.day);
+  std::string out;
+  appendDigits(out, d.year, 4);
+  out += '-';
+  appendDigits(out, d.month, 2);
+  out += '-';
+  appendDigits(out, d.day, 2);
+  return out;
 }
 
 bool parseSince(std::string_view text, const DateTime& now,
