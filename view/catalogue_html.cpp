@@ -1,5 +1,6 @@
 #include "view/catalogue_html.h"
 
+#include <array>
 #include <vector>
 
 #include "host/cp437.h"
@@ -20,6 +21,14 @@ constexpr const char* kStyleSheet =
     "td.name, td.desc { font-family: monospace; white-space: pre-wrap; }\n"
     "tr.offline td { color: #888; }\n"
     "p.total { font-weight: bold; }\n";
+
+// Printable ASCII that HTML takes as it is.
+constexpr std::array<bool, 256> kPlainAscii = [] {
+  std::array<bool, 256> plain = {};
+  for (int c = 0x20; c < 0x7F; ++c) plain[static_cast<std::size_t>(c)] = true;
+  for (char c : {'&', '<', '>', '"', '\''}) plain[static_cast<std::uint8_t>(c)] = false;
+  return plain;
+}();
 
 struct AreaSummary {
   std::int64_t areaNo = 0;
@@ -80,11 +89,7 @@ void appendHtmlText(std::string& out, std::string_view recordText) {
   for (std::size_t at = 0; at < recordText.size(); ++at) {
     // Plain ASCII goes in runs.
     std::size_t run = at;
-    while (run < recordText.size() && recordText[run] >= 0x20 && recordText[run] < 0x7F &&
-           recordText[run] != '&' && recordText[run] != '<' && recordText[run] != '>' &&
-           recordText[run] != '"' && recordText[run] != '\'') {
-      ++run;
-    }
+    while (run < recordText.size() && kPlainAscii[static_cast<std::uint8_t>(recordText[run])]) ++run;
     out.append(recordText.substr(at, run - at));
     if (run == recordText.size()) break;
     at = run;
@@ -116,6 +121,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
   }
 
   std::vector<AreaSummary> areas;
+  DateTexts dates;
   std::string failure;
   std::string why = forEachArea(files, dataDir, [&](std::int64_t areaNo, const AreaRecord& area) {
     AreaSummary summary;
@@ -133,11 +139,14 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
       if (!file.offline() && file.record.size > 0) summary.bytes += file.record.size;
       if (!summary.any || file.record.uploadDate > summary.newest) summary.newest = file.record.uploadDate;
       summary.any = true;
-      row = file.offline() ? "<tr class=\"offline\">" : "<tr>";
-      row += "<td class=\"name\">" + html(dosFileName(file.record.name.view())) + "</td>";
-      row += "<td class=\"size\">" +
-             (file.offline() ? std::string("offline") : std::to_string(file.record.size)) + "</td>";
-      row += "<td>" + isoDate(file.record.uploadDate) + "</td><td class=\"desc\">";
+      row.assign(file.offline() ? "<tr class=\"offline\">" : "<tr>");
+      row += "<td class=\"name\">";
+      appendHtmlText(row, dosFileName(file.record.name.view()));
+      row += "</td><td class=\"size\">";
+      row += file.offline() ? std::string("offline") : std::to_string(file.record.size);
+      row += "</td><td>";
+      row += dates.iso(file.record.uploadDate);
+      row += "</td><td class=\"desc\">";
       for (std::size_t k = 0; k < file.lines.size(); ++k) {
         if (k > 0) row += "<br>";
         appendHtmlText(row, file.lines[k]);

@@ -23,8 +23,19 @@ class CatalogueWriter {
         lineEnd_(options.utf8 ? "\n" : "\r\n") {}
 
   void line(std::string_view text) {
-    buffer_.append(text).append(lineEnd_);
+    buffer_.append(text);
+    endLine();
+  }
+  // The line in the making: appended to in place, then ended.
+  std::string& text() { return buffer_; }
+  void endLine() {
+    buffer_.append(lineEnd_);
     if (buffer_.size() >= ReplacingFile::kBlockBytes) (void)flush();
+  }
+  void appendRecord(std::string_view recordText) { appendShown(buffer_, recordText, form_); }
+  void appendRecordPadded(std::string_view recordText, std::size_t width) {
+    appendShown(buffer_, recordText, form_);
+    if (recordText.size() < width) buffer_.append(width - recordText.size(), ' ');
   }
   std::string record(std::string_view text) const { return shown(text, form_); }
   std::string recordPadded(std::string_view text, std::size_t width) const {
@@ -44,10 +55,22 @@ class CatalogueWriter {
   Status status_ = {};
 };
 
-std::string sizeColumn(const PublishedFile& file) {
-  if (file.offline()) return "   offline";
-  std::string digits = std::to_string(file.record.size);
-  return digits.size() < 10 ? std::string(10 - digits.size(), ' ') + digits : digits;
+void appendSizeColumn(std::string& out, const PublishedFile& file) {
+  if (file.offline()) {
+    out.append("   offline");
+    return;
+  }
+  char digits[16];
+  std::size_t n = 0;
+  std::int64_t size = file.record.size;
+  std::uint64_t value = static_cast<std::uint64_t>(size < 0 ? -size : size);
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  if (size < 0) digits[n++] = '-';
+  if (n < 10) out.append(10 - n, ' ');
+  while (n > 0) out += digits[--n];
 }
 
 std::string totalText(const Totals& totals) {
@@ -69,6 +92,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
   out.line("");
 
   Totals all;
+  DateTexts dates;
   std::int64_t areasShown = 0;
   std::string readError;
   std::string why = forEachArea(files, dataDir, [&](std::int64_t areaNo, const AreaRecord& area) {
@@ -84,11 +108,18 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
       if (options.since && totals.files == 0) heading();
       ++totals.files;
       if (!file.offline() && file.record.size > 0) totals.bytes += file.record.size;
-      out.line(out.recordPadded(dosFileName(file.record.name.view()), kNameWidth) + " " +
-               sizeColumn(file) + " " + usDate(file.record.uploadDate) + "  " +
-               out.record(file.lines.front()));
+      out.appendRecordPadded(dosFileName(file.record.name.view()), kNameWidth);
+      out.text() += ' ';
+      appendSizeColumn(out.text(), file);
+      out.text() += ' ';
+      out.text() += dates.us(file.record.uploadDate);
+      out.text() += "  ";
+      out.appendRecord(file.lines.front());
+      out.endLine();
       for (std::size_t k = 1; k < file.lines.size(); ++k) {
-        out.line(std::string(kDescriptionColumn, ' ') + out.record(file.lines[k]));
+        out.text().append(kDescriptionColumn, ' ');
+        out.appendRecord(file.lines[k]);
+        out.endLine();
       }
     });
     if (!readError.empty()) return false;

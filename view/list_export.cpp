@@ -13,13 +13,47 @@ bool isContinuationChar(char c) {
   return c == ' ' || c == '+' || c == ':' || c == '>' || c == '|';
 }
 
+char upperCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
+
+void makeUpperCase(PString<12>& name) {
+  for (std::size_t i = 0; i < name.size(); ++i) name[i] = upperCase(name[i]);
+}
+
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (upperCase(a[i]) != upperCase(b[i])) return false;
+  }
+  return true;
+}
+
+// A name of one to eight characters, maybe a dot and up to three more, with no blank and
+// no directory part: the list reader's own name rules leave it as it stands.
+bool isPlainName(std::string_view name) {
+  std::size_t dot = name.find('.');
+  std::size_t base = dot == std::string_view::npos ? name.size() : dot;
+  std::size_t ext = dot == std::string_view::npos ? 0 : name.size() - dot - 1;
+  if (base == 0 || base > 8 || ext > 3) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    char c = name[i];
+    if (c == ' ' || c == '\\' || c == ':' || (c == '.' && i != dot)) return false;
+  }
+  return true;
+}
+
 // The name the list reader takes from an entry line that starts with `shownName`, in
 // the padded form, or empty when it takes the line for no entry.
 PString<12> nameTakenBack(std::string_view shownName) {
   if (shownName.empty() || isContinuationChar(shownName.front()) || shownName.front() == ';') {
     return {};
   }
-  PString<12> name = upperCaseText(dosFileNameOf(shownName.substr(0, kNameColumns)).view());
+  if (isPlainName(shownName)) {
+    PString<12> plain = shownName;
+    makeUpperCase(plain);
+    return paddedFileName(plain.view());
+  }
+  PString<12> name = dosFileNameOf(shownName.substr(0, kNameColumns));
+  makeUpperCase(name);
   if (name.empty() || name.front() == ' ') return {};
   for (std::size_t at = name.view().find(" ."); at != std::string_view::npos;
        at = name.view().find(" .")) {
@@ -40,33 +74,37 @@ void appendLineText(std::string& out, std::string_view text) {
 
 }  // namespace
 
-std::string listEntryText(const PublishedFile& file, std::string* whyNot) {
+bool appendListEntry(std::string& out, const PublishedFile& file, std::string* whyNot) {
   const std::string name = dosFileName(file.record.name.view());
   if (name.empty()) {
     *whyNot = "has no name";
-    return {};
+    return false;
   }
   PString<12> back = nameTakenBack(name);
-  if (back.empty() || upperCaseText(back.view()).view() !=
-                          upperCaseText(file.record.name.view()).view()) {
+  if (back.empty() || !sameIgnoringCase(back.view(), file.record.name.view())) {
     *whyNot = "has a name a FILES.BBS cannot hold";
-    return {};
+    return false;
   }
-  std::string out;
   appendLineText(out, name);
-  const std::string& main = file.lines.empty() ? std::string() : file.lines.front();
+  const std::string_view main = file.lines.empty() ? std::string_view() : file.lines.front().view();
   if (!main.empty()) {
     out.append(kDescriptionColumn - std::min(name.size(), kDescriptionColumn - 1), ' ');
     appendLineText(out, main);
   }
   out += "\r\n";
   for (std::size_t k = 1; k < file.lines.size(); ++k) {
-    const std::string& line = file.lines[k];
+    const std::string_view line = file.lines[k].view();
     // A line of one continuation character is the one such line the reader keeps whole.
     if (line.size() != 1 || !isContinuationChar(line.front())) out.append(kDescriptionColumn, ' ');
     appendLineText(out, line);
     out += "\r\n";
   }
+  return true;
+}
+
+std::string listEntryText(const PublishedFile& file, std::string* whyNot) {
+  std::string out;
+  if (!appendListEntry(out, file, whyNot)) out.clear();
   return out;
 }
 
@@ -83,23 +121,29 @@ PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::stri
   }
   const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
   Status written = Status::success();
+  std::string block;
   why = forEachFile(files, area, [&](const PublishedFile& file) {
     std::string whyNot;
-    std::string text = listEntryText(file, &whyNot);
-    if (text.empty()) {
+    const std::size_t mark = block.size();
+    if (!appendListEntry(block, file, &whyNot)) {
+      block.resize(mark);
       outcome.errors += "mldview: " + fbName + " record " + std::to_string(file.recordNo) + " " +
                         whyNot + " (" + shown(file.record.name.view(), TextForm{}) +
                         "); not exported\n";
       if (!dosFileName(file.record.name.view()).empty()) outcome.exitCode = 1;
       return;
     }
-    if (written.ok()) written = sink.write(text);
+    if (block.size() >= ReplacingFile::kBlockBytes) {
+      if (written.ok()) written = sink.write(block);
+      block.clear();
+    }
   });
   if (!why.empty()) {
     outcome.errors += "mldview: " + why + "\n";
     outcome.exitCode = 2;
     return outcome;
   }
+  if (written.ok() && !block.empty()) written = sink.write(block);
   if (written.ok()) written = sink.finish();
   if (!written.ok()) {
     outcome.errors += "mldview: cannot write " + written.path + " (DOS error " +

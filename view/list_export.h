@@ -16,6 +16,8 @@
 // entry of a list: *whyNot then says why (no name; a name the list reader would take as
 // another file or as no entry at all).
 std::string listEntryText(const PublishedFile& file, std::string* whyNot);
+// The same, appended to out; false (out unchanged) when the record cannot be an entry.
+bool appendListEntry(std::string& out, const PublishedFile& file, std::string* whyNot);
 
 struct PublishOutcome {
   int exitCode = 0;  // 0 all written; 1 some records left out; 2 nothing could be written

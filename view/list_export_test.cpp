@@ -7,7 +7,7 @@ namespace {
 PublishedFile fileOf(const char* paddedName, std::vector<std::string> lines) {
   PublishedFile file;
   file.record.name = paddedName;
-  file.lines = std::move(lines);
+  for (const std::string& line : lines) file.lines.emplace_back(line);
   return file;
 }
 

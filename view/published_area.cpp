@@ -70,10 +70,10 @@ std::string forEachFile(FileSystem& files, const AreaRecord& area,
     file.recordNo = at;
     file.record = decodeFileRecord(bytes);
     file.lines.clear();
-    file.lines.emplace_back(file.record.description.view());
+    file.lines.push_back(file.record.description);
     chains.walk(file.record.extDescIndex, static_cast<std::uint32_t>(at + 1),
                 [&file](const ExtDescRecord& ext) {
-                  for (const auto& line : ext.lines) file.lines.emplace_back(line.view());
+                  for (const auto& line : ext.lines) file.lines.push_back(line);
                 });
     while (file.lines.size() > 1 && file.lines.back().empty()) file.lines.pop_back();
     onFile(file);

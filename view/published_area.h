@@ -14,13 +14,14 @@
 #include "host/file_system.h"
 #include "records/area_record.h"
 #include "records/file_record.h"
+#include "support/pstring.h"
 
 struct PublishedFile {
   std::int64_t recordNo = 0;
   FileRecord record = {};
   // The main description first, then the extended lines; empty lines after the last
   // line with text are left out (they are the unused lines of the last .FBE record).
-  std::vector<std::string> lines = {};
+  std::vector<PString<45>> lines = {};
 
   bool offline() const { return (record.flags & FileFlag::kOffline) != 0; }
 };

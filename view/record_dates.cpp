@@ -74,6 +74,31 @@ std::string isoDate(std::int32_t seconds) {
   return out;
 }
 
+namespace {
+
+std::int64_t dayNumber(std::int32_t seconds) {
+  std::int64_t days = seconds / kSecondsPerDay;
+  return seconds % kSecondsPerDay < 0 ? days - 1 : days;
+}
+
+}  // namespace
+
+const std::string& DateTexts::us(std::int32_t seconds) {
+  if (dayNumber(seconds) != usDay_) {
+    usDay_ = dayNumber(seconds);
+    us_ = usDate(seconds);
+  }
+  return us_;
+}
+
+const std::string& DateTexts::iso(std::int32_t seconds) {
+  if (dayNumber(seconds) != isoDay_) {
+    isoDay_ = dayNumber(seconds);
+    iso_ = isoDate(seconds);
+  }
+  return iso_;
+}
+
 bool parseSince(std::string_view text, const DateTime& now,
                 const std::function<std::int32_t(const DateTime&)>& storedSeconds,
                 std::int32_t* since) {
