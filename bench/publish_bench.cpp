@@ -1,7 +1,8 @@
 // melditor_publish: times mldview's three publishing commands (export, allfiles, html)
 // over a file base of 1,000,000 records, beside a plain read of the same store files
 // (every byte of the .FB and .FBE read in 64 KiB blocks, as cat would), and prints each
-// time, its ratio to the read and whether it holds the target of at most three times it.
+// time, its ratio to the read and whether it holds the target of at most three times it;
+// and, for comparison, its ratio to the same read with every record decoded.
 // The file base is written record by record with the record codecs (not timed), in one
 // area: every record has a description line, every second one an .FBE record of two
 // further lines, every hundredth is offline. The read runs first, so every run meets
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,34 @@ double plainRead(const std::vector<fs::path>& files) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The same files read in the same blocks, each record decoded field by field with the
+// record codecs: what every command does before it writes a byte.
+double decodedRead(const std::vector<fs::path>& files) {
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::uint8_t> block(64 * 1024);
+  std::uint64_t sizes = 0;
+  for (std::size_t k = 0; k < files.size(); ++k) {
+    std::FILE* in = std::fopen(files[k].c_str(), "rb");
+    if (in == nullptr) return -1;
+    const std::size_t recordSize = k == 0 ? FileRecord::kSize : ExtDescRecord::kSize;
+    const std::size_t perBlock = block.size() / recordSize;
+    std::size_t got = 0;
+    while ((got = std::fread(block.data(), recordSize, perBlock, in)) > 0) {
+      for (std::size_t r = 0; r < got; ++r) {
+        std::span<const std::uint8_t> bytes(block.data() + r * recordSize, recordSize);
+        if (k == 0) {
+          sizes += static_cast<std::uint64_t>(decodeFileRecord(bytes).size);
+        } else {
+          sizes += decodeExtDescRecord(bytes).lines[0].size();
+        }
+      }
+    }
+    std::fclose(in);
+  }
+  if (sizes == 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 Timing timeView(const fs::path& root, const std::string& quorvane,
                 const std::vector<std::string>& arguments) {
   ChildRunRequest request;
@@ -127,6 +157,7 @@ int main(int argc, char** argv) {
     return fastest;
   };
   Timing read = bestOf([&] { return Timing{plainRead(stores), 0, true}; });
+  Timing decoded = bestOf([&] { return Timing{decodedRead(stores), 0, true}; });
   struct Row {
     const char* label;
     std::vector<std::string> arguments;
@@ -139,16 +170,21 @@ int main(int argc, char** argv) {
   };
   std::uintmax_t storeBytes = fs::file_size(stores[0]) + fs::file_size(stores[1]);
   std::printf("%d records, %.1f MB of .FB and .FBE\n", records, static_cast<double>(storeBytes) / 1e6);
-  std::printf("%-30s %9s %7s %9s %8s\n", "command", "seconds", "x read", "peak KB", "target");
-  std::printf("%-30s %9.3f %7s %9s %8s\n", "plain read of .FB and .FBE", read.seconds, "1.0", "-", "");
+  std::printf("%-30s %9s %7s %9s %9s %8s\n", "command", "seconds", "x read", "x decode", "peak KB",
+              "target");
+  std::printf("%-30s %9.3f %7s %9.1f %9s %8s\n", "plain read of .FB and .FBE", read.seconds, "1.0",
+              read.seconds / decoded.seconds, "-", "");
+  std::printf("%-30s %9.3f %7.1f %9s %9s %8s\n", "read, every record decoded", decoded.seconds,
+              decoded.seconds / read.seconds, "1.0", "-", "");
   bool allHeld = true;
   for (const Row& row : rows) {
     Timing t = bestOf([&] { return timeView(root, tree.quorvane, row.arguments); });
     double ratio = t.seconds / read.seconds;
     bool held = t.ok && ratio <= kTargetRatio;
     allHeld = allHeld && held;
-    std::printf("%-30s %9.3f %7.1f %9llu %8s\n", row.label, t.seconds, ratio,
-                static_cast<unsigned long long>(t.peakKb), held ? "held" : "MISSED");
+    std::printf("%-30s %9.3f %7.1f %9.1f %9llu %8s\n", row.label, t.seconds, ratio,
+                t.seconds / decoded.seconds, static_cast<unsigned long long>(t.peakKb),
+                held ? "held" : "MISSED");
   }
   std::error_code ignored;
   if (std::getenv("MLDPUBLISH_KEEP") == nullptr) fs::remove_all(root, ignored);
