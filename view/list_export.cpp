@@ -81,7 +81,8 @@ bool appendListEntry(std::string& out, const PublishedFile& file, std::string* w
     return false;
   }
   PString<12> back = nameTakenBack(name);
-  if (back.empty() || !sameIgnoringCase(back.view(), file.record.name.view())) {
+  if (back.empty() || !sameIgnoringCase(back.view(), file.record.name.view()) ||
+      name.find_first_of(std::string_view("\r\n\x1a", 3)) != std::string::npos) {
     *whyNot = "has a name a FILES.BBS cannot hold";
     return false;
   }

@@ -38,7 +38,7 @@ TEST(ListEntryText, WritesTheLinesTheListReaderTakesBack) {
 
 TEST(ListEntryText, LeavesOutWhatNoEntryLineCanName) {
   for (const char* name : {"", "        ", " LEAD   .ZIP", ";REM    .ZIP", "+PLUS   .ZIP",
-                           "DIR\\X   .ZIP", "C:FOO   .ZIP"}) {
+                           "DIR\\X   .ZIP", "C:FOO   .ZIP", "\x1a" "EOF   .ZIP", "A\rB    .ZIP"}) {
     std::string whyNot;
     EXPECT_EQ(listEntryText(fileOf(name, {"text"}), &whyNot), "") << name;
     EXPECT_NE(whyNot, "") << name;
