@@ -1,6 +1,7 @@
 // mldview over any file base: the check, and the areas, area and index views. The first
 // byte chooses the run: bits 0 and 1 the view shown beside the check (none, areas, the
-// area the input names, the index), bit 4 whether the output is taken in blocks, bit 5
+// area the input names, the index), bit 2 the publishing commands too (the export of
+// that area and the text catalogue, taken as they come, and the HTML form of its name), bit 4 whether the output is taken in blocks, bit 5
 // a terminal and bit 6 UTF-8 for the text form, bit 7 the installation's place. The
 // rest is the installation's files, each a tag byte, a 16-bit length and the bytes: tag 0 FAREAS.DAT,
 // 1 FAREAS.IDX, 2 FILES.IDX, 3 and 4 the .FB and .FBE of area (tag >> 3), 5 the area to
@@ -16,7 +17,9 @@
 // the output is well-formed and holds no C0 or C1 control character; outside it no byte
 // below 32, no 127, and on a terminal none from 128 to 159. Nothing is ever written; the check's exit code is 0 or 1, and 2 exactly when FAREAS.DAT
 // or FILES.IDX is missing; its last line counts the problems it listed; each view's code
-// is 0, or 2 when the file it shows is missing.
+// is 0, or 2 when the file it shows is missing. An export is lines that each end in CR LF,
+// with no Ctrl-Z; the catalogue holds no control byte but its line ends and ends with its
+// total when it could be read; HTML text holds no character that could start markup.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -36,7 +39,10 @@
 #include "host/fake_host.h"
 #include "host/faulting_file_system.h"
 #include "records/area_record.h"
+#include "view/catalogue_html.h"
+#include "view/catalogue_text.h"
 #include "view/file_base_view.h"
+#include "view/list_export.h"
 
 namespace {
 
@@ -112,6 +118,49 @@ void checkNoControls(std::string_view text, TextForm form) {
   }
 }
 
+void checkPublishing(FileSystem& files, const Installation& in, bool utf8) {
+  std::string list;
+  TextSink listSink([&list](std::string_view text) { list += text; });
+  PublishOutcome exported = exportList(files, kDataDir, in.shownArea, listSink);
+  FUZZ_CHECK(exported.exitCode >= 0 && exported.exitCode <= 2);
+  FUZZ_CHECK(exported.errors.empty() || exported.errors.ends_with("\n"));
+  if (!in.areas) FUZZ_CHECK(exported.exitCode == 2);
+  for (std::size_t at = 0; at < list.size(); ++at) {
+    FUZZ_CHECK(list[at] != '\x1a');
+    if (list[at] == '\r') FUZZ_CHECK(at + 1 < list.size() && list[at + 1] == '\n');
+    if (list[at] == '\n') FUZZ_CHECK(at > 0 && list[at - 1] == '\r');
+  }
+  FUZZ_CHECK(list.empty() || list.ends_with("\r\n"));
+
+  CatalogueOptions options;
+  options.utf8 = utf8;
+  std::string text;
+  TextSink sink([&text](std::string_view part) { text += part; });
+  PublishOutcome catalogue = writeTextCatalogue(files, kDataDir, options, sink);
+  FUZZ_CHECK(catalogue.exitCode == 0 || catalogue.exitCode == 2);
+  FUZZ_CHECK((catalogue.exitCode == 2) == !catalogue.errors.empty());
+  if (!in.areas) FUZZ_CHECK(catalogue.exitCode == 2);
+  std::string lines;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!utf8 && text[at] == '\r') {
+      FUZZ_CHECK(at + 1 < text.size() && text[at + 1] == '\n');
+      continue;
+    }
+    lines += text[at];
+  }
+  checkNoControls(lines, TextForm{utf8, false});
+  if (catalogue.exitCode == 0) FUZZ_CHECK(text.find("Total: ") != std::string::npos);
+
+  std::string html;
+  appendHtmlText(html, in.shownArea);
+  FUZZ_CHECK(html.find_first_of("<>\"'") == std::string::npos);
+  for (std::size_t at = html.find('&'); at != std::string::npos; at = html.find('&', at + 1)) {
+    std::string_view rest = std::string_view(html).substr(at);
+    FUZZ_CHECK(rest.starts_with("&amp;") || rest.starts_with("&lt;") || rest.starts_with("&gt;") ||
+               rest.starts_with("&quot;") || rest.starts_with("&#39;"));
+  }
+}
+
 void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
   bool readable = in.areas.has_value() && in.fileIndex.has_value();
   ViewOptions options;
@@ -161,6 +210,7 @@ void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
       break;
   }
   FUZZ_CHECK(shown.errors.empty() == (shown.exitCode == 0));
+  if ((mode & 4) != 0) checkPublishing(files, in, (mode & 0x40) != 0);
 }
 
 void viewInMemory(const Installation& in, std::uint8_t mode) {

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -9,6 +10,7 @@
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
+#include "records/host_config.h"
 #include "records/short_message_record.h"
 
 namespace {
@@ -220,6 +222,22 @@ TEST(ShortMessageRecord, NoteRoundTripsAndItsLengthByteIsClamped) {
   bytes[4] = 255;  // more than the field holds
   EXPECT_EQ(decodeShortMessageRecord(bytes).noteText.size(), 160u);
   EXPECT_EQ(decodeShortMessageRecord(std::span(bytes).first(10)).noteText.size(), 5u);
+}
+
+// The BBS's name is a string[40] at offset 578, after the widest log directory text: a
+// longer length byte is held to the field, and encoding writes the field back.
+TEST(HostConfigRecord, BbsNameIsAFortyCharacterTextAtItsOffset) {
+  Bytes bytes(HostConfig::kRecordSize, 0);
+  putText(bytes, HostConfig::kLogDirOffset, "C:\\LOGS\\");
+  putText(bytes, HostConfig::kBbsNameOffset, "The Night Owl BBS");
+  HostConfig config = decodeHostConfig(bytes);
+  EXPECT_EQ(config.bbsName.view(), "The Night Owl BBS");
+  EXPECT_EQ(config.logDir.view(), "C:\\LOGS\\");
+  auto again = encodeHostConfig(config);
+  EXPECT_TRUE(std::equal(again.begin(), again.end(), bytes.begin()));
+
+  bytes[HostConfig::kBbsNameOffset] = 200;
+  EXPECT_EQ(decodeHostConfig(bytes).bbsName.size(), HostConfig::kBbsNameCapacity);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "support/text_helpers.h"
 #include "support/unix_time.h"
 #include "view/area_lookup.h"
+#include "view/desc_chains.h"
 #include "view/store_opening.h"
 #include "view/view_report.h"
 
@@ -62,33 +63,6 @@ std::string countText(FileSystem& files, std::string_view path, std::size_t reco
   if (!opening.open()) return "?";
   return std::to_string(opening.records);
 }
-
-// Follows one record's description chain through the .FBE, reading a record at a time.
-// visited[k] holds the number (plus one) of the .FB record whose chain last passed .FBE
-// record k, so a chain that comes back on itself ends there.
-class ChainWalker {
- public:
-  ChainWalker(RecordFile& exts, std::int64_t extCount)
-      : exts_(exts), visited_(static_cast<std::size_t>(extCount), 0), bytes_(ExtDescRecord::kSize) {}
-
-  template <typename OnRecord>
-  void walk(std::int32_t first, std::uint32_t owner, OnRecord onRecord) {
-    for (std::int32_t at = first; at >= 0 && static_cast<std::size_t>(at) < visited_.size();) {
-      std::uint32_t& mark = visited_[static_cast<std::size_t>(at)];
-      if (mark == owner) return;
-      mark = owner;
-      if (!exts_.read(at, bytes_).ok()) return;
-      ExtDescRecord record = decodeExtDescRecord(bytes_);
-      onRecord(record);
-      at = record.next;
-    }
-  }
-
- private:
-  RecordFile& exts_;
-  std::vector<std::uint32_t> visited_;
-  std::vector<std::uint8_t> bytes_;
-};
 
 }  // namespace
 
@@ -158,7 +132,7 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
   }
   RecordFile extFile;
   StoreOpening exts = openStore(files, extDescsPath(area).view(), ExtDescRecord::kSize, &extFile);
-  ChainWalker chains(extFile, exts.open() ? exts.records : 0);
+  DescChains chains(extFile, exts.open() ? exts.records : 0);
 
   report.add("Base " + std::to_string(areaNo + 1) + ": " +
              report.shown(stripColourCodes(area.areaName).view()) + " (" +

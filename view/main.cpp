@@ -1,7 +1,12 @@
-// mldview: shows a Quorvane file base and checks it, never writing anything.
+// mldview: shows a Quorvane file base and checks it, and publishes it as lists and a web
+// catalogue, never writing the file base.
 //
 //   mldview [--data DIR] areas | list AREA | index | check
+//   mldview [--data DIR] export AREA [-o FILE] | allfiles [--since DATE|DAYS] [--utf8] [-o FILE]
+//                        | html DIR
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,14 +17,21 @@
 #include "host/host_posix.h"
 #include "support/file_io.h"
 #include "support/text_helpers.h"
+#include "support/unix_time.h"
+#include "view/catalogue_html.h"
+#include "view/catalogue_text.h"
 #include "view/file_base_view.h"
+#include "view/list_export.h"
+#include "view/record_dates.h"
+#include "view/replacing_file.h"
 
 namespace {
 
-int usage(Host& host) {
-  host.console.errorLine("usage: mldview [--data DIR] areas | list AREA | index | check");
-  return 2;
-}
+constexpr std::string_view kUsage =
+    "usage: mldview [--data DIR] areas | list AREA | index | check\n"
+    "       mldview [--data DIR] export AREA [-o FILE]\n"
+    "       mldview [--data DIR] allfiles [--since DATE|DAYS] [--utf8] [-o FILE]\n"
+    "       mldview [--data DIR] html DIR\n";
 
 // The report's lines, each ending in a line feed, one error line apiece.
 void sendErrorLines(Host& host, std::string_view lines) {
@@ -30,11 +42,26 @@ void sendErrorLines(Host& host, std::string_view lines) {
   }
 }
 
-// The data directory: --data, else CONFIG.QV's, found as melditor finds it.
-bool dataDirectory(Host& host, const std::string& given, std::string* dir) {
+int usage(Host& host) {
+  sendErrorLines(host, kUsage);
+  return 2;
+}
+
+struct Installation {
+  std::string dataDir = {};
+  std::string bbsName = {};
+};
+
+// The data directory: --data, else CONFIG.QV's, found as melditor finds it. The BBS's
+// name comes from that CONFIG.QV, or with --data from one in the directory given.
+bool findInstallation(Host& host, const std::string& given, Installation* out) {
   if (!given.empty()) {
-    *dir = given;
-    if (!endsWithSeparator(*dir)) *dir += separatorFor(*dir);
+    out->dataDir = given;
+    if (!endsWithSeparator(out->dataDir)) out->dataDir += separatorFor(out->dataDir);
+    HostConfig config;
+    if (readHostConfig(host.files, out->dataDir + "CONFIG.QV", &config).ok()) {
+      out->bbsName = config.bbsName.str();
+    }
     return true;
   }
   ConfigLocation location = findHostConfig(host);
@@ -49,8 +76,136 @@ bool dataDirectory(Host& host, const std::string& given, std::string* dir) {
                            "): " + location.path.str());
     return false;
   }
-  *dir = config.dataDir.str();
+  out->dataDir = config.dataDir.str();
+  out->bbsName = config.bbsName.str();
   return true;
+}
+
+// The publishing commands' words: one operand, and the options that take a value or none.
+struct Words {
+  std::vector<std::string> operands = {};
+  std::optional<std::string> output = {};
+  std::optional<std::string> since = {};
+  bool utf8 = false;
+};
+
+bool parseWords(const std::vector<std::string>& words, bool allowSince, Words* out) {
+  for (std::size_t k = 1; k < words.size(); ++k) {
+    const std::string& word = words[k];
+    if ((word == "-o" || (allowSince && word == "--since")) && k + 1 < words.size()) {
+      (word == "-o" ? out->output : out->since) = words[++k];
+    } else if (allowSince && word == "--utf8") {
+      out->utf8 = true;
+    } else if (!word.empty() && word[0] == '-') {
+      return false;
+    } else {
+      out->operands.push_back(word);
+    }
+  }
+  return true;
+}
+
+// Standard output that is a terminal gets no control byte: a list holds the uploaders'
+// bytes as they are.
+void sendToStandardOutput(std::string_view text, bool terminal, bool utf8Text, bool utf8Terminal) {
+  if (!terminal) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return;
+  }
+  std::string safe(text);
+  for (char& c : safe) {
+    auto byte = static_cast<unsigned char>(c);
+    bool control = (byte < 0x20 && byte != '\n' && byte != '\r') || byte == 0x7F ||
+                   (!utf8Text && !utf8Terminal && byte >= 0x80 && byte < 0xA0);
+    if (control) c = '?';
+  }
+  std::fwrite(safe.data(), 1, safe.size(), stdout);
+}
+
+// Runs a command that writes one text, into FILE or to standard output.
+int writeText(Host& host, const Words& words, bool utf8Text,
+              const std::function<PublishOutcome(TextSink&)>& command) {
+  ConsoleOutputOptions console = standardOutputOptions();
+  PublishOutcome outcome;
+  if (words.output) {
+    ReplacingFile file(host.files, *words.output);
+    Status status = file.open();
+    if (!status.ok()) {
+      host.console.errorLine("mldview: cannot write " + *words.output + " (DOS error " +
+                             std::to_string(status.code) + ")");
+      return 2;
+    }
+    TextSink sink(&file);
+    outcome = command(sink);
+  } else {
+    TextSink sink([&](std::string_view text) {
+      sendToStandardOutput(text, console.ansi, utf8Text, console.utf8);
+    });
+    outcome = command(sink);
+  }
+  std::fflush(stdout);
+  sendErrorLines(host, outcome.errors);
+  return outcome.exitCode;
+}
+
+// The moment of the run in a record's seconds, as the toss stamps its uploads.
+std::int32_t storedSeconds(Host& host, TzCache& cache, const DateTime& when) {
+  std::int32_t seconds = 0;
+  toUnixTime(when, seconds, cache, host.environment);
+  return seconds;
+}
+
+DateTime nowOf(Host& host) {
+  LocalTime now = host.clock.now();
+  return DateTime{now.year, now.month, now.day, now.hour, now.minute, now.second};
+}
+
+int publish(Host& host, const Installation& installation, const std::vector<std::string>& words) {
+  const std::string& command = words[0];
+  Words parsed;
+  if (!parseWords(words, command == "allfiles", &parsed)) return usage(host);
+  TzCache cache;
+  const DateTime now = nowOf(host);
+  const std::int32_t today = storedSeconds(host, cache, now);
+  if (command == "export" && parsed.operands.size() == 1) {
+    return writeText(host, parsed, false, [&](TextSink& sink) {
+      return exportList(host.files, installation.dataDir, parsed.operands[0], sink);
+    });
+  }
+  if (command == "allfiles" && parsed.operands.empty()) {
+    CatalogueOptions options;
+    options.bbsName = installation.bbsName;
+    options.today = today;
+    options.utf8 = parsed.utf8;
+    if (parsed.since) {
+      std::int32_t since = 0;
+      auto stored = [&](const DateTime& when) { return storedSeconds(host, cache, when); };
+      if (!parseSince(*parsed.since, now, stored, &since)) {
+        host.console.errorLine("mldview: --since takes a date (YYYY-MM-DD) or a number of days, not " +
+                               *parsed.since);
+        return 2;
+      }
+      options.since = since;
+    }
+    return writeText(host, parsed, parsed.utf8, [&](TextSink& sink) {
+      return writeTextCatalogue(host.files, installation.dataDir, options, sink);
+    });
+  }
+  if (command == "html" && parsed.operands.size() == 1 && !parsed.output) {
+    std::string dir = parsed.operands[0];
+    if (!endsWithSeparator(dir)) dir += separatorFor(dir);
+    if (!host.files.isDirectory(dir)) {
+      host.console.errorLine("mldview: " + parsed.operands[0] + " is not a directory");
+      return 2;
+    }
+    HtmlOptions options;
+    options.bbsName = installation.bbsName;
+    options.today = today;
+    PublishOutcome outcome = writeHtmlCatalogue(host.files, installation.dataDir, dir, options);
+    sendErrorLines(host, outcome.errors);
+    return outcome.exitCode;
+  }
+  return usage(host);
 }
 
 }  // namespace
@@ -65,8 +220,12 @@ int main(int argc, char** argv) {
     words.erase(words.begin(), words.begin() + 2);
   }
   if (words.empty()) return usage(host);
-  std::string dir;
-  if (!dataDirectory(host, given, &dir)) return 2;
+  Installation installation;
+  if (!findInstallation(host, given, &installation)) return 2;
+  const std::string& dir = installation.dataDir;
+  if (words[0] == "export" || words[0] == "allfiles" || words[0] == "html") {
+    return publish(host, installation, words);
+  }
   // Record texts go out as melditor's console sends them; the output leaves as it is made.
   ConsoleOutputOptions console = standardOutputOptions();
   ViewOptions options;

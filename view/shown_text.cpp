@@ -5,8 +5,15 @@
 #include "host/cp437.h"
 
 void appendShown(std::string& out, std::string_view recordText, TextForm form) {
-  for (char c : recordText) {
-    appendScreenGlyph(out, static_cast<std::uint8_t>(c), form.utf8, form.terminal);
+  // Printable ASCII is the same in every form: it goes in runs, the rest byte by byte.
+  std::size_t at = 0;
+  while (at < recordText.size()) {
+    std::size_t run = at;
+    while (run < recordText.size() && recordText[run] >= 0x20 && recordText[run] < 0x7F) ++run;
+    out.append(recordText.substr(at, run - at));
+    if (run == recordText.size()) break;
+    appendScreenGlyph(out, static_cast<std::uint8_t>(recordText[run]), form.utf8, form.terminal);
+    at = run + 1;
   }
 }
 

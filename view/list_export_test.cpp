@@ -1,0 +1,48 @@
+#include "view/list_export.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PublishedFile fileOf(const char* paddedName, std::vector<std::string> lines) {
+  PublishedFile file;
+  file.record.name = paddedName;
+  for (const std::string& line : lines) file.lines.emplace_back(line);
+  return file;
+}
+
+TEST(ListEntryText, WritesTheLinesTheListReaderTakesBack) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> lines;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"FOO     .ZIP", {"Great tool"}, "FOO.ZIP      Great tool\r\n"},
+      {"ABCDEFGH.ZIP", {"Twelve"}, "ABCDEFGH.ZIP Twelve\r\n"},
+      {"README  ", {"No extension"}, "README       No extension\r\n"},
+      {"EMPTY   .TXT", {""}, "EMPTY.TXT\r\n"},
+      {"TWO     .ZIP", {"one", "two", "", " lead"},
+       "TWO.ZIP      one\r\n             two\r\n             \r\n              lead\r\n"},
+      // One continuation character alone is the one such line the reader keeps whole.
+      {"BAR     .ZIP", {"x", "|", "+", " "}, "BAR.ZIP      x\r\n|\r\n+\r\n \r\n"},
+      // A line end or a Ctrl-Z inside a text would end the line or the list.
+      {"CTL     .ZIP", {"a\rb\nc\x1a" "d\x1b[0m\xC9"}, "CTL.ZIP      a b c d\x1b[0m\xC9\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string whyNot;
+    EXPECT_EQ(listEntryText(fileOf(c.name, c.lines), &whyNot), c.text) << c.name;
+    EXPECT_EQ(whyNot, "") << c.name;
+  }
+}
+
+TEST(ListEntryText, LeavesOutWhatNoEntryLineCanName) {
+  for (const char* name : {"", "        ", " LEAD   .ZIP", ";REM    .ZIP", "+PLUS   .ZIP",
+                           "DIR\\X   .ZIP", "C:FOO   .ZIP", "\x1a" "EOF   .ZIP", "A\rB    .ZIP"}) {
+    std::string whyNot;
+    EXPECT_EQ(listEntryText(fileOf(name, {"text"}), &whyNot), "") << name;
+    EXPECT_NE(whyNot, "") << name;
+  }
+}
+
+}  // namespace

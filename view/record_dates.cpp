@@ -1,0 +1,125 @@
+#include "view/record_dates.h"
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+constexpr std::int64_t kMaxDays = 36500;
+
+bool digitsOnly(std::string_view text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+int numberOf(std::string_view digits) {
+  int value = 0;
+  for (char c : digits) value = value * 10 + (c - '0');
+  return value;
+}
+
+void appendDigits(std::string& out, int value, int width) {
+  char digits[12];
+  int n = 0;
+  unsigned v = static_cast<unsigned>(value < 0 ? 0 : value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v != 0 && n < 12);
+  for (int k = n; k < width; ++k) out += '0';
+  while (n > 0) out += digits[--n];
+}
+
+}  // namespace
+
+// Days since 1970-01-01 to a civil date, in the proleptic Gregorian calendar, counted in
+// eras of 400 years so that every day of a signed 32-bit count comes out right.
+CalendarDay calendarDayOf(std::int32_t seconds) {
+  std::int64_t days = seconds / kSecondsPerDay;
+  if (seconds % kSecondsPerDay < 0) --days;
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
+  CalendarDay day;
+  day.day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  day.month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
+  day.year = static_cast<int>(yearOfEra + era * 400 + (day.month <= 2 ? 1 : 0));
+  return day;
+}
+
+std::string usDate(std::int32_t seconds) {
+  CalendarDay d = calendarDayOf(seconds);
+  std::string out;
+  appendDigits(out, d.month, 2);
+  out += '-';
+  appendDigits(out, d.day, 2);
+  out += '-';
+  appendDigits(out, ((d.year % 100) + 100) % 100, 2);
+  return out;
+}
+
+std::string isoDate(std::int32_t seconds) {
+  CalendarDay d = calendarDayOf(seconds);
+  std::string out;
+  appendDigits(out, d.year, 4);
+  out += '-';
+  appendDigits(out, d.month, 2);
+  out += '-';
+  appendDigits(out, d.day, 2);
+  return out;
+}
+
+namespace {
+
+std::int64_t dayNumber(std::int32_t seconds) {
+  std::int64_t days = seconds / kSecondsPerDay;
+  return seconds % kSecondsPerDay < 0 ? days - 1 : days;
+}
+
+}  // namespace
+
+const std::string& DateTexts::us(std::int32_t seconds) {
+  if (dayNumber(seconds) != usDay_) {
+    usDay_ = dayNumber(seconds);
+    us_ = usDate(seconds);
+  }
+  return us_;
+}
+
+const std::string& DateTexts::iso(std::int32_t seconds) {
+  if (dayNumber(seconds) != isoDay_) {
+    isoDay_ = dayNumber(seconds);
+    iso_ = isoDate(seconds);
+  }
+  return iso_;
+}
+
+bool parseSince(std::string_view text, const DateTime& now,
+                const std::function<std::int32_t(const DateTime&)>& storedSeconds,
+                std::int32_t* since) {
+  if (digitsOnly(text)) {
+    if (text.size() > 5 || numberOf(text) > kMaxDays) return false;
+    std::int64_t bound = std::int64_t{storedSeconds(now)} - numberOf(text) * kSecondsPerDay;
+    *since = bound < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(bound);
+    return true;
+  }
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digitsOnly(text.substr(0, 4)) ||
+      !digitsOnly(text.substr(5, 2)) || !digitsOnly(text.substr(8, 2))) {
+    return false;
+  }
+  DateTime day;
+  day.year = static_cast<std::uint16_t>(numberOf(text.substr(0, 4)));
+  day.month = static_cast<std::uint16_t>(numberOf(text.substr(5, 2)));
+  day.day = static_cast<std::uint16_t>(numberOf(text.substr(8, 2)));
+  if (day.year < 1970 || day.year > 2038 || day.month < 1 || day.month > 12 || day.day < 1 ||
+      day.day > daysInMonth(day.month, day.year)) {
+    return false;
+  }
+  *since = storedSeconds(day);
+  return true;
+}

@@ -1,0 +1,42 @@
+// The dates of file records as the catalogues show them, and the --since bound. A record
+// holds seconds since 1970 counted from the local wall-clock time (shifted by TZ as the
+// toss shifts them), so its calendar day is read from those seconds as they stand.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "support/unix_time.h"
+
+struct CalendarDay {
+  int year = 1970;
+  int month = 1;
+  int day = 1;
+};
+
+CalendarDay calendarDayOf(std::int32_t seconds);
+std::string usDate(std::int32_t seconds);   // 06-07-96, as BBS file lists show dates
+std::string isoDate(std::int32_t seconds);  // 1996-06-07
+
+// The texts of records' dates, each worked out once a day: a file base's records come
+// mostly in the order of their uploads, so that one day's follow one another.
+class DateTexts {
+ public:
+  const std::string& us(std::int32_t seconds);
+  const std::string& iso(std::int32_t seconds);
+
+ private:
+  std::int64_t usDay_ = INT64_MIN;
+  std::int64_t isoDay_ = INT64_MIN;
+  std::string us_ = {};
+  std::string iso_ = {};
+};
+
+// The moment a --since text names: a date (YYYY-MM-DD), 00:00 of that day, or a number
+// of days, that many times 24 hours before now. storedSeconds turns a local date and time
+// into a record's seconds. False when the text is neither.
+bool parseSince(std::string_view text, const DateTime& now,
+                const std::function<std::int32_t(const DateTime&)>& storedSeconds,
+                std::int32_t* since);

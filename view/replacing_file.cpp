@@ -1,0 +1,94 @@
+#include "view/replacing_file.h"
+
+#include <functional>
+#include <span>
+
+namespace {
+
+// A dozen tries: another publisher may be writing its own new file beside the target.
+constexpr int kNameTries = 12;
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+std::string directoryOf(std::string_view path) {
+  std::size_t cut = path.find_last_of("/\\:");
+  return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (file_ != nullptr || (!tempPath_.empty() && !committed_)) {
+    file_.reset();
+    (void)files_.remove(tempPath_);
+  }
+}
+
+Status ReplacingFile::open() {
+  const std::string dir = directoryOf(path_);
+  const std::string name = path_.substr(dir.size());
+  Status status = Status::success();
+  for (int n = 1; n <= kNameTries; ++n) {
+    tempPath_ = dir + "." + name + "." + std::to_string(n) + ".new";
+    status = files_.create(tempPath_, CreateMode::kExclusive, &file_);
+    if (status.ok()) return status;
+  }
+  tempPath_.clear();
+  return status;
+}
+
+Status ReplacingFile::flush() {
+  std::string_view left = pending_;
+  while (!left.empty()) {
+    std::size_t put = 0;
+    Status status = file_->writeAt(written_, bytesOf(left), &put);
+    if (!status.ok()) return status;
+    if (put == 0) return Status::failure(DosError::kDiskWrite, "write", tempPath_);
+    written_ += put;
+    left.remove_prefix(put);
+  }
+  pending_.clear();
+  return Status::success();
+}
+
+Status ReplacingFile::write(std::string_view text) {
+  if (file_ == nullptr) return Status::failure(DosError::kDiskWrite, "write", path_);
+  pending_.append(text);
+  return pending_.size() >= kBlockBytes ? flush() : Status::success();
+}
+
+Status ReplacingFile::commit() {
+  if (file_ == nullptr) return Status::failure(DosError::kDiskWrite, "write", path_);
+  Status status = flush();
+  file_.reset();
+  if (status.ok()) status = files_.rename(tempPath_, path_);
+  if (status.ok()) committed_ = true;
+  return status;
+}
+
+Status TextSink::write(std::string_view text) {
+  if (!status_.ok()) return status_;
+  if (file_ != nullptr) {
+    status_ = file_->write(text);
+    return status_;
+  }
+  pending_.append(text);
+  if (pending_.size() >= ReplacingFile::kBlockBytes) {
+    send_(pending_);
+    pending_.clear();
+  }
+  return status_;
+}
+
+Status TextSink::finish() {
+  if (!status_.ok()) return status_;
+  if (file_ != nullptr) {
+    status_ = file_->commit();
+  } else if (!pending_.empty()) {
+    send_(pending_);
+    pending_.clear();
+  }
+  return status_;
+}
