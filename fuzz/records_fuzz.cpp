@@ -86,8 +86,7 @@ struct HostConfigCodec {
   static constexpr bool kEncodesIntoSpan = false;
   static Layout layout() {
     return Layout{HostConfig::kRecordSize,
-                  {{HostConfig::kDataDirOffset, 255}, {HostConfig::kLogDirOffset, 255},
-                   {HostConfig::kBbsNameOffset, HostConfig::kBbsNameCapacity}},
+                  {{HostConfig::kDataDirOffset, 255}, {HostConfig::kLogDirOffset, 255}},
                   {},
                   false};
   }
@@ -97,13 +96,13 @@ struct HostConfigCodec {
     std::copy_n(bytes.begin(), std::min(out.size(), bytes.size()), out.begin());
   }
   static std::vector<std::string_view> texts(const Record& r) {
-    return {r.dataDir.view(), r.logDir.view(), r.bbsName.view()};
+    return {r.dataDir.view(), r.logDir.view()};
   }
   // The whole record is kept as it was read; the texts' padding is not part of a field.
   static bool equal(const Record& a, const Record& b) {
     return a.dataDir == b.dataDir && a.logDir == b.logDir && a.swapLocation == b.swapLocation &&
            a.pointMode == b.pointMode && a.kbPerPointBlock == b.kbPerPointBlock &&
-           a.pointsPerBlock == b.pointsPerBlock && a.bbsName == b.bbsName;
+           a.pointsPerBlock == b.pointsPerBlock;
   }
 };
 

@@ -10,7 +10,6 @@ HostConfig decodeHostConfig(std::span<const std::uint8_t> record) {
   ByteReader reader(config.raw);
   config.dataDir = reader.text<255>(HostConfig::kDataDirOffset);
   config.logDir = reader.text<255>(HostConfig::kLogDirOffset);
-  config.bbsName = reader.text<HostConfig::kBbsNameCapacity>(HostConfig::kBbsNameOffset);
   config.swapLocation = reader.u8(HostConfig::kSwapLocationOffset);
   config.pointMode = reader.u8(HostConfig::kPointModeOffset);
   config.kbPerPointBlock = reader.u16(HostConfig::kKbPerPointBlockOffset);
@@ -23,7 +22,6 @@ std::array<std::uint8_t, HostConfig::kRecordSize> encodeHostConfig(const HostCon
   ByteWriter writer(record);
   writer.text(HostConfig::kDataDirOffset, 255, config.dataDir.view());
   writer.text(HostConfig::kLogDirOffset, 255, config.logDir.view());
-  writer.text(HostConfig::kBbsNameOffset, HostConfig::kBbsNameCapacity, config.bbsName.view());
   writer.u8(HostConfig::kSwapLocationOffset, config.swapLocation);
   writer.u8(HostConfig::kPointModeOffset, config.pointMode);
   writer.u16(HostConfig::kKbPerPointBlockOffset, config.kbPerPointBlock);

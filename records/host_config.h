@@ -13,9 +13,6 @@ struct HostConfig {
   static constexpr std::size_t kRecordSize = 7076;
   static constexpr std::size_t kDataDirOffset = 2;
   static constexpr std::size_t kLogDirOffset = 322;
-  // The name the BBS gives itself (string[40]), right after the widest log directory text.
-  static constexpr std::size_t kBbsNameOffset = 578;
-  static constexpr std::size_t kBbsNameCapacity = 40;
   static constexpr std::size_t kSwapLocationOffset = 1572;
   static constexpr std::size_t kPointModeOffset = 6765;
   static constexpr std::size_t kKbPerPointBlockOffset = 6770;
@@ -24,7 +21,6 @@ struct HostConfig {
   std::array<std::uint8_t, kRecordSize> raw = {};
   Text dataDir = {};
   Text logDir = {};
-  PString<HostConfig::kBbsNameCapacity> bbsName = {};
   std::uint8_t swapLocation = 0;
   std::uint8_t pointMode = 0;
   std::uint16_t kbPerPointBlock = 0;

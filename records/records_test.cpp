@@ -224,20 +224,4 @@ TEST(ShortMessageRecord, NoteRoundTripsAndItsLengthByteIsClamped) {
   EXPECT_EQ(decodeShortMessageRecord(std::span(bytes).first(10)).noteText.size(), 5u);
 }
 
-// The BBS's name is a string[40] at offset 578, after the widest log directory text: a
-// longer length byte is held to the field, and encoding writes the field back.
-TEST(HostConfigRecord, BbsNameIsAFortyCharacterTextAtItsOffset) {
-  Bytes bytes(HostConfig::kRecordSize, 0);
-  putText(bytes, HostConfig::kLogDirOffset, "C:\\LOGS\\");
-  putText(bytes, HostConfig::kBbsNameOffset, "The Night Owl BBS");
-  HostConfig config = decodeHostConfig(bytes);
-  EXPECT_EQ(config.bbsName.view(), "The Night Owl BBS");
-  EXPECT_EQ(config.logDir.view(), "C:\\LOGS\\");
-  auto again = encodeHostConfig(config);
-  EXPECT_TRUE(std::equal(again.begin(), again.end(), bytes.begin()));
-
-  bytes[HostConfig::kBbsNameOffset] = 200;
-  EXPECT_EQ(decodeHostConfig(bytes).bbsName.size(), HostConfig::kBbsNameCapacity);
-}
-
 }  // namespace

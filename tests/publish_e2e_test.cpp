@@ -54,6 +54,7 @@ class PublishTest : public InstallationTest {
     request.workingDirectory = root().string();
     request.environment["QUORVANE"] = tree().quorvane;
     request.environment["MLDDRIVES"] = tree().mlddrives;
+    request.environment["MLDBBSNAME"] = "The Night Owl BBS";
     ChildRunResult result = runChild(request);
     EXPECT_TRUE(result.started);
     return result;

@@ -48,7 +48,6 @@ struct Builder {
   std::uint8_t pointMode = 0;
   std::uint16_t kbPerBlock = 0;
   std::uint16_t pointsPerBlock = 0;
-  std::string bbsName = {};
   std::optional<char> drive = {};
   bool shortMsg = false;
   std::vector<SampleArea> areas = {};
@@ -184,7 +183,6 @@ bool writeInstallation(const Builder& b, std::string* error) {
   HostConfig config;
   config.dataDir = directoryText(b, b.dataRel);
   config.logDir = directoryText(b, b.logsRel);
-  config.bbsName = b.bbsName;
   config.swapLocation = b.swap;
   config.pointMode = b.pointMode;
   config.kbPerPointBlock = b.kbPerBlock;
@@ -421,9 +419,6 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         b.kbPerBlock = static_cast<std::uint16_t>(kb);
         b.pointsPerBlock = static_cast<std::uint16_t>(per);
       }
-    } else if (word == "bbsname") {
-      if (tokens.size() != 2) return fail("bbsname \"Name of the BBS\"");
-      b.bbsName = tokens[1];
     } else if (word == "drive") {
       if (tokens.size() < 2 || tokens[1].size() != 1) return fail("drive LETTER");
       b.drive = static_cast<char>(std::toupper(static_cast<unsigned char>(tokens[1][0])));

@@ -3,7 +3,6 @@
 // based; '#' starts a comment:
 //
 //   config data=DATA/ logs=LOGS/ swap=0 points=2,10,3   the CONFIG.QV fields
-//   bbsname "Night Owl BBS"  the name CONFIG.QV gives the BBS
 //   drive C                  store directories in DOS form on drive C (the tree's root)
 //   shortmsg                 an empty SHORTMSG.DAT in the data directory
 //   area UTIL "Utilities" dir=FILES/UTIL/ [base=UTIL] [basedir=DATA/] [cdrom] [label=X]

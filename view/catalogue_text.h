@@ -15,7 +15,7 @@
 #include "view/replacing_file.h"
 
 struct CatalogueOptions {
-  std::string bbsName = {};     // as CONFIG.QV holds it (code page 437)
+  std::string bbsName = {};     // from MLDBBSNAME, code page 437 bytes as given
   std::int32_t today = 0;       // the moment of the catalogue, in a record's seconds
   std::optional<std::int32_t> since = {};  // only files uploaded at or after this
   bool utf8 = false;            // UTF-8 with LF; otherwise code page 437 with CR LF

@@ -52,16 +52,14 @@ struct Installation {
   std::string bbsName = {};
 };
 
-// The data directory: --data, else CONFIG.QV's, found as melditor finds it. The BBS's
-// name comes from that CONFIG.QV, or with --data from one in the directory given.
+// The data directory: --data, else CONFIG.QV's, found as melditor finds it. CONFIG.QV's
+// layout has no field this program knows for the BBS's name, so the catalogues take it from
+// MLDBBSNAME, and go without one when it is unset.
 bool findInstallation(Host& host, const std::string& given, Installation* out) {
+  out->bbsName = host.environment.get("MLDBBSNAME");
   if (!given.empty()) {
     out->dataDir = given;
     if (!endsWithSeparator(out->dataDir)) out->dataDir += separatorFor(out->dataDir);
-    HostConfig config;
-    if (readHostConfig(host.files, out->dataDir + "CONFIG.QV", &config).ok()) {
-      out->bbsName = config.bbsName.str();
-    }
     return true;
   }
   ConfigLocation location = findHostConfig(host);
@@ -77,7 +75,6 @@ bool findInstallation(Host& host, const std::string& given, Installation* out) {
     return false;
   }
   out->dataDir = config.dataDir.str();
-  out->bbsName = config.bbsName.str();
   return true;
 }
 
