@@ -6,7 +6,6 @@
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
-#include "host/command_tail.h"
 #include "host/dos_archivers.h"
 #include "support/file_helpers.h"
 #include "support/setup_hints.h"
@@ -51,11 +50,12 @@ std::string_view commandPartOf(const ArchiverRecord& archiver) {
 }
 
 // The command part, then the archive and the extraction directory as host paths, each
-// quoted so that it stays one word.
-std::string commandFor(std::string_view part, const std::string& archiveHost,
+// quoted as the command processor reads it so that it stays one word.
+std::string commandFor(Spawner& spawner, std::string_view part, const std::string& archiveHost,
                        const std::string& dirHost) {
-  return std::string(part) + " " + shellQuoted(archiveHost) + " " + std::string(kFileIdName) +
-         " " + std::string(kDescSdiName) + " " + shellQuoted(dirHost);
+  return std::string(part) + " " + spawner.quotedForCommandProcessor(archiveHost) + " " +
+         std::string(kFileIdName) + " " + std::string(kDescSdiName) + " " +
+         spawner.quotedForCommandProcessor(dirHost);
 }
 
 // The bounds every archiver runs in: the run's time limit, the size of each file it
@@ -88,8 +88,8 @@ SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLoc
   DosArchiver dos = dosArchiverOf(part);
   SpawnResult result;
   if (dos == DosArchiver::kNone) {
-    result = runExternal(host, run.kit, swapLocation, commandFor(part, archiveHost, dirHost),
-                         limits);
+    result = runExternal(host, run.kit, swapLocation,
+                         commandFor(host.spawner, part, archiveHost, dirHost), limits);
   } else {
     std::string unreadable;
     result = runWithLines(host, run.kit, swapLocation, [&] {

@@ -6,6 +6,7 @@
 // extraction directory, each cut at the limits' file size.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ DosArchiver dosArchiverOf(std::string_view commandPart);
 
 // The Debian package that holds the program an archiver needs (empty for the library).
 const char* debianPackageOf(DosArchiver archiver);
+
+// The description members an archive is searched for.
+inline constexpr std::array<std::string_view, 2> kWantedDescriptions = {"FILE_ID.DIZ",
+                                                                        "DESC.SDI"};
 
 // The wanted name ("FILE_ID.DIZ" or "DESC.SDI") an archive member's path stands for: the
 // member lies at the top level and its name is one of them in any letter case. Empty for

@@ -10,8 +10,6 @@
 
 #include "host/dos_archivers.h"
 
-inline constexpr std::array<std::string_view, 2> kWantedDescriptions = {"FILE_ID.DIZ",
-                                                                        "DESC.SDI"};
 inline constexpr std::size_t kExtractionBlockBytes = 64 * 1024;
 
 // 0 for FILE_ID.DIZ, 1 for DESC.SDI.

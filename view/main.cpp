@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "host/console_posix.h"
 #include "records/config_file.h"
 #include "records/host_config.h"
-#include "host/host_posix.h"
+#include "host/native_host.h"
 #include "support/file_io.h"
 #include "support/text_helpers.h"
 #include "view/file_base_view.h"
@@ -55,8 +54,8 @@ int main(int argc, char** argv) {
     words.erase(words.begin(), words.begin() + 2);
   }
   if (words.empty()) return usage();
-  PosixHost posixHost(1, argv);
-  Host& host = posixHost.host();
+  NativeHost nativeHost(1, argv);
+  Host& host = nativeHost.host();
   std::string dir;
   if (!dataDirectory(host, given, &dir)) return 2;
   // Record texts go out as melditor's console sends them; the output leaves as it is made.
