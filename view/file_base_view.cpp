@@ -1,7 +1,7 @@
 #include "view/file_base_view.h"
 
 #include <cstdio>
-#include <ctime>
+#include <chrono>
 #include <map>
 #include <span>
 #include <vector>
@@ -23,11 +23,16 @@ namespace {
 // The stored seconds are the local wall-clock time counted as if it were UTC.
 std::string dateText(std::int32_t seconds) {
   if (seconds == 0) return "-";
-  std::time_t when = seconds;
-  std::tm parts = {};
-  if (gmtime_r(&when, &parts) == nullptr) return "?";
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+  using namespace std::chrono;
+  time_point<system_clock, duration<std::int64_t>> when{duration<std::int64_t>{seconds}};
+  sys_days day = floor<days>(when);
+  year_month_day date{day};
+  hh_mm_ss<duration<std::int64_t>> time{when - day};
+  char text[40];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u %02ld:%02ld:%02ld", static_cast<int>(date.year()),
+                static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                static_cast<long>(time.hours().count()), static_cast<long>(time.minutes().count()),
+                static_cast<long>(time.seconds().count()));
   return text;
 }
 
