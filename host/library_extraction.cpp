@@ -157,6 +157,10 @@ SpawnResult retryWithProgram(Spawner& spawner, bool zip, const std::string& arch
 
 }  // namespace
 
+std::size_t wantedIndex(std::string_view wanted) {
+  return wanted == kWantedDescriptions[0] ? 0 : 1;
+}
+
 DescriptionExtraction extractWithLibrary(Spawner& spawner, const std::string& archivePath,
                                          const std::string& destination,
                                          const ChildLimits& limits) {

@@ -33,10 +33,6 @@ std::unique_ptr<MemberFile> createMemberFile(const std::string& path) {
 
 void removeMemberFile(const std::string& path) { ::unlink(path.c_str()); }
 
-std::size_t wantedIndex(std::string_view wanted) {
-  return wanted == kWantedDescriptions[0] ? 0 : 1;
-}
-
 bool isRegularFile(const std::string& path) {
   struct stat st = {};
   return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
