@@ -40,7 +40,8 @@ ConsoleOutputOptions standardOutputOptions() {
     options.utf8 = ::GetConsoleOutputCP() == CP_UTF8 || ::SetConsoleOutputCP(CP_UTF8);
     return options;
   }
-  options.utf8 = ::GetConsoleOutputCP() == CP_UTF8;
+  // A pipe or a file takes UTF-8, as text files on Windows are read today.
+  options.utf8 = true;
   return options;
 }
 
