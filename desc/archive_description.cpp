@@ -85,7 +85,7 @@ SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLoc
     return SpawnResult{DosError::kPathNotFound, DosError::kPathNotFound, false};
   }
   const ChildLimits limits = extractionLimits(context.options, dirHost);
-  DosArchiver dos = dosArchiverOf(part);
+  DosArchiver dos = hostArchiverOf(part);
   SpawnResult result;
   if (dos == DosArchiver::kNone) {
     result = runExternal(host, run.kit, swapLocation,
@@ -99,7 +99,7 @@ SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLoc
       return extraction.spawn;
     });
     if (!result.started && result.errorCode == DosError::kFileNotFound) {
-      hintDebianPackage(host, part.substr(0, part.find(' ')), debianPackageOf(dos));
+      hintMissingArchiver(host, part.substr(0, part.find(' ')), missingArchiverAdvice(dos));
     }
     if (!unreadable.empty()) {
       hintUnreadableDescription(host, archivePath, unreadable);

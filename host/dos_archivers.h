@@ -27,6 +27,16 @@ DosArchiver dosArchiverOf(std::string_view commandPart);
 // The Debian package that holds the program an archiver needs (empty for the library).
 const char* debianPackageOf(DosArchiver archiver);
 
+// The archiver the host carries out by its own means for a command part; kNone sends the
+// command to the command processor as the sysop wrote it. On POSIX every DOS archiver is
+// the host's; on Windows, one whose formats the library does not read (ARJ, ARC/PAK, ZOO)
+// runs as written when its program is in PATH.
+DosArchiver hostArchiverOf(std::string_view commandPart);
+
+// The rest of the hint line after "NAME in ARCHIVE.DAT " when the program the host needs
+// for the archiver is not there: what to install.
+std::string missingArchiverAdvice(DosArchiver archiver);
+
 // The description members an archive is searched for.
 inline constexpr std::array<std::string_view, 2> kWantedDescriptions = {"FILE_ID.DIZ",
                                                                         "DESC.SDI"};

@@ -5,6 +5,14 @@
 
 #include "host/dos_extraction.h"
 
+DosArchiver hostArchiverOf(std::string_view commandPart) { return dosArchiverOf(commandPart); }
+
+std::string missingArchiverAdvice(DosArchiver archiver) {
+  std::string package = debianPackageOf(archiver);
+  return "is carried out by Debian's " + package + " program, which is not installed: " +
+         "apt-get install " + package;
+}
+
 DescriptionExtraction extractDescriptions(Spawner& spawner, DosArchiver archiver,
                                           const std::string& archiveHostPath,
                                           const std::string& destinationHostDir,
