@@ -85,3 +85,10 @@ ChildRunResult runChild(const ChildRunRequest& request) {
   ::CloseHandle(errRead);
   return result;
 }
+
+std::string installedProgram(const std::string& name) {
+  wchar_t found[MAX_PATH + 1] = {};
+  DWORD length = ::SearchPathW(nullptr, widened(name).c_str(), L".exe", MAX_PATH, found, nullptr);
+  if (length == 0 || length > MAX_PATH) return {};
+  return narrowed(found);
+}

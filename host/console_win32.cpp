@@ -40,8 +40,9 @@ ConsoleOutputOptions standardOutputOptions() {
     options.utf8 = ::GetConsoleOutputCP() == CP_UTF8 || ::SetConsoleOutputCP(CP_UTF8);
     return options;
   }
-  // A pipe or a file takes UTF-8, as text files on Windows are read today.
-  options.utf8 = true;
+  // A pipe or a file takes the console's code page: UTF-8 under "chcp 65001", else the
+  // bytes of code page 437 as a DOS console shows them.
+  options.utf8 = ::GetConsoleOutputCP() == CP_UTF8;
   return options;
 }
 

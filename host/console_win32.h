@@ -1,6 +1,6 @@
 // The console on Windows' standard output and error. On a console, escape sequences
 // through virtual-terminal mode and code page 437 as UTF-8 through the UTF-8 output code
-// page; to a pipe or a file, plain text in UTF-8.
+// page; to a pipe or a file, plain text, UTF-8 only when the console's code page is.
 #pragma once
 
 #include <functional>
