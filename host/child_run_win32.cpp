@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "host/spawner_win32.h"
+#include "host/cmd_quoting.h"
 #include "host/win32_text.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "host/cmd_quoting.h"
 #include "host/console_ctrl_win32.h"
 #include "host/dos_error.h"
 #include "host/win32_error.h"
@@ -158,39 +159,6 @@ SpawnResult runInJob(const std::wstring& application, std::wstring commandLine,
 
 }  // namespace
 
-std::string quotedForRuntime(std::string_view argument) {
-  if (!argument.empty() && argument.find_first_of(" \t\"") == std::string_view::npos) {
-    return std::string(argument);
-  }
-  std::string quoted = "\"";
-  std::size_t backslashes = 0;
-  for (char c : argument) {
-    if (c == '\\') {
-      ++backslashes;
-      continue;
-    }
-    if (c == '"') {
-      quoted.append(backslashes * 2 + 1, '\\');
-    } else {
-      quoted.append(backslashes, '\\');
-    }
-    backslashes = 0;
-    quoted += c;
-  }
-  quoted.append(backslashes * 2, '\\');
-  quoted += '"';
-  return quoted;
-}
-
-std::string commandProcessorTail(std::string_view tail) {
-  while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
-  bool runAndReturn = tail.size() >= 2 && tail[0] == '/' && (tail[1] == 'c' || tail[1] == 'C') &&
-                      (tail.size() == 2 || tail[2] == ' ');
-  if (!runAndReturn) return tail.empty() ? std::string() : " " + std::string(tail);
-  std::string_view command = tail.substr(tail.size() == 2 ? 2 : 3);
-  return " /d /s /c \"" + std::string(command) + "\"";
-}
-
 SpawnResult Win32Spawner::run(const std::string& program, const std::vector<std::string>& arguments,
                               const SpawnOptions& options) {
   std::wstring application;
@@ -218,7 +186,7 @@ std::string Win32Spawner::quotedForCommandProcessor(std::string_view hostPath) {
   if (!value.empty() && value.back() == '\\') value += '.';
   std::string name = "MELDITOR_PATH" + std::to_string(commandPaths_.size() + 1);
   commandPaths_.emplace_back(name, value);
-  return "\"%" + name + "%\"";
+  return variableReference(name);
 }
 
 SpawnResult Win32Spawner::runCommandProcessor(const std::string& program, const std::string& tail,

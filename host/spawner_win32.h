@@ -29,11 +29,3 @@ class Win32Spawner : public Spawner {
   // The paths of the next command, by the names of the variables that carry them.
   std::vector<std::pair<std::string, std::string>> commandPaths_ = {};
 };
-
-// One argument as the C run-time's parser reads it back: in quotes when it holds a blank,
-// a tab or a quote, a quote inside as \", backslashes before a quote doubled.
-std::string quotedForRuntime(std::string_view argument);
-
-// The command processor's arguments for a DOS tail: " /c COMMAND" becomes
-// " /d /s /c "COMMAND"" (no AutoRun commands, the outer quotes the only ones removed).
-std::string commandProcessorTail(std::string_view tail);
