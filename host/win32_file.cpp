@@ -78,6 +78,13 @@ Status Win32File::facts(FileFacts* out) {
     return Status::failure(dosErrorFromWin32(::GetLastError(), true, false), "size", path_);
   }
   *out = factsOfHandle(info);
+  // A file deleted or replaced while open stays until its last handle closes, pending
+  // deletion: it has no name any more.
+  FILE_STANDARD_INFO standard = {};
+  if (::GetFileInformationByHandleEx(handle_, FileStandardInfo, &standard, sizeof standard) &&
+      standard.DeletePending) {
+    out->links = 0;
+  }
   return Status::success();
 }
 
