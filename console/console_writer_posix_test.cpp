@@ -1,4 +1,4 @@
-#include "host/console_posix.h"
+#include "host/text_console.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ struct Capture {
   int outCalls = 0;
 };
 
-std::unique_ptr<PosixConsole> consoleInto(Capture& capture, bool ansi, bool utf8) {
-  return std::make_unique<PosixConsole>(
+std::unique_ptr<TextConsole> consoleInto(Capture& capture, bool ansi, bool utf8) {
+  return std::make_unique<TextConsole>(
       ConsoleOutputOptions{ansi, utf8},
       [&capture](std::string_view bytes) {
         capture.out += bytes;

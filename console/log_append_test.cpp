@@ -58,7 +58,7 @@ TEST_F(LogAppendTest, AKeptLogIsWrittenAtItsEndAsItStandsAndOpenedAgainWhenRepla
   EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "two\r\n", &kept), LogAppend::kAppended);
   EXPECT_EQ(opened.size(), 2u) << "an open that failed, the create; nothing more";
   // Another program appends: the next line follows its bytes.
-  std::ofstream(log, std::ios::app) << "theirs\r\n";
+  std::ofstream(log, std::ios::app | std::ios::binary) << "theirs\r\n";
   EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "three\r\n", &kept), LogAppend::kAppended);
   EXPECT_EQ(t.readFile("MLDDUPE.LOG"), "HEAD\r\none\r\ntwo\r\ntheirs\r\nthree\r\n");
   // The log is taken away: it is made afresh, header first.

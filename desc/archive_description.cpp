@@ -6,7 +6,6 @@
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
-#include "host/command_tail.h"
 #include "host/dos_archivers.h"
 #include "support/file_helpers.h"
 #include "support/setup_hints.h"
@@ -51,11 +50,12 @@ std::string_view commandPartOf(const ArchiverRecord& archiver) {
 }
 
 // The command part, then the archive and the extraction directory as host paths, each
-// quoted so that it stays one word.
-std::string commandFor(std::string_view part, const std::string& archiveHost,
+// quoted as the command processor reads it so that it stays one word.
+std::string commandFor(Spawner& spawner, std::string_view part, const std::string& archiveHost,
                        const std::string& dirHost) {
-  return std::string(part) + " " + shellQuoted(archiveHost) + " " + std::string(kFileIdName) +
-         " " + std::string(kDescSdiName) + " " + shellQuoted(dirHost);
+  return std::string(part) + " " + spawner.quotedForCommandProcessor(archiveHost) + " " +
+         std::string(kFileIdName) + " " + std::string(kDescSdiName) + " " +
+         spawner.quotedForCommandProcessor(dirHost);
 }
 
 // The bounds every archiver runs in: the run's time limit, the size of each file it
@@ -85,11 +85,11 @@ SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLoc
     return SpawnResult{DosError::kPathNotFound, DosError::kPathNotFound, false};
   }
   const ChildLimits limits = extractionLimits(context.options, dirHost);
-  DosArchiver dos = dosArchiverOf(part);
+  DosArchiver dos = hostArchiverOf(part);
   SpawnResult result;
   if (dos == DosArchiver::kNone) {
-    result = runExternal(host, run.kit, swapLocation, commandFor(part, archiveHost, dirHost),
-                         limits);
+    result = runExternal(host, run.kit, swapLocation,
+                         commandFor(host.spawner, part, archiveHost, dirHost), limits);
   } else {
     std::string unreadable;
     result = runWithLines(host, run.kit, swapLocation, [&] {
@@ -99,7 +99,7 @@ SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLoc
       return extraction.spawn;
     });
     if (!result.started && result.errorCode == DosError::kFileNotFound) {
-      hintDebianPackage(host, part.substr(0, part.find(' ')), debianPackageOf(dos));
+      hintMissingArchiver(host, part.substr(0, part.find(' ')), missingArchiverAdvice(dos));
     }
     if (!unreadable.empty()) {
       hintUnreadableDescription(host, archivePath, unreadable);

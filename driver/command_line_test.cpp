@@ -10,6 +10,7 @@
 #include "records/area_index_record.h"
 #include "host/fake_host.h"
 #include "tests/run_stop_code.h"
+#include "support/text_helpers.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(CommandLineTest, ValueOptionsAreTakenFromBetweenTheQuotes) {
   ASSERT_EQ(parse({"-P\"F:N:S:V\""}), -1);
   EXPECT_EQ(options.defaultFlagF + options.defaultFlagN + options.defaultFlagV, 3);
   ASSERT_EQ(parse({"-M\"" + t.path("DATA") + "\""}), -1);
-  EXPECT_EQ(options.dupeDir, t.path("DATA") + "/");
+  EXPECT_EQ(options.dupeDir, t.path("DATA") + separatorFor(t.path("DATA")));
 }
 
 TEST_F(CommandLineTest, DriveRootsAreDirectories) {
@@ -186,7 +187,7 @@ TEST_F(CommandLineTest, AreaNamesAreFoundIgnoringCaseByTheirFirstEightLetters) {
 
 TEST_F(CommandLineTest, AlternateListDirectoryWithAreaGetsItsSeparator) {
   ASSERT_EQ(parse({"-A\"" + t.path("DATA") + "\"", "-B\"UPLOADS\""}), -1);
-  EXPECT_EQ(options.altListDir, t.path("DATA") + "/");
+  EXPECT_EQ(options.altListDir, t.path("DATA") + separatorFor(t.path("DATA")));
   EXPECT_EQ(options.singleArea, 7);
 }
 

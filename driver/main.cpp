@@ -1,8 +1,8 @@
 // melditor: tosses FILES.BBS lists into a Quorvane 2.99 BBS's file bases.
 #include "driver/program.h"
-#include "host/host_posix.h"
+#include "host/native_host.h"
 
 int main(int argc, char** argv) {
-  PosixHost posixHost(argc, argv);
-  runProgram(posixHost.host());
+  NativeHost nativeHost(argc, argv);
+  runProgram(nativeHost.host());
 }

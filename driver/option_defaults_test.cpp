@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/fake_host.h"
+#include "support/text_helpers.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ TEST(OptionDefaults, WithoutTempAndMldDupeBothAreTheCurrentDirectory) {
   TestHost t;
   RunOptions options;
   setOptionDefaults(t.host(), options);
-  std::string cwd = t.root().string() + "/";
+  std::string cwd = t.root().string() + separatorFor(t.root().string());
   EXPECT_EQ(options.tempDir, cwd);
   EXPECT_EQ(options.dupeDir, cwd);
 }

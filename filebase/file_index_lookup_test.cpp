@@ -197,10 +197,13 @@ TEST_F(FileIndexLookupTest, LaterLookupsReadOnlyTheNewTailRecords) {
   EXPECT_LE(spy.count("read", "FILES.IDX"), 2) << "only the header and nothing new";
 }
 
-// An index whose last change lies in the past, as a sysop's FILES.IDX does.
+// An index whose last change lies in the past, as a sysop's FILES.IDX does; each one a
+// whole second further back, so that two in a row never share a time on a host whose
+// file times the run-time library sets in whole seconds.
 void settle(const std::string& path) {
+  static int settled = 0;
   std::filesystem::last_write_time(
-      path, std::filesystem::last_write_time(path) - std::chrono::seconds(10));
+      path, std::filesystem::last_write_time(path) - std::chrono::seconds(10 + ++settled));
 }
 
 TEST_F(FileIndexLookupTest, SettledIndexIsReadOnceAndTheRunsOwnAppendsGoIntoTheTable) {

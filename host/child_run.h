@@ -27,3 +27,7 @@ struct ChildRunResult {
 };
 
 ChildRunResult runChild(const ChildRunRequest& request);
+
+// The file of an installed program, found as the host finds programs (POSIX: the usual
+// program directories; Windows: PATH, .EXE added); empty when there is none.
+std::string installedProgram(const std::string& name);

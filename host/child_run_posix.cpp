@@ -126,3 +126,11 @@ ChildRunResult runChild(const ChildRunRequest& request) {
   }
   return result;
 }
+
+std::string installedProgram(const std::string& name) {
+  for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin"}) {
+    std::string candidate = std::string(dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}

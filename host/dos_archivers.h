@@ -6,6 +6,7 @@
 // extraction directory, each cut at the limits' file size.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,20 @@ DosArchiver dosArchiverOf(std::string_view commandPart);
 
 // The Debian package that holds the program an archiver needs (empty for the library).
 const char* debianPackageOf(DosArchiver archiver);
+
+// The archiver the host carries out by its own means for a command part; kNone sends the
+// command to the command processor as the sysop wrote it. On POSIX every DOS archiver is
+// the host's; on Windows, one whose formats the library does not read (ARJ, ARC/PAK, ZOO)
+// runs as written when its program is in PATH.
+DosArchiver hostArchiverOf(std::string_view commandPart);
+
+// The rest of the hint line after "NAME in ARCHIVE.DAT " when the program the host needs
+// for the archiver is not there: what to install.
+std::string missingArchiverAdvice(DosArchiver archiver);
+
+// The description members an archive is searched for.
+inline constexpr std::array<std::string_view, 2> kWantedDescriptions = {"FILE_ID.DIZ",
+                                                                        "DESC.SDI"};
 
 // The wanted name ("FILE_ID.DIZ" or "DESC.SDI") an archive member's path stands for: the
 // member lies at the top level and its name is one of them in any letter case. Empty for

@@ -69,3 +69,9 @@ bool matchesDosWildcard(std::string_view pattern, std::string_view name) {
   splitAtLastDot(name, &nameBase, &nameExt);
   return matchesPart(patternBase, nameBase) && matchesPart(patternExt, nameExt);
 }
+
+std::string dosLabelForm(std::string_view label) {
+  std::string form(label);
+  if (form.size() > 8) form.insert(8, 1, '.');
+  return form;
+}

@@ -1,6 +1,7 @@
 // The rules by which DOS names and search patterns are read, shared by every file
 // system: ASCII letter case, the blank-dropped form of a padded 8.3 name, the parts of
-// a search pattern, and wildcard matching as DOS does it on 8.3 names.
+// a search pattern, wildcard matching as DOS does it on 8.3 names, and the DOS form of a
+// volume label.
 #pragma once
 
 #include <string>
@@ -22,3 +23,6 @@ void splitDosPattern(std::string_view pattern, std::string_view* dir, std::strin
 
 // True when a name matches a DOS wildcard pattern as DOS matches 8.3 names.
 bool matchesDosWildcard(std::string_view pattern, std::string_view name);
+
+// A label as DOS reports it: a label longer than 8 characters gets a '.' after the 8th.
+std::string dosLabelForm(std::string_view label);

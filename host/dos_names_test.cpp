@@ -38,4 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
                     WildcardCase{"FILES.BBS", "files.bbs", true},
                     WildcardCase{"FILES.BBS", "FILES.BBSX", false}));
 
+TEST(VolumeLabelForm, PutsADotAfterTheEighthCharacterOfALongerLabel) {
+  EXPECT_EQ(dosLabelForm("GAMESDISK01"), "GAMESDIS.K01");
+  EXPECT_EQ(dosLabelForm("EIGHTCHR"), "EIGHTCHR");
+  EXPECT_EQ(dosLabelForm("NINECHARS"), "NINECHAR.S");
+  EXPECT_EQ(dosLabelForm(""), "");
+}
+
 }  // namespace

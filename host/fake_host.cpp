@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/file_system_posix.h"
+#include "host/native_file_system.h"
 
 std::string FakeEnvironment::get(std::string_view name) {
   ++reads_[std::string(name)];
@@ -91,9 +91,9 @@ void FakeProcess::exit(int code) {
 }
 
 TestHost::TestHost()
-    : files_(std::make_unique<PosixFileSystem>(DriveMap{})),
+    : files_(std::make_unique<NativeFileSystem>(DriveMap{})),
       host_{*files_, clock, environment, screen, probes, spawner, process} {
-  static_cast<PosixFileSystem&>(*files_).setCurrentDirectory(root().string());
+  static_cast<NativeFileSystem&>(*files_).setCurrentDirectory(root().string());
 }
 
 TestHost::~TestHost() = default;
@@ -109,7 +109,7 @@ void TestHost::setDrives(const std::string& mlddrives) {
     }
   }
   environment.variables["MLDDRIVES"] = expanded;
-  static_cast<PosixFileSystem&>(*files_).setDriveMap(parseDriveMap(expanded));
+  static_cast<NativeFileSystem&>(*files_).setDriveMap(parseDriveMap(expanded));
 }
 
 std::string TestHost::writeFile(const std::string& relative, const std::string& bytes) {

@@ -1,4 +1,5 @@
-#include "host/host_posix.h"
+// The native host on a POSIX system.
+#include "host/native_host.h"
 
 #include <unistd.h>
 
@@ -46,8 +47,8 @@ class PosixProcess : public ProcessControl {
 
 }  // namespace
 
-struct PosixHostParts {
-  PosixHostParts(int argc, char** argv)
+struct NativeHostParts {
+  NativeHostParts(int argc, char** argv)
       : environment(parametersOf(argc, argv)),
         process(*console),
         host{files, clock, environment, *console, probes, spawner, process} {}
@@ -62,7 +63,7 @@ struct PosixHostParts {
 
   bool streamsOpen = (openMissingStandardStreams(), true);  // before any file is opened
   PosixFileSystem files{driveMapFromEnvironment()};
-  std::unique_ptr<PosixConsole> console = makeStandardConsole([this] { outputFailed(); });
+  std::unique_ptr<TextConsole> console = makeStandardConsole([this] { outputFailed(); });
   PosixClock clock = {};
   PosixEnvironment environment;
   PosixProbes probes = {};
@@ -71,11 +72,11 @@ struct PosixHostParts {
   Host host;
 };
 
-PosixHost::PosixHost(int argc, char** argv)
-    : parts_(std::make_unique<PosixHostParts>(argc, argv)) {
+NativeHost::NativeHost(int argc, char** argv)
+    : parts_(std::make_unique<NativeHostParts>(argc, argv)) {
   installSignalCleanup();
 }
 
-PosixHost::~PosixHost() = default;
+NativeHost::~NativeHost() = default;
 
-Host& PosixHost::host() { return parts_->host; }
+Host& NativeHost::host() { return parts_->host; }

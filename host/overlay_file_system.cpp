@@ -32,27 +32,64 @@ DosStamp dosStampOf(const LocalTime& t) {
   return DosStamp{t.year, t.month, t.day, t.hour, t.minute, evenSecond};
 }
 
-// The directory and the name of a host path.
-void splitHostPath(const std::string& hostPath, std::string* dir, std::string* name) {
-  std::size_t slash = hostPath.find_last_of('/');
-  *dir = slash == std::string::npos || slash == 0 ? std::string("/") : hostPath.substr(0, slash);
-  *name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+// A host path in a drive's form ("C:\\BBS", "\\\\server\\share") separates its components
+// with '\\' or '/'; a POSIX path with '/' alone ('\\' is a character of a name there).
+bool drivePath(std::string_view hostPath) {
+  return (hostPath.size() >= 2 && hostPath[1] == ':') || hostPath.starts_with("\\\\");
 }
 
+const char* separatorsOf(std::string_view hostPath) { return drivePath(hostPath) ? "/\\" : "/"; }
+
+bool separates(std::string_view hostPath, char c) {
+  return c == '/' || (c == '\\' && drivePath(hostPath));
+}
+
+// The length of a path's root: "/" or a drive's "C:\\"; 0 for none.
+std::size_t rootLength(std::string_view hostPath) {
+  if (!hostPath.empty() && separates(hostPath, hostPath[0])) return 1;
+  if (hostPath.size() >= 3 && hostPath[1] == ':' && separates(hostPath, hostPath[2])) return 3;
+  return 0;
+}
+
+// The directory and the name of a host path; a directory at the root keeps its root.
+void splitHostPath(const std::string& hostPath, std::string* dir, std::string* name) {
+  std::size_t slash = hostPath.find_last_of(separatorsOf(hostPath));
+  if (slash == std::string::npos) {
+    *dir = "/";
+    *name = hostPath;
+    return;
+  }
+  std::size_t root = rootLength(hostPath);
+  *dir = slash + 1 <= root ? hostPath.substr(0, root) : hostPath.substr(0, slash);
+  *name = hostPath.substr(slash + 1);
+}
+
+// A name joins a drive's path with the separator the path already uses.
 std::string joinHostPath(const std::string& dir, std::string_view name) {
-  return (dir == "/" ? std::string() : dir) + "/" + std::string(name);
+  std::string joined = dir;
+  if (joined.empty() || !separates(dir, joined.back())) {
+    joined += drivePath(dir) && dir.find('/') == std::string::npos ? '\\' : '/';
+  }
+  return joined + std::string(name);
 }
 
 // A "." or ".." component could lead out of a directory the path seems to lie in.
 bool climbs(std::string_view hostPath) {
   std::size_t start = 0;
   while (start <= hostPath.size()) {
-    std::size_t end = std::min(hostPath.find('/', start), hostPath.size());
+    std::size_t end =
+        std::min(hostPath.find_first_of(separatorsOf(hostPath), start), hostPath.size());
     std::string_view component = hostPath.substr(start, end - start);
     if (component == "." || component == "..") return true;
     start = end + 1;
   }
   return false;
+}
+
+// True when the host path lies inside the directory (at any depth).
+bool liesInside(std::string_view hostPath, const std::string& dir) {
+  return hostPath.size() > dir.size() && hostPath.starts_with(dir) &&
+         separates(hostPath, hostPath[dir.size()]);
 }
 
 bool hidden(std::string_view name) { return name.empty() || name.front() == '.'; }
@@ -475,7 +512,7 @@ bool OverlayFileSystem::diskHolds(const std::string& hostPath) {
 bool OverlayFileSystem::insidePrivateDirectory(const std::string& hostPath) const {
   if (privateDirs_.empty() || climbs(hostPath)) return false;
   return std::any_of(privateDirs_.begin(), privateDirs_.end(), [&](const std::string& dir) {
-    return hostPath == dir || hostPath.starts_with(dir + "/");
+    return hostPath == dir || liesInside(hostPath, dir);
   });
 }
 
@@ -783,7 +820,7 @@ Status OverlayFileSystem::removeTree(std::string_view path, bool keepTop) {
   Status status = keepTop ? base_.emptyDirectory(path) : base_.removeDirectoryTree(path);
   if (status.ok()) {
     std::erase_if(privateDirs_, [&](const std::string& dir) {
-      return dir.starts_with(host + "/") || (!keepTop && dir == host);
+      return liesInside(dir, host) || (!keepTop && dir == host);
     });
   }
   return status;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/dos_extraction_posix.h"
+#include "host/dos_extraction.h"
 
 namespace {
 

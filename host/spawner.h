@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "host/command_tail.h"
 
 // Bounds on a child and everything it starts, for a program whose input nobody vouches
 // for (an archiver reading an uploaded archive). A zero is no bound.
@@ -76,4 +79,9 @@ class Spawner {
   // host turns into its own processor's arguments, within the limits.
   virtual SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,
                                           const ChildLimits& limits) = 0;
+  // A host path as one word of a command for runCommandProcessor, whatever characters it
+  // holds: each command processor reads its own quoting. By default a POSIX shell's.
+  virtual std::string quotedForCommandProcessor(std::string_view hostPath) {
+    return shellQuoted(hostPath);
+  }
 };

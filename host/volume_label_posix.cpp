@@ -23,12 +23,6 @@ std::string parentOf(const std::string& path) {
 
 }  // namespace
 
-std::string dosLabelForm(std::string_view label) {
-  std::string form(label);
-  if (form.size() > 8) form.insert(8, 1, '.');
-  return form;
-}
-
 std::string decodeLabelLinkName(std::string_view name) {
   std::string decoded;
   for (std::size_t i = 0; i < name.size(); ++i) {

@@ -7,10 +7,9 @@
 #include <string>
 #include <string_view>
 
-inline constexpr const char* kLabelLinkDir = "/dev/disk/by-label";
+#include "host/dos_names.h"
 
-// A label as DOS reports it: a label longer than 8 characters gets a '.' after the 8th.
-std::string dosLabelForm(std::string_view label);
+inline constexpr const char* kLabelLinkDir = "/dev/disk/by-label";
 
 // Undoes the \xNN escapes in the name of a label link ("MY\x20DISC" is "MY DISC").
 std::string decodeLabelLinkName(std::string_view name);

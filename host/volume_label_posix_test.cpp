@@ -10,13 +10,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-TEST(VolumeLabelForm, PutsADotAfterTheEighthCharacterOfALongerLabel) {
-  EXPECT_EQ(dosLabelForm("GAMESDISK01"), "GAMESDIS.K01");
-  EXPECT_EQ(dosLabelForm("EIGHTCHR"), "EIGHTCHR");
-  EXPECT_EQ(dosLabelForm("NINECHARS"), "NINECHAR.S");
-  EXPECT_EQ(dosLabelForm(""), "");
-}
-
 TEST(VolumeLabelLinkName, DecodesHexEscapes) {
   EXPECT_EQ(decodeLabelLinkName("MY\\x20DISC"), "MY DISC");
   EXPECT_EQ(decodeLabelLinkName("A\\x2fB\\x5C"), "A/B\\");

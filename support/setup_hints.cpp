@@ -38,11 +38,9 @@ void hintArchiverNotFound(const Host& host, std::string_view command) {
                          "it, for example Debian's unzip or arj package");
 }
 
-void hintDebianPackage(const Host& host, std::string_view dosName, std::string_view package) {
-  host.console.errorLine(std::string(kPrefix) + std::string(dosName) +
-                         " in ARCHIVE.DAT is carried out by Debian's " + std::string(package) +
-                         " program, which is not installed: apt-get install " +
-                         std::string(package));
+void hintMissingArchiver(const Host& host, std::string_view dosName, std::string_view advice) {
+  host.console.errorLine(std::string(kPrefix) + std::string(dosName) + " in ARCHIVE.DAT " +
+                         std::string(advice));
 }
 
 void hintArchiverStopped(const Host& host, std::string_view command, ChildStop stop,

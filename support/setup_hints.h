@@ -17,8 +17,9 @@ bool hintUnmappedDrive(const Host& host, std::string_view path);
 // Before the FAREAS.DAT error box: where the program looked.
 void hintMissingAreaFile(const Host& host, std::string_view dataDir);
 
-// A DOS archiver whose formats a Debian program reads, when that program is missing.
-void hintDebianPackage(const Host& host, std::string_view dosName, std::string_view package);
+// A DOS archiver whose program the host needs, when that program is missing: the advice
+// (from the host) says what to install.
+void hintMissingArchiver(const Host& host, std::string_view dosName, std::string_view advice);
 
 // After an archiver command that the shell could not find a program for (its exit 127).
 void hintArchiverNotFound(const Host& host, std::string_view command);

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # The layering check itself: quiet on a tree that keeps the order, failing on an include
-# of a higher folder, of a peer, and on an operating-system header outside host/.
+# of a higher folder, of a peer, and on an operating-system header (POSIX or Windows)
+# outside host/.
 set -uo pipefail
 check="$1"
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 mkdir -p "$root"/{host,support,records,run,console,desc,filebase,toss,driver,view}
 printf '#include <unistd.h>\n' >"$root/host/ok_posix.cpp"
+printf '#include <windows.h>\n' >"$root/host/ok_win32.cpp"
+printf '#include <string_view>\n#include <cstdio>\n' >"$root/support/ok.cpp"
 printf '#include "host/x.h"\n#include "records/y.h"\n#include "run/context.h"\n' >"$root/toss/step.cpp"
 printf '#include "records/host_config.h"\n' >"$root/run/context.h"
 printf '#include "toss/step.h"\n#include "tests/fixture.h"\n' >"$root/driver/step_test.cpp"
@@ -28,4 +31,8 @@ expect_refused records/bad.h '#include "run/context.h"'
 expect_refused run/bad.cpp '#include "console/activity_log.h"'
 expect_refused console/bad.cpp '#include <sys/stat.h>'
 expect_refused support/bad.h '#include "elsewhere/thing.h"'
+expect_refused driver/bad.cpp '#include <windows.h>'
+expect_refused view/bad.cpp '#include <Windows.h>'
+expect_refused toss/bad.cpp '#include <io.h>'
+expect_refused records/bad.h '#include <consoleapi.h>'
 echo "the check refuses every broken tree"

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The folders form layers, from the ground up: a file may include its own folder and the
 # folders below it, never one above it or a peer. Tests may also take the fixtures of
-# tests/ and tools/. Only host/ talks to the operating system: no POSIX or libarchive
-# header anywhere else.
+# tests/ and tools/. Only host/ talks to the operating system: no POSIX, Windows or
+# libarchive header anywhere else (Windows' in any letter case, as its compilers find them).
 set -uo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 declare -A rank=([host]=0 [support]=1 [records]=2 [run]=3 [console]=4 [desc]=5 [filebase]=6
                  [toss]=7 [driver]=8 [view]=8)
 system_headers='<(unistd|fcntl|dirent|pwd|grp|signal|spawn|termios|poll|archive|archive_entry)\.h>|<sys/'
+windows_headers='<(windows|winbase|windef|winnt|winerror|winternl|winioctl|winsock2?|ws2tcpip|shellapi|shlobj|shlwapi|objbase|bcrypt|aclapi|accctrl|sddl|tlhelp32|psapi|userenv|lmcons|io|direct|process|conio|share|wchar_t|[a-z]*api)\.h>'
 
 failures=0
 for dir in "${!rank[@]}"; do
@@ -26,7 +27,8 @@ for dir in "${!rank[@]}"; do
         failures=$((failures + 1))
       fi
     done < <(sed -n -E 's@^[[:space:]]*#[[:space:]]*include[[:space:]]+"([a-z_]+)/.*@\1@p' "$file")
-    if [ "$dir" != host ] && grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]+($system_headers)" "$file"; then
+    if [ "$dir" != host ] && { grep -nE "^[[:space:]]*#[[:space:]]*include[[:space:]]+($system_headers)" "$file" ||
+        grep -niE "^[[:space:]]*#[[:space:]]*include[[:space:]]+$windows_headers" "$file"; }; then
       echo "$file takes an operating-system header outside host/"
       failures=$((failures + 1))
     fi

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/file_system_posix.h"
+#include "host/native_file_system.h"
 #include "tests/installation_fixture.h"
 
 namespace fs = std::filesystem;
@@ -35,7 +35,7 @@ class TwoRunsTest : public InstallationTest {
 };
 
 TEST_F(TwoRunsTest, ARunThatFindsTheInstallationHeldGivesUpAfterTheWaitChangingNothing) {
-  PosixFileSystem files{DriveMap{}};
+  NativeFileSystem files{DriveMap{}};
   std::unique_ptr<FileLock> holder;
   ASSERT_TRUE(files.lockFile(lockFile(), 0, &holder).ok());
   ASSERT_NE(holder, nullptr);

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#if !defined(_WIN32)
 #include <sys/stat.h>
+#endif
 
 #include "records/area_record.h"
 #include "records/file_index_record.h"
@@ -203,7 +205,11 @@ TEST_F(ViewerTest, CheckNamesAStoreFileThatIsNoFile) {
     ASSERT_EQ(run({}).exitCode, 0);
     fs::remove(path(c.file));
     if (c.pipe) {
+#if defined(_WIN32)
+      continue;  // no FIFO can stand in a Windows directory
+#else
       ASSERT_EQ(::mkfifo(path(c.file).c_str(), 0600), 0);
+#endif
     } else {
       fs::create_directory(path(c.file));
     }

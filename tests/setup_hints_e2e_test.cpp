@@ -20,6 +20,9 @@ endlist
 )";
 
 TEST_F(SetupHints, ADriveThatMlddrivesDoesNotMapIsNamed) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "on Windows a letter MLDDRIVES does not map is the real drive";
+#endif
   build(kTree);
   ChildRunResult result = run({}, {{"MLDDRIVES", ""}});
   EXPECT_EQ(result.exitCode, 1);  // the FAREAS.DAT box, as before

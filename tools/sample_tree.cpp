@@ -16,6 +16,7 @@
 #include "records/archiver_record.h"
 #include "records/area_index_record.h"
 #include "host/child_run.h"
+#include "host/zip_writer.h"
 #include "records/host_config.h"
 #include "records/file_index_record.h"
 #include "records/area_record.h"
@@ -266,13 +267,10 @@ std::optional<std::string> listLineEnd(const std::vector<std::string>& tokens) {
   return std::nullopt;
 }
 
-// The program's path in the usual program directories, or the bare name.
+// The program's installed file, or the bare name.
 std::string findProgram(const std::string& name) {
-  for (const char* dir : {"/usr/local/bin", "/usr/bin", "/bin"}) {
-    fs::path candidate = fs::path(dir) / name;
-    if (fs::exists(candidate)) return candidate.string();
-  }
-  return name;
+  std::string installed = installedProgram(name);
+  return installed.empty() ? name : installed;
 }
 
 // The first part of each path, in the order they first come: what lha and 7z are given,
@@ -295,6 +293,11 @@ bool makeArchive(const fs::path& archive, const std::string& tool, const std::st
                  const std::vector<std::pair<std::string, std::string>>& members,
                  const std::vector<std::pair<std::string, std::string>>& links,
                  const std::vector<std::string>& dirs, std::string* error) {
+  // Where no zip program is installed, libarchive writes the archive in the process.
+  if (tool == "zip" && password.empty() && links.empty() && installedProgram("zip").empty()) {
+    fs::remove(archive);
+    return writeZipArchive(archive.string(), dirs, members, error);
+  }
   fs::path staging = archive.parent_path() / (".mldsample-" + archive.filename().string());
   fs::remove_all(staging);
   fs::create_directories(staging);

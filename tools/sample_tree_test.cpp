@@ -1,4 +1,5 @@
 #include "tools/sample_tree.h"
+#include "support/text_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,8 @@ TEST_F(SampleTreeTest, DriveFormAndHostFormDirectories) {
   SampleTreeResult onHost = buildSampleTree("area A \"a\"\n", root_ / "host");
   ASSERT_TRUE(onHost.ok) << onHost.error;
   EXPECT_TRUE(onHost.mlddrives.empty());
-  EXPECT_EQ(onHost.quorvane, fs::absolute(root_ / "host" / "DATA").string() + "/");
+  const std::string data = fs::absolute(root_ / "host" / "DATA").string();
+  EXPECT_EQ(onHost.quorvane, data + separatorFor(data));
 }
 
 TEST(GeneratedListNames, StayEightThreeAndDistinctPastAHundredThousand) {

@@ -11,10 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/console_posix.h"
 #include "run/config_file.h"
 #include "records/host_config.h"
-#include "host/host_posix.h"
+#include "host/native_host.h"
 #include "support/file_io.h"
 #include "support/text_helpers.h"
 #include "support/unix_time.h"
@@ -208,8 +207,8 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
 }  // namespace
 
 int main(int argc, char** argv) {
-  PosixHost posixHost(argc, argv);
-  Host& host = posixHost.host();
+  NativeHost nativeHost(argc, argv);
+  Host& host = nativeHost.host();
   std::vector<std::string> words = host.environment.parameters();
   std::string given;
   if (words.size() >= 2 && words[0] == "--data") {

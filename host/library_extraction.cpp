@@ -1,13 +1,13 @@
+// The library's way of extracting the descriptions: libarchive in a worker, and a member
+// it cannot read handed to the program for the format.
 #include <archive.h>
 #include <archive_entry.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 
-#include "host/dos_extraction_posix.h"
+#include "host/dos_extraction.h"
 
 namespace {
 
@@ -38,20 +38,18 @@ struct LibraryRead {
 enum class MemberData { kWhole, kCut, kFailed, kPastBound };
 
 // Reads the member's data in blocks, whether or not it is kept, so that all the library
-// decompresses is counted; writes at most capBytes of it to fd (none when fd < 0).
-MemberData readMember(LibraryRead& read, int fd, std::uint64_t capBytes) {
+// decompresses is counted; writes at most capBytes of it to the file (none without one).
+MemberData readMember(LibraryRead& read, MemberFile* file, std::uint64_t capBytes) {
   std::uint64_t written = 0;
   for (;;) {
     la_ssize_t got = archive_read_data(read.reader, read.block.data(), read.block.size());
     if (got < 0) return MemberData::kFailed;
     if (got == 0) return MemberData::kWhole;
     read.memberBytes += static_cast<std::uint64_t>(got);
-    if (fd >= 0) {
+    if (file != nullptr) {
       std::size_t take = static_cast<std::size_t>(
           std::min<std::uint64_t>(static_cast<std::uint64_t>(got), capBytes - written));
-      if (::write(fd, read.block.data(), take) != static_cast<ssize_t>(take)) {
-        return MemberData::kFailed;
-      }
+      if (!file->write(read.block.data(), take)) return MemberData::kFailed;
       written += take;
       if (written >= capBytes) return MemberData::kCut;  // a description cut there
     }
@@ -103,20 +101,21 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
     const char* member = archive_entry_pathname(entry);
     std::string stored = member == nullptr ? std::string() : std::string(member);
     std::string_view name = wantedDescriptionName(stored);
-    int fd = -1;
+    std::unique_ptr<MemberFile> file;
     std::string target;
     if (!name.empty() && archive_entry_filetype(entry) == AE_IFREG &&
         !taken[wantedIndex(name)]) {
       target = destination + "/" + std::string(name);
-      fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd >= 0) taken[wantedIndex(name)] = true;
+      file = createMemberFile(target);
+      if (file != nullptr) taken[wantedIndex(name)] = true;
     }
-    MemberData data = readMember(read, fd, capBytes);
-    if (fd >= 0) {
-      ::close(fd);
+    bool kept = file != nullptr;
+    MemberData data = readMember(read, file.get(), capBytes);
+    file.reset();
+    if (kept) {
       // A partly written member is never a description.
       if (data == MemberData::kFailed || data == MemberData::kPastBound) {
-        ::unlink(target.c_str());
+        removeMemberFile(target);
         if (data == MemberData::kFailed) reportMember(report, read.reader, entry, stored);
       }
     }
@@ -126,7 +125,7 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
     }
     // A FILE_ID.DIZ read whole is the description whatever follows: the rest of the
     // archive is left unread.
-    bool keptFileId = fd >= 0 && name == kWanted[0] &&
+    bool keptFileId = kept && name == kWanted[0] &&
                       (data == MemberData::kWhole || data == MemberData::kCut);
     if (keptFileId) {
       status = ARCHIVE_EOF;
@@ -157,6 +156,10 @@ SpawnResult retryWithProgram(Spawner& spawner, bool zip, const std::string& arch
 }
 
 }  // namespace
+
+std::size_t wantedIndex(std::string_view wanted) {
+  return wanted == kWantedDescriptions[0] ? 0 : 1;
+}
 
 DescriptionExtraction extractWithLibrary(Spawner& spawner, const std::string& archivePath,
                                          const std::string& destination,
@@ -197,7 +200,7 @@ DescriptionExtraction extractWithLibrary(Spawner& spawner, const std::string& ar
         takeAsWanted(destination, stored, wanted);
         continue;
       }
-      ::unlink(written.c_str());
+      removeMemberFile(written);
       reason += std::string("; ") + (zip ? "unzip" : "unar") +
                 (again.started ? " could not read it either" : " is not installed");
     }

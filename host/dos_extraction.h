@@ -5,17 +5,29 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "host/dos_archivers.h"
 
-inline constexpr std::array<std::string_view, 2> kWantedDescriptions = {"FILE_ID.DIZ",
-                                                                        "DESC.SDI"};
 inline constexpr std::size_t kExtractionBlockBytes = 64 * 1024;
 
 // 0 for FILE_ID.DIZ, 1 for DESC.SDI.
 std::size_t wantedIndex(std::string_view wanted);
+
+// A member's new file in the extraction directory: made only when no file of the name is
+// there, never through a link, closed when destroyed.
+class MemberFile {
+ public:
+  virtual ~MemberFile() = default;
+  // Writes all the bytes; false when the host took fewer.
+  virtual bool write(const char* bytes, std::size_t count) = 0;
+};
+
+// Nothing when the file cannot be made new.
+std::unique_ptr<MemberFile> createMemberFile(const std::string& path);
+void removeMemberFile(const std::string& path);
 
 // True when the path names a regular file itself, not through a link.
 bool isRegularFile(const std::string& path);

@@ -1,0 +1,93 @@
+// The native host on Windows.
+#include "host/native_host.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "host/clock_win32.h"
+#include "host/console_ctrl_win32.h"
+#include "host/console_win32.h"
+#include "host/environment_win32.h"
+#include "host/file_system_win32.h"
+#include "host/probes_win32.h"
+#include "host/spawner_win32.h"
+
+namespace {
+
+DriveMap driveMapFromEnvironment() {
+  const char* mlddrives = std::getenv("MLDDRIVES");
+  return parseDriveMap(mlddrives == nullptr ? "" : mlddrives);
+}
+
+// The first count parameters of the wide command line (argv is in the ANSI code page).
+std::vector<std::string> parametersOf(int argc) {
+  std::vector<std::string> parameters = commandLineParameters();
+  if (argc >= 1 && parameters.size() > static_cast<std::size_t>(argc - 1)) {
+    parameters.resize(static_cast<std::size_t>(argc - 1));
+  }
+  return parameters;
+}
+
+class Win32Process : public ProcessControl {
+ public:
+  explicit Win32Process(ConsoleDevice& console) : console_(console) {}
+  [[noreturn]] void exit(int code) override {
+    console_.flush();
+    runCleanups(cleanups_);
+    std::exit(code);
+  }
+  void atExit(std::function<void()> cleanup) override { cleanups_.push_back(std::move(cleanup)); }
+
+ private:
+  ConsoleDevice& console_;
+  std::vector<std::function<void()>> cleanups_ = {};
+};
+
+// The C run-time's streams carry bytes as they are, never a CR before each LF.
+bool binaryStreams() {
+  (void)::_setmode(::_fileno(stdout), _O_BINARY);
+  (void)::_setmode(::_fileno(stderr), _O_BINARY);
+  return true;
+}
+
+}  // namespace
+
+struct NativeHostParts {
+  explicit NativeHostParts(int argc)
+      : environment(parametersOf(argc)),
+        process(*console),
+        host{files, clock, environment, *console, probes, spawner, process} {}
+
+  // A console that can no longer show the run ends it as a failed write of a file the run
+  // needs does: the report on the error stream, the cleanups, exit code 101.
+  void outputFailed() {
+    (void)writeStandard(2, std::string("MELDITOR: run-time error ") +
+                               std::to_string(DosError::kDiskWrite) + " (" +
+                               dosErrorName(DosError::kDiskWrite) +
+                               ") during write: standard output\n");
+    process.exit(DosError::kDiskWrite);
+  }
+
+  bool streamsBinary = binaryStreams();
+  Win32FileSystem files{driveMapFromEnvironment()};
+  std::unique_ptr<TextConsole> console = makeStandardConsole([this] { outputFailed(); });
+  Win32Clock clock = {};
+  Win32Environment environment;
+  Win32Probes probes = {};
+  Win32Spawner spawner = {};
+  Win32Process process;
+  Host host;
+};
+
+NativeHost::NativeHost(int argc, char**) : parts_(std::make_unique<NativeHostParts>(argc)) {
+  installConsoleCtrlCleanup();
+}
+
+NativeHost::~NativeHost() = default;
+
+Host& NativeHost::host() { return parts_->host; }

@@ -1,0 +1,13 @@
+// The run's private directories on Windows: made under a random name with a protected
+// DACL that grants the current user alone full control (inherited by everything made
+// inside), and removed with all they hold, reparse points removed and never followed.
+#pragma once
+
+#include <string>
+
+// The Win32 error of the make (0 on success); *name is the new directory's name.
+unsigned long makePrivateDirectory(const std::string& hostParent, std::string* name);
+
+// Removes everything inside the directory, and the directory too unless keepTop; the
+// first Win32 error met (0 when all went).
+unsigned long removeHostTree(const std::string& hostDir, bool keepTop);

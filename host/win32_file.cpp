@@ -1,0 +1,128 @@
+#include "host/win32_file.h"
+
+#include <algorithm>
+
+#include "host/win32_error.h"
+
+namespace {
+
+constexpr std::size_t kMaxTransferBytes = 1u << 30;
+// FILETIME counts 100 ns from 1601; the program counts from 1970.
+constexpr std::int64_t kEpochTicks = 116444736000000000LL;
+// More than the coarsest tick in which a host stamps modification times (FAT: 2 s).
+constexpr std::int64_t kStampTickNs = 2'100'000'000;
+
+std::int64_t ticksOf(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime);
+}
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED where = {};
+  where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  where.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return where;
+}
+
+}  // namespace
+
+Status Win32File::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) {
+  std::size_t total = 0;
+  while (total < buffer.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min(buffer.size() - total, kMaxTransferBytes));
+    OVERLAPPED where = at(offset + total);
+    DWORD n = 0;
+    if (!::ReadFile(handle_, buffer.data() + total, chunk, &n, &where)) {
+      DWORD error = ::GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      *got = total;
+      return Status::failure(dosErrorFromWin32(error, true, false), "read", path_);
+    }
+    if (n == 0) break;
+    total += n;
+  }
+  *got = total;
+  return Status::success();
+}
+
+Status Win32File::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                          std::size_t* put) {
+  std::size_t total = 0;
+  while (total < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min(bytes.size() - total, kMaxTransferBytes));
+    OVERLAPPED where = at(offset + total);
+    DWORD n = 0;
+    if (!::WriteFile(handle_, bytes.data() + total, chunk, &n, &where)) {
+      *put = total;
+      return Status::failure(dosErrorFromWin32(::GetLastError(), true, true), "write", path_);
+    }
+    if (n == 0) break;  // the host takes no more
+    total += n;
+  }
+  *put = total;
+  return Status::success();
+}
+
+Status Win32File::size(std::uint64_t* sizeBytes) {
+  LARGE_INTEGER size = {};
+  if (!::GetFileSizeEx(handle_, &size)) {
+    return Status::failure(dosErrorFromWin32(::GetLastError(), true, false), "size", path_);
+  }
+  *sizeBytes = size.QuadPart < 0 ? 0 : static_cast<std::uint64_t>(size.QuadPart);
+  return Status::success();
+}
+
+Status Win32File::facts(FileFacts* out) {
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (!::GetFileInformationByHandle(handle_, &info)) {
+    return Status::failure(dosErrorFromWin32(::GetLastError(), true, false), "size", path_);
+  }
+  *out = factsOfHandle(info);
+  // A file deleted or replaced while open stays until its last handle closes, pending
+  // deletion: it has no name any more.
+  FILE_STANDARD_INFO standard = {};
+  if (::GetFileInformationByHandleEx(handle_, FileStandardInfo, &standard, sizeof standard) &&
+      standard.DeletePending) {
+    out->links = 0;
+  }
+  return Status::success();
+}
+
+Status Win32File::truncate(std::uint64_t sizeBytes) {
+  FILE_END_OF_FILE_INFO end = {};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(std::min<std::uint64_t>(sizeBytes, INT64_MAX));
+  if (!::SetFileInformationByHandle(handle_, FileEndOfFileInfo, &end, sizeof end)) {
+    return Status::failure(dosErrorFromWin32(::GetLastError(), true, true), "truncate", path_);
+  }
+  return Status::success();
+}
+
+FileFacts factsOfHandle(const BY_HANDLE_FILE_INFORMATION& info) {
+  FILETIME now = {};
+  ::GetSystemTimeAsFileTime(&now);
+  FileFacts facts;
+  facts.sizeBytes = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+  facts.modifiedNs = (ticksOf(info.ftLastWriteTime) - kEpochTicks) * 100;
+  facts.device = info.dwVolumeSerialNumber;
+  facts.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  facts.links = info.nNumberOfLinks;
+  facts.regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  facts.settled = facts.modifiedNs + kStampTickNs < (ticksOf(now) - kEpochTicks) * 100;
+  return facts;
+}
+
+DosStamp dosStampOf(const FILETIME& written) {
+  FILETIME local = {};
+  SYSTEMTIME parts = {};
+  if (!::FileTimeToLocalFileTime(&written, &local) || !::FileTimeToSystemTime(&local, &parts)) {
+    return DosStamp{};
+  }
+  DosStamp stamp;
+  stamp.year = parts.wYear;
+  stamp.month = parts.wMonth;
+  stamp.day = parts.wDay;
+  stamp.hour = parts.wHour;
+  stamp.minute = parts.wMinute;
+  stamp.second = static_cast<std::uint16_t>(std::min<WORD>(parts.wSecond, 59) & ~1);
+  return stamp;
+}

@@ -1,0 +1,43 @@
+#include "host/zip_writer.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <ctime>
+
+namespace {
+
+bool addEntry(archive* writer, const std::string& path, bool directory, const std::string& bytes) {
+  archive_entry* entry = archive_entry_new();
+  archive_entry_set_pathname(entry, directory ? (path + "/").c_str() : path.c_str());
+  archive_entry_set_filetype(entry, directory ? AE_IFDIR : AE_IFREG);
+  archive_entry_set_perm(entry, directory ? 0755 : 0644);
+  archive_entry_set_size(entry, directory ? 0 : static_cast<la_int64_t>(bytes.size()));
+  archive_entry_set_mtime(entry, std::time(nullptr), 0);
+  bool ok = archive_write_header(writer, entry) == ARCHIVE_OK &&
+            (directory || bytes.empty() ||
+             archive_write_data(writer, bytes.data(), bytes.size()) ==
+                 static_cast<la_ssize_t>(bytes.size()));
+  archive_entry_free(entry);
+  return ok;
+}
+
+}  // namespace
+
+bool writeZipArchive(const std::string& archivePath, const std::vector<std::string>& directories,
+                     const std::vector<std::pair<std::string, std::string>>& members,
+                     std::string* error) {
+  archive* writer = archive_write_new();
+  bool ok = archive_write_set_format_zip(writer) == ARCHIVE_OK &&
+            archive_write_open_filename(writer, archivePath.c_str()) == ARCHIVE_OK;
+  for (const std::string& dir : directories) ok = ok && addEntry(writer, dir, true, {});
+  for (const auto& [path, bytes] : members) ok = ok && addEntry(writer, path, false, bytes);
+  if (!ok) {
+    const char* why = archive_error_string(writer);
+    *error = std::string("libarchive could not write the ZIP archive: ") +
+             (why == nullptr ? "unknown error" : why);
+  }
+  ok = archive_write_close(writer) == ARCHIVE_OK && ok;
+  archive_write_free(writer);
+  return ok;
+}

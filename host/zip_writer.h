@@ -1,0 +1,14 @@
+// ZIP archives written in the process through libarchive, for the sample installations of
+// the tests where no zip program is installed (on Windows).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// Writes a new archive at the host path holding the directories (as entries of their own)
+// and then the members (path, bytes), deflated, in the order given; false with *error set
+// when that fails.
+bool writeZipArchive(const std::string& archivePath, const std::vector<std::string>& directories,
+                     const std::vector<std::pair<std::string, std::string>>& members,
+                     std::string* error);
