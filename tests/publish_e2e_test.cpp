@@ -239,7 +239,7 @@ TEST_F(PublishTest, HtmlWritesAPagePerAreaAndAnIndex) {
   ChildRunResult html = view({"html", path("WWW").string()});
   ASSERT_EQ(html.exitCode, 0) << html.standardError;
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path("WWW"))) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(path("WWW"))) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"area-1.html", "area-2.html", "area-3.html",
                                              "catalogue.css", "index.html"}));
