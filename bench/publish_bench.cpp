@@ -118,7 +118,8 @@ Timing timeView(const fs::path& root, const std::string& quorvane,
   request.program = MLDVIEW_BINARY;
   request.arguments = arguments;
   request.workingDirectory = root.string();
-  request.environment = {{"QUORVANE", quorvane}, {"MLDDRIVES", "C=" + root.string()}};
+  request.environment = {{"QUORVANE", quorvane}, {"MLDDRIVES", "C=" + root.string()},
+                         {"MLDBBSNAME", "Benchmark BBS"}};
   auto start = std::chrono::steady_clock::now();
   ChildRunResult result = runChild(request);
   Timing timing;
@@ -136,7 +137,7 @@ int main(int argc, char** argv) {
   std::random_device seed;
   const fs::path root = fs::temp_directory_path() / ("mldpublish-" + std::to_string(seed()));
   SampleTreeResult tree = buildSampleTree(
-      "config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\nbbsname \"Benchmark BBS\"\ndrive C\n"
+      "config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\ndrive C\n"
       "area BIG \"A million uploads\" dir=FILES/BIG/ base=BIG\n",
       root);
   if (!tree.ok || !writeFileBase(root / "DATA", records)) {

@@ -35,6 +35,16 @@ ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes) {
   return record;
 }
 
+ExtDescLines decodeExtDescLines(std::span<const std::uint8_t> bytes) {
+  ByteReader reader(bytes.first(std::min(bytes.size(), ExtDescRecord::kSize)));
+  ExtDescLines record;
+  for (std::size_t i = 0; i < ExtDescRecord::kLines; ++i) {
+    record.lines[i] = reader.text<45>(lineOffset(i));
+  }
+  record.next = reader.i32(kNextOffset);
+  return record;
+}
+
 void encodeExtDescRecord(const ExtDescRecord& record, std::span<std::uint8_t> bytes) {
   ByteWriter writer(bytes.first(std::min(bytes.size(), ExtDescRecord::kSize)));
   writer.text(kNameOffset, 12, record.name.view());

@@ -19,5 +19,13 @@ struct ExtDescRecord {
   std::array<std::uint8_t, 10> reservedTail = {};
 };
 
+// The description lines of a record and its link to the next, read at the same offsets as
+// the whole record: what a reader of the chains needs.
+struct ExtDescLines {
+  std::array<PString<45>, ExtDescRecord::kLines> lines = {};
+  std::int32_t next = -1;
+};
+
 ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes);
+ExtDescLines decodeExtDescLines(std::span<const std::uint8_t> bytes);
 void encodeExtDescRecord(const ExtDescRecord& record, std::span<std::uint8_t> bytes);

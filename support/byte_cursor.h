@@ -17,11 +17,22 @@ class ByteReader {
   std::uint8_t u8(std::size_t offset) const {
     return offset < bytes_.size() ? bytes_[offset] : 0;
   }
+  // A field that lies wholly inside the record is read after one bounds check; one
+  // that runs past the end reads zeros for its missing bytes.
   std::uint16_t u16(std::size_t offset) const {
+    if (offset < bytes_.size() && bytes_.size() - offset >= 2) {
+      return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
+    }
     return static_cast<std::uint16_t>(u8(offset) | (u8(offset + 1) << 8));
   }
   std::int16_t i16(std::size_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
   std::uint32_t u32(std::size_t offset) const {
+    if (offset < bytes_.size() && bytes_.size() - offset >= 4) {
+      return static_cast<std::uint32_t>(bytes_[offset]) |
+             (static_cast<std::uint32_t>(bytes_[offset + 1]) << 8) |
+             (static_cast<std::uint32_t>(bytes_[offset + 2]) << 16) |
+             (static_cast<std::uint32_t>(bytes_[offset + 3]) << 24);
+    }
     return static_cast<std::uint32_t>(u16(offset)) |
            (static_cast<std::uint32_t>(u16(offset + 2)) << 16);
   }

@@ -31,15 +31,15 @@ bool DescChains::load(std::int64_t index) {
 }
 
 void DescChains::walk(std::int32_t first, std::uint32_t owner,
-                      const std::function<void(const ExtDescRecord&)>& onRecord) {
+                      const std::function<void(const ExtDescLines&)>& onRecord) {
   for (std::int32_t at = first; at >= 0 && static_cast<std::size_t>(at) < visited_.size();) {
     std::uint32_t& mark = visited_[static_cast<std::size_t>(at)];
     if (mark == owner) return;
     mark = owner;
     if (!load(at)) return;
     std::size_t offset = static_cast<std::size_t>(at - blockFirst_) * ExtDescRecord::kSize;
-    ExtDescRecord record =
-        decodeExtDescRecord(std::span<const std::uint8_t>(block_).subspan(offset, ExtDescRecord::kSize));
+    ExtDescLines record =
+        decodeExtDescLines(std::span<const std::uint8_t>(block_).subspan(offset, ExtDescRecord::kSize));
     onRecord(record);
     at = record.next;
   }

@@ -20,7 +20,7 @@ class DescChains {
   // than 0, that tells one .FB record from another: a chain that reaches a record it
   // already passed ends there.
   void walk(std::int32_t first, std::uint32_t owner,
-            const std::function<void(const ExtDescRecord&)>& onRecord);
+            const std::function<void(const ExtDescLines&)>& onRecord);
 
  private:
   bool load(std::int64_t index);
