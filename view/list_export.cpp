@@ -1,5 +1,7 @@
 #include "view/list_export.h"
 
+#include <cstdint>
+
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
 #include "view/shown_text.h"
@@ -72,7 +74,22 @@ PString<12> nameTakenBack(std::string_view shownName) {
 
 // A line end or a Ctrl-Z inside a text would end the line or the list where it stands;
 // a blank takes its place.
+// Looks at every byte, without a branch, so that the compiler can take many at once.
+bool holdsLineBreak(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::uint8_t found = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t c = bytes[i];
+    found |= static_cast<std::uint8_t>((c == '\r') | (c == '\n') | (c == 0x1A));
+  }
+  return found != 0;
+}
+
 void appendLineText(std::string& out, std::string_view text) {
+  if (!holdsLineBreak(text)) {
+    out.append(text);
+    return;
+  }
   const std::size_t from = out.size();
   out.append(text);
   char* at = out.data() + from;
@@ -92,7 +109,7 @@ bool appendListEntry(std::string& out, const PublishedFile& file, std::string* w
   }
   PString<12> back = nameTakenBack(name);
   if (back.empty() || !sameIgnoringCase(back.view(), file.record.name.view()) ||
-      name.find_first_of(std::string_view("\r\n\x1a", 3)) != std::string::npos) {
+      holdsLineBreak(name)) {
     *whyNot = "has a name a FILES.BBS cannot hold";
     return false;
   }
