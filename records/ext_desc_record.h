@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "support/pstring.h"
 
@@ -28,4 +29,8 @@ struct ExtDescLines {
 
 ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes);
 ExtDescLines decodeExtDescLines(std::span<const std::uint8_t> bytes);
+// The same lines appended to *lines, each read straight into its place; the result is
+// the record's link to the next.
+std::int32_t appendExtDescLines(std::span<const std::uint8_t> bytes,
+                                std::vector<PString<45>>* lines);
 void encodeExtDescRecord(const ExtDescRecord& record, std::span<std::uint8_t> bytes);

@@ -53,8 +53,8 @@ FileRecord decodeFileRecord(std::span<const std::uint8_t> bytes) {
 FileListing decodeFileListing(std::span<const std::uint8_t> bytes) {
   ByteReader reader(bytes.first(std::min(bytes.size(), FileRecord::kSize)));
   FileListing listing;
-  listing.name = reader.text<12>(kNameOffset);
-  listing.description = reader.text<45>(kDescriptionOffset);
+  reader.textInto(kNameOffset, &listing.name);
+  reader.textInto(kDescriptionOffset, &listing.description);
   listing.extDescIndex = reader.i32(kExtDescIndexOffset);
   listing.size = reader.i32(kSizeOffset);
   listing.uploadDate = reader.i32(kUploadDateOffset);

@@ -215,6 +215,12 @@ TEST(ExtDescRecordLayout, LinesReadAsTheWholeRecordReadsThem) {
     const ExtDescLines lines = decodeExtDescLines(bytes);
     EXPECT_EQ(lines.lines, record.lines) << bytes.size();
     EXPECT_EQ(lines.next, record.next) << bytes.size();
+    std::vector<PString<45>> appended = {"before"};
+    EXPECT_EQ(appendExtDescLines(bytes, &appended), record.next) << bytes.size();
+    ASSERT_EQ(appended.size(), 1 + ExtDescRecord::kLines);
+    EXPECT_EQ(appended.front(), "before");
+    EXPECT_TRUE(std::equal(record.lines.begin(), record.lines.end(), appended.begin() + 1))
+        << bytes.size();
   }
   EXPECT_EQ(decodeExtDescLines(Bytes(whole.begin(), whole.begin() + 244)).next, 9);
 }

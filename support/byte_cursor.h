@@ -3,6 +3,7 @@
 // field's capacity and the bytes the record has left, and a write past the end is dropped.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -41,12 +42,21 @@ class ByteReader {
   // A length byte at offset followed by up to N characters.
   template <std::size_t N>
   PString<N> text(std::size_t offset) const {
-    if (offset >= bytes_.size()) return PString<N>();
+    return PString<N>(textView(offset, N));
+  }
+  // The same, put straight into *out, with no text in between.
+  template <std::size_t N>
+  void textInto(std::size_t offset, PString<N>* out) const {
+    out->assign(textView(offset, N));
+  }
+
+  // The characters of the text field at offset of capacity n, its length byte clamped.
+  std::string_view textView(std::size_t offset, std::size_t n) const {
+    if (offset >= bytes_.size()) return {};
     std::size_t length = bytes_[offset];
-    length = std::min(length, N);
+    length = std::min(length, n);
     length = std::min(length, bytes_.size() - offset - 1);
-    const char* chars = reinterpret_cast<const char*>(bytes_.data() + offset + 1);
-    return PString<N>(std::string_view(chars, length));
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
   }
 
   // A field of raw bytes the program keeps as they are (reserved space): out.size() bytes.
