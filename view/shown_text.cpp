@@ -17,10 +17,22 @@ bool isPrintableAscii(std::string_view text) {
   return outside == 0;
 }
 
+// Whether no byte is a control character or DEL: a form that is neither UTF-8 nor for a
+// terminal shows every other byte as it stands.
+bool holdsNoControl(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::uint8_t control = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    control |= static_cast<std::uint8_t>((bytes[i] < 0x20) | (bytes[i] == 0x7F));
+  }
+  return control == 0;
+}
+
 }  // namespace
 
 void appendShown(std::string& out, std::string_view recordText, TextForm form) {
-  if (isPrintableAscii(recordText)) {
+  const bool asStored = !form.utf8 && !form.terminal;
+  if (asStored ? holdsNoControl(recordText) : isPrintableAscii(recordText)) {
     out.append(recordText);
     return;
   }
