@@ -2,7 +2,8 @@
 // over a file base of 1,000,000 records, beside a plain read of the same store files
 // (every byte of the .FB and .FBE read in 64 KiB blocks, as cat would), and prints each
 // time, its ratio to the read and whether it holds the target of at most three times it;
-// and, for comparison, its ratio to the same read with every record decoded.
+// and, for comparison, its ratio to the same read with every record decoded (and a row for
+// the read with only the fields the commands show decoded).
 // The file base is written record by record with the record codecs (not timed), in one
 // area: every record has a description line, every second one an .FBE record of two
 // further lines, every hundredth is offline. The read runs first, so every run meets
@@ -85,8 +86,8 @@ double plainRead(const std::vector<fs::path>& files) {
 }
 
 // The same files read in the same blocks, each record decoded field by field with the
-// record codecs: what every command does before it writes a byte.
-double decodedRead(const std::vector<fs::path>& files) {
+// record codecs, whole or (listedOnly) only the fields the commands show.
+double decodedRead(const std::vector<fs::path>& files, bool listedOnly) {
   auto start = std::chrono::steady_clock::now();
   std::vector<std::uint8_t> block(64 * 1024);
   std::uint64_t sizes = 0;
@@ -100,9 +101,11 @@ double decodedRead(const std::vector<fs::path>& files) {
       for (std::size_t r = 0; r < got; ++r) {
         std::span<const std::uint8_t> bytes(block.data() + r * recordSize, recordSize);
         if (k == 0) {
-          sizes += static_cast<std::uint64_t>(decodeFileRecord(bytes).size);
+          sizes += static_cast<std::uint64_t>(listedOnly ? decodeFileListing(bytes).size
+                                                         : decodeFileRecord(bytes).size);
         } else {
-          sizes += decodeExtDescRecord(bytes).lines[0].size();
+          sizes += listedOnly ? decodeExtDescLines(bytes).lines[0].size()
+                              : decodeExtDescRecord(bytes).lines[0].size();
         }
       }
     }
@@ -118,7 +121,8 @@ Timing timeView(const fs::path& root, const std::string& quorvane,
   request.program = MLDVIEW_BINARY;
   request.arguments = arguments;
   request.workingDirectory = root.string();
-  request.environment = {{"QUORVANE", quorvane}, {"MLDDRIVES", "C=" + root.string()}};
+  request.environment = {{"QUORVANE", quorvane}, {"MLDDRIVES", "C=" + root.string()},
+                         {"MLDBBSNAME", "Benchmark BBS"}};
   auto start = std::chrono::steady_clock::now();
   ChildRunResult result = runChild(request);
   Timing timing;
@@ -136,7 +140,7 @@ int main(int argc, char** argv) {
   std::random_device seed;
   const fs::path root = fs::temp_directory_path() / ("mldpublish-" + std::to_string(seed()));
   SampleTreeResult tree = buildSampleTree(
-      "config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\nbbsname \"Benchmark BBS\"\ndrive C\n"
+      "config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\ndrive C\n"
       "area BIG \"A million uploads\" dir=FILES/BIG/ base=BIG\n",
       root);
   if (!tree.ok || !writeFileBase(root / "DATA", records)) {
@@ -157,7 +161,8 @@ int main(int argc, char** argv) {
     return fastest;
   };
   Timing read = bestOf([&] { return Timing{plainRead(stores), 0, true}; });
-  Timing decoded = bestOf([&] { return Timing{decodedRead(stores), 0, true}; });
+  Timing decoded = bestOf([&] { return Timing{decodedRead(stores, false), 0, true}; });
+  Timing listed = bestOf([&] { return Timing{decodedRead(stores, true), 0, true}; });
   struct Row {
     const char* label;
     std::vector<std::string> arguments;
@@ -176,6 +181,8 @@ int main(int argc, char** argv) {
               read.seconds / decoded.seconds, "-", "");
   std::printf("%-30s %9.3f %7.1f %9s %9s %8s\n", "read, every record decoded", decoded.seconds,
               decoded.seconds / read.seconds, "1.0", "-", "");
+  std::printf("%-30s %9.3f %7.1f %9.1f %9s %8s\n", "read, listed fields decoded", listed.seconds,
+              listed.seconds / read.seconds, listed.seconds / decoded.seconds, "-", "");
   bool allHeld = true;
   for (const Row& row : rows) {
     Timing t = bestOf([&] { return timeView(root, tree.quorvane, row.arguments); });

@@ -35,6 +35,25 @@ ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes) {
   return record;
 }
 
+ExtDescLines decodeExtDescLines(std::span<const std::uint8_t> bytes) {
+  ByteReader reader(bytes.first(std::min(bytes.size(), ExtDescRecord::kSize)));
+  ExtDescLines record;
+  for (std::size_t i = 0; i < ExtDescRecord::kLines; ++i) {
+    reader.textInto(lineOffset(i), &record.lines[i]);
+  }
+  record.next = reader.i32(kNextOffset);
+  return record;
+}
+
+std::int32_t appendExtDescLines(std::span<const std::uint8_t> bytes,
+                                std::vector<PString<45>>* lines) {
+  ByteReader reader(bytes.first(std::min(bytes.size(), ExtDescRecord::kSize)));
+  for (std::size_t i = 0; i < ExtDescRecord::kLines; ++i) {
+    reader.textInto(lineOffset(i), &lines->emplace_back());
+  }
+  return reader.i32(kNextOffset);
+}
+
 void encodeExtDescRecord(const ExtDescRecord& record, std::span<std::uint8_t> bytes) {
   ByteWriter writer(bytes.first(std::min(bytes.size(), ExtDescRecord::kSize)));
   writer.text(kNameOffset, 12, record.name.view());

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "support/pstring.h"
 
@@ -19,5 +20,17 @@ struct ExtDescRecord {
   std::array<std::uint8_t, 10> reservedTail = {};
 };
 
+// The description lines of a record and its link to the next, read at the same offsets as
+// the whole record: what a reader of the chains needs.
+struct ExtDescLines {
+  std::array<PString<45>, ExtDescRecord::kLines> lines = {};
+  std::int32_t next = -1;
+};
+
 ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes);
+ExtDescLines decodeExtDescLines(std::span<const std::uint8_t> bytes);
+// The same lines appended to *lines, each read straight into its place; the result is
+// the record's link to the next.
+std::int32_t appendExtDescLines(std::span<const std::uint8_t> bytes,
+                                std::vector<PString<45>>* lines);
 void encodeExtDescRecord(const ExtDescRecord& record, std::span<std::uint8_t> bytes);

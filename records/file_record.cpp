@@ -50,6 +50,18 @@ FileRecord decodeFileRecord(std::span<const std::uint8_t> bytes) {
   return record;
 }
 
+FileListing decodeFileListing(std::span<const std::uint8_t> bytes) {
+  ByteReader reader(bytes.first(std::min(bytes.size(), FileRecord::kSize)));
+  FileListing listing;
+  reader.textInto(kNameOffset, &listing.name);
+  reader.textInto(kDescriptionOffset, &listing.description);
+  listing.extDescIndex = reader.i32(kExtDescIndexOffset);
+  listing.size = reader.i32(kSizeOffset);
+  listing.uploadDate = reader.i32(kUploadDateOffset);
+  listing.flags = reader.u8(kFlagsOffset);
+  return listing;
+}
+
 void encodeFileRecord(const FileRecord& record, std::span<std::uint8_t> bytes) {
   ByteWriter writer(bytes.first(std::min(bytes.size(), FileRecord::kSize)));
   writer.text(kNameOffset, 12, record.name.view());

@@ -39,5 +39,17 @@ inline constexpr std::uint8_t kOffline = 16;
 inline constexpr std::uint8_t kAlways32 = 32;
 }  // namespace FileFlag
 
+// The fields of a record that the published lists and catalogues show, read at the same
+// offsets as the whole record; the rest of the record is not looked at.
+struct FileListing {
+  PString<12> name = {};
+  PString<45> description = {};
+  std::int32_t extDescIndex = -1;
+  std::int32_t size = 0;
+  std::int32_t uploadDate = 0;
+  std::uint8_t flags = 0;
+};
+
 FileRecord decodeFileRecord(std::span<const std::uint8_t> bytes);
+FileListing decodeFileListing(std::span<const std::uint8_t> bytes);
 void encodeFileRecord(const FileRecord& record, std::span<std::uint8_t> bytes);

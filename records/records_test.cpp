@@ -119,6 +119,28 @@ TEST(FileRecordLayout, ShortInputReadsAsZerosAndNeverPastItsEnd) {
   EXPECT_EQ(empty.size, 0);
 }
 
+TEST(FileRecordLayout, ListingReadsTheListedFieldsAsTheWholeRecordDoes) {
+  Bytes clamped(FileRecord::kSize, 'x');
+  clamped[0] = 200;
+  clamped[13] = 255;
+  const Bytes whole = sampleFileRecordBytes();
+  // Cut inside the upload date: its two bytes past the end read as zeros.
+  const Bytes cutInNumber(whole.begin(), whole.begin() + 69);
+  const std::vector<Bytes> inputs = {whole, clamped, Bytes(whole.begin(), whole.begin() + 20),
+                                     cutInNumber, Bytes{}};
+  for (const Bytes& bytes : inputs) {
+    const FileRecord record = decodeFileRecord(bytes);
+    const FileListing listing = decodeFileListing(bytes);
+    EXPECT_EQ(listing.name, record.name) << bytes.size();
+    EXPECT_EQ(listing.description, record.description) << bytes.size();
+    EXPECT_EQ(listing.extDescIndex, record.extDescIndex) << bytes.size();
+    EXPECT_EQ(listing.size, record.size) << bytes.size();
+    EXPECT_EQ(listing.uploadDate, record.uploadDate) << bytes.size();
+    EXPECT_EQ(listing.flags, record.flags) << bytes.size();
+  }
+  EXPECT_EQ(decodeFileListing(cutInNumber).uploadDate, 0x3344);
+}
+
 TEST(FileRecordLayout, EncodingIntoShortSpanWritesOnlyWhatFits) {
   Bytes small(100, 0xEE);
   encodeFileRecord(sampleFileRecord(), small);
@@ -180,6 +202,27 @@ TEST(ExtDescRecordLayout, ClampsLengthBytesAndShortInput) {
   ExtDescRecord shortRecord = decodeExtDescRecord(cut);
   EXPECT_EQ(shortRecord.lines[4].size(), 10u);
   EXPECT_EQ(shortRecord.next, 0);
+}
+
+TEST(ExtDescRecordLayout, LinesReadAsTheWholeRecordReadsThem) {
+  Bytes clamped(ExtDescRecord::kSize, 'y');
+  for (std::size_t offset : {0u, 13u, 59u, 105u, 151u, 197u}) clamped[offset] = 255;
+  const Bytes whole = encoded(sampleExtDescRecord(), encodeExtDescRecord, ExtDescRecord::kSize);
+  const std::vector<Bytes> inputs = {whole, clamped, Bytes(clamped.begin(), clamped.begin() + 208),
+                                     Bytes(whole.begin(), whole.begin() + 244), Bytes{}};
+  for (const Bytes& bytes : inputs) {
+    const ExtDescRecord record = decodeExtDescRecord(bytes);
+    const ExtDescLines lines = decodeExtDescLines(bytes);
+    EXPECT_EQ(lines.lines, record.lines) << bytes.size();
+    EXPECT_EQ(lines.next, record.next) << bytes.size();
+    std::vector<PString<45>> appended = {"before"};
+    EXPECT_EQ(appendExtDescLines(bytes, &appended), record.next) << bytes.size();
+    ASSERT_EQ(appended.size(), 1 + ExtDescRecord::kLines);
+    EXPECT_EQ(appended.front(), "before");
+    EXPECT_TRUE(std::equal(record.lines.begin(), record.lines.end(), appended.begin() + 1))
+        << bytes.size();
+  }
+  EXPECT_EQ(decodeExtDescLines(Bytes(whole.begin(), whole.begin() + 244)).next, 9);
 }
 
 TEST(FileIndexRecordLayout, EncodesDecodesAndClamps) {

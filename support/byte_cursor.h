@@ -3,6 +3,7 @@
 // field's capacity and the bytes the record has left, and a write past the end is dropped.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -17,11 +18,22 @@ class ByteReader {
   std::uint8_t u8(std::size_t offset) const {
     return offset < bytes_.size() ? bytes_[offset] : 0;
   }
+  // A field that lies wholly inside the record is read after one bounds check; one
+  // that runs past the end reads zeros for its missing bytes.
   std::uint16_t u16(std::size_t offset) const {
+    if (offset < bytes_.size() && bytes_.size() - offset >= 2) {
+      return static_cast<std::uint16_t>(bytes_[offset] | (bytes_[offset + 1] << 8));
+    }
     return static_cast<std::uint16_t>(u8(offset) | (u8(offset + 1) << 8));
   }
   std::int16_t i16(std::size_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
   std::uint32_t u32(std::size_t offset) const {
+    if (offset < bytes_.size() && bytes_.size() - offset >= 4) {
+      return static_cast<std::uint32_t>(bytes_[offset]) |
+             (static_cast<std::uint32_t>(bytes_[offset + 1]) << 8) |
+             (static_cast<std::uint32_t>(bytes_[offset + 2]) << 16) |
+             (static_cast<std::uint32_t>(bytes_[offset + 3]) << 24);
+    }
     return static_cast<std::uint32_t>(u16(offset)) |
            (static_cast<std::uint32_t>(u16(offset + 2)) << 16);
   }
@@ -30,12 +42,21 @@ class ByteReader {
   // A length byte at offset followed by up to N characters.
   template <std::size_t N>
   PString<N> text(std::size_t offset) const {
-    if (offset >= bytes_.size()) return PString<N>();
+    return PString<N>(textView(offset, N));
+  }
+  // The same, put straight into *out, with no text in between.
+  template <std::size_t N>
+  void textInto(std::size_t offset, PString<N>* out) const {
+    out->assign(textView(offset, N));
+  }
+
+  // The characters of the text field at offset of capacity n, its length byte clamped.
+  std::string_view textView(std::size_t offset, std::size_t n) const {
+    if (offset >= bytes_.size()) return {};
     std::size_t length = bytes_[offset];
-    length = std::min(length, N);
+    length = std::min(length, n);
     length = std::min(length, bytes_.size() - offset - 1);
-    const char* chars = reinterpret_cast<const char*>(bytes_.data() + offset + 1);
-    return PString<N>(std::string_view(chars, length));
+    return std::string_view(reinterpret_cast<const char*>(bytes_.data() + offset + 1), length);
   }
 
   // A field of raw bytes the program keeps as they are (reserved space): out.size() bytes.

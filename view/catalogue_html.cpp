@@ -1,6 +1,7 @@
 #include "view/catalogue_html.h"
 
 #include <array>
+#include <charconv>
 #include <vector>
 
 #include "host/cp437.h"
@@ -133,27 +134,37 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
     page.add("<p><a href=\"index.html\">All areas</a></p>\n<h1>" + heading + "</h1>\n");
     page.add("<table>\n<thead><tr><th>Name</th><th class=\"size\">Size</th><th>Date</th>"
              "<th>Description</th></tr></thead>\n<tbody>\n");
-    std::string row;
+    // The rows are gathered into blocks of the output file's size.
+    std::string rows;
     std::string readError = forEachFile(files, area, [&](const PublishedFile& file) {
       ++summary.files;
       if (!file.offline() && file.record.size > 0) summary.bytes += file.record.size;
       if (!summary.any || file.record.uploadDate > summary.newest) summary.newest = file.record.uploadDate;
       summary.any = true;
-      row.assign(file.offline() ? "<tr class=\"offline\">" : "<tr>");
-      row += "<td class=\"name\">";
-      appendHtmlText(row, dosFileName(file.record.name.view()));
-      row += "</td><td class=\"size\">";
-      row += file.offline() ? std::string("offline") : std::to_string(file.record.size);
-      row += "</td><td>";
-      row += dates.iso(file.record.uploadDate);
-      row += "</td><td class=\"desc\">";
-      for (std::size_t k = 0; k < file.lines.size(); ++k) {
-        if (k > 0) row += "<br>";
-        appendHtmlText(row, file.lines[k]);
+      rows.append(file.offline() ? "<tr class=\"offline\">" : "<tr>");
+      rows += "<td class=\"name\">";
+      appendHtmlText(rows, dosFileName(file.record.name.view()));
+      rows += "</td><td class=\"size\">";
+      if (file.offline()) {
+        rows += "offline";
+      } else {
+        char digits[16];
+        rows.append(digits, std::to_chars(digits, digits + sizeof digits, file.record.size).ptr);
       }
-      row += "</td></tr>\n";
-      page.add(row);
+      rows += "</td><td>";
+      rows += dates.iso(file.record.uploadDate);
+      rows += "</td><td class=\"desc\">";
+      for (std::size_t k = 0; k < file.lines.size(); ++k) {
+        if (k > 0) rows += "<br>";
+        appendHtmlText(rows, file.lines[k]);
+      }
+      rows += "</td></tr>\n";
+      if (rows.size() >= ReplacingFile::kBlockBytes) {
+        page.add(rows);
+        rows.clear();
+      }
     });
+    page.add(rows);
     if (!readError.empty()) {
       failure = "mldview: " + readError + "\n";
       return false;

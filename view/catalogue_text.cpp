@@ -50,7 +50,7 @@ class CatalogueWriter {
  private:
   TextSink& sink_;
   TextForm form_;
-  const char* lineEnd_;
+  std::string_view lineEnd_;
   std::string buffer_ = {};
   Status status_ = {};
 };
@@ -113,7 +113,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
       appendSizeColumn(out.text(), file);
       out.text() += ' ';
       out.text() += dates.us(file.record.uploadDate);
-      out.text() += "  ";
+      out.text().append(2, ' ');
       out.appendRecord(file.lines.front());
       out.endLine();
       for (std::size_t k = 1; k < file.lines.size(); ++k) {

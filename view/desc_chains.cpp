@@ -30,17 +30,29 @@ bool DescChains::load(std::int64_t index) {
   return true;
 }
 
-void DescChains::walk(std::int32_t first, std::uint32_t owner,
-                      const std::function<void(const ExtDescRecord&)>& onRecord) {
+template <typename OnBytes>
+void DescChains::step(std::int32_t first, std::uint32_t owner, OnBytes&& onBytes) {
   for (std::int32_t at = first; at >= 0 && static_cast<std::size_t>(at) < visited_.size();) {
     std::uint32_t& mark = visited_[static_cast<std::size_t>(at)];
     if (mark == owner) return;
     mark = owner;
     if (!load(at)) return;
     std::size_t offset = static_cast<std::size_t>(at - blockFirst_) * ExtDescRecord::kSize;
-    ExtDescRecord record =
-        decodeExtDescRecord(std::span<const std::uint8_t>(block_).subspan(offset, ExtDescRecord::kSize));
-    onRecord(record);
-    at = record.next;
+    at = onBytes(std::span<const std::uint8_t>(block_).subspan(offset, ExtDescRecord::kSize));
   }
+}
+
+void DescChains::walk(std::int32_t first, std::uint32_t owner,
+                      const std::function<void(const ExtDescLines&)>& onRecord) {
+  step(first, owner, [&onRecord](std::span<const std::uint8_t> bytes) {
+    const ExtDescLines record = decodeExtDescLines(bytes);
+    onRecord(record);
+    return record.next;
+  });
+}
+
+void DescChains::gatherLines(std::int32_t first, std::uint32_t owner,
+                             std::vector<PString<45>>* lines) {
+  step(first, owner,
+       [lines](std::span<const std::uint8_t> bytes) { return appendExtDescLines(bytes, lines); });
 }

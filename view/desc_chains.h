@@ -20,10 +20,15 @@ class DescChains {
   // than 0, that tells one .FB record from another: a chain that reaches a record it
   // already passed ends there.
   void walk(std::int32_t first, std::uint32_t owner,
-            const std::function<void(const ExtDescRecord&)>& onRecord);
+            const std::function<void(const ExtDescLines&)>& onRecord);
+  // The same chain's lines, appended to *lines in order.
+  void gatherLines(std::int32_t first, std::uint32_t owner, std::vector<PString<45>>* lines);
 
  private:
   bool load(std::int64_t index);
+  // Hands the bytes of each record of the chain to onBytes, which returns the link on.
+  template <typename OnBytes>
+  void step(std::int32_t first, std::uint32_t owner, OnBytes&& onBytes);
 
   RecordFile& exts_;
   std::vector<std::uint32_t> visited_;

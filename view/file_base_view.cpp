@@ -148,7 +148,7 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
                        flagsText(r.flags).c_str(), static_cast<unsigned>(r.points),
                        report.shown(r.uploader.view()).c_str()));
     report.add("       " + report.shown(r.description.view()) + "\n");
-    chains.walk(r.extDescIndex, static_cast<std::uint32_t>(at + 1), [&](const ExtDescRecord& ext) {
+    chains.walk(r.extDescIndex, static_cast<std::uint32_t>(at + 1), [&](const ExtDescLines& ext) {
       for (const auto& line : ext.lines) {
         if (!line.empty()) report.add("       " + report.shown(line.view()) + "\n");
       }

@@ -1,5 +1,7 @@
 #include "view/list_export.h"
 
+#include <cstdint>
+
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
 #include "view/shown_text.h"
@@ -41,17 +43,25 @@ bool isPlainName(std::string_view name) {
   return true;
 }
 
+// A plain name as the list reader pads it: the base in eight columns, then the dot and
+// the extension, upper case.
+PString<12> paddedPlainName(std::string_view name) {
+  const std::size_t dot = name.find('.');
+  const std::size_t base = dot == std::string_view::npos ? name.size() : dot;
+  PString<12> padded;
+  for (std::size_t i = 0; i < base; ++i) padded += upperCase(name[i]);
+  while (padded.size() < 8) padded += ' ';
+  for (std::size_t i = base; i < name.size(); ++i) padded += upperCase(name[i]);
+  return padded;
+}
+
 // The name the list reader takes from an entry line that starts with `shownName`, in
 // the padded form, or empty when it takes the line for no entry.
 PString<12> nameTakenBack(std::string_view shownName) {
   if (shownName.empty() || isContinuationChar(shownName.front()) || shownName.front() == ';') {
     return {};
   }
-  if (isPlainName(shownName)) {
-    PString<12> plain = shownName;
-    makeUpperCase(plain);
-    return paddedFileName(plain.view());
-  }
+  if (isPlainName(shownName)) return paddedPlainName(shownName);
   PString<12> name = dosFileNameOf(shownName.substr(0, kNameColumns));
   makeUpperCase(name);
   if (name.empty() || name.front() == ' ') return {};
@@ -64,11 +74,28 @@ PString<12> nameTakenBack(std::string_view shownName) {
 
 // A line end or a Ctrl-Z inside a text would end the line or the list where it stands;
 // a blank takes its place.
+// Looks at every byte, without a branch, so that the compiler can take many at once.
+bool holdsLineBreak(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::uint8_t found = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t c = bytes[i];
+    found |= static_cast<std::uint8_t>((c == '\r') | (c == '\n') | (c == 0x1A));
+  }
+  return found != 0;
+}
+
 void appendLineText(std::string& out, std::string_view text) {
-  std::size_t from = out.size();
+  if (!holdsLineBreak(text)) {
+    out.append(text);
+    return;
+  }
+  const std::size_t from = out.size();
   out.append(text);
-  for (std::size_t at = from; at < out.size(); ++at) {
-    if (out[at] == '\r' || out[at] == '\n' || out[at] == '\x1a') out[at] = ' ';
+  char* at = out.data() + from;
+  for (char* end = out.data() + out.size(); at != end; ++at) {
+    const char c = *at;
+    if (c == '\r' || c == '\n' || c == '\x1a') *at = ' ';
   }
 }
 
@@ -82,7 +109,7 @@ bool appendListEntry(std::string& out, const PublishedFile& file, std::string* w
   }
   PString<12> back = nameTakenBack(name);
   if (back.empty() || !sameIgnoringCase(back.view(), file.record.name.view()) ||
-      name.find_first_of(std::string_view("\r\n\x1a", 3)) != std::string::npos) {
+      holdsLineBreak(name)) {
     *whyNot = "has a name a FILES.BBS cannot hold";
     return false;
   }

@@ -68,13 +68,10 @@ std::string forEachFile(FileSystem& files, const AreaRecord& area,
   PublishedFile file;
   while (at + 1 < records.records && scanner.next(&bytes, &at)) {
     file.recordNo = at;
-    file.record = decodeFileRecord(bytes);
+    file.record = decodeFileListing(bytes);
     file.lines.clear();
     file.lines.push_back(file.record.description);
-    chains.walk(file.record.extDescIndex, static_cast<std::uint32_t>(at + 1),
-                [&file](const ExtDescRecord& ext) {
-                  for (const auto& line : ext.lines) file.lines.push_back(line);
-                });
+    chains.gatherLines(file.record.extDescIndex, static_cast<std::uint32_t>(at + 1), &file.lines);
     while (file.lines.size() > 1 && file.lines.back().empty()) file.lines.pop_back();
     onFile(file);
   }

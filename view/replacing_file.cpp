@@ -39,22 +39,28 @@ Status ReplacingFile::open() {
   return status;
 }
 
-Status ReplacingFile::flush() {
-  std::string_view left = pending_;
-  while (!left.empty()) {
+Status ReplacingFile::writeOut(std::string_view text) {
+  while (!text.empty()) {
     std::size_t put = 0;
-    Status status = file_->writeAt(written_, bytesOf(left), &put);
+    Status status = file_->writeAt(written_, bytesOf(text), &put);
     if (!status.ok()) return status;
     if (put == 0) return Status::failure(DosError::kDiskWrite, "write", tempPath_);
     written_ += put;
-    left.remove_prefix(put);
+    text.remove_prefix(put);
   }
-  pending_.clear();
   return Status::success();
+}
+
+Status ReplacingFile::flush() {
+  Status status = writeOut(pending_);
+  if (status.ok()) pending_.clear();
+  return status;
 }
 
 Status ReplacingFile::write(std::string_view text) {
   if (file_ == nullptr) return Status::failure(DosError::kDiskWrite, "write", path_);
+  // A whole block from the caller goes out as it stands, not copied into ours first.
+  if (pending_.empty() && text.size() >= kBlockBytes) return writeOut(text);
   pending_.append(text);
   return pending_.size() >= kBlockBytes ? flush() : Status::success();
 }

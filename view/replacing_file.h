@@ -32,6 +32,7 @@ class ReplacingFile {
 
  private:
   Status flush();
+  Status writeOut(std::string_view text);
 
   FileSystem& files_;
   std::string path_;

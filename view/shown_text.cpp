@@ -4,7 +4,38 @@
 
 #include "host/cp437.h"
 
+namespace {
+
+// Whether every byte is printable ASCII, as most record texts are: each byte is looked
+// at, in a loop without a branch that the compiler can run on many bytes at once.
+bool isPrintableAscii(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::uint8_t outside = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    outside |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes[i] - 0x20) > 0x5E);
+  }
+  return outside == 0;
+}
+
+// Whether no byte is a control character or DEL: a form that is neither UTF-8 nor for a
+// terminal shows every other byte as it stands.
+bool holdsNoControl(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  std::uint8_t control = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    control |= static_cast<std::uint8_t>((bytes[i] < 0x20) | (bytes[i] == 0x7F));
+  }
+  return control == 0;
+}
+
+}  // namespace
+
 void appendShown(std::string& out, std::string_view recordText, TextForm form) {
+  const bool asStored = !form.utf8 && !form.terminal;
+  if (asStored ? holdsNoControl(recordText) : isPrintableAscii(recordText)) {
+    out.append(recordText);
+    return;
+  }
   // Printable ASCII is the same in every form: it goes in runs, the rest byte by byte.
   std::size_t at = 0;
   while (at < recordText.size()) {

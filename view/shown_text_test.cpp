@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +34,27 @@ TEST(ShownText, NoControlByteLeaves) {
     EXPECT_EQ(shown(text, c.form), c.shown) << c.form.utf8 << c.form.terminal;
   }
   EXPECT_EQ(shownPadded("\x07", 3, {}), "?  ");
+}
+
+// Texts without control bytes, and one whose only control byte is its last.
+TEST(ShownText, TextsWithoutControlBytesAndOneEndingInOne) {
+  struct Case {
+    std::string text;
+    TextForm form;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"plain text", {false, false}, "plain text"},
+      {"plain text", {true, true}, "plain text"},
+      {"ok \x9b\xe9", {false, false}, "ok \x9b\xe9"},
+      {"ok \x9b\xe9", {false, true}, "ok ?\xe9"},
+      {"ok \x9b\xe9", {true, false}, "ok \u00A2\u0398"},
+      {"\xe9\x7f", {false, false}, "\xe9?"},
+      {"ab\x1f", {false, false}, "ab?"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown(c.text, c.form), c.shown) << c.text << c.form.utf8 << c.form.terminal;
+  }
 }
 
 }  // namespace
