@@ -86,6 +86,9 @@ TEST_F(DryRunOutcomeTest, AReadOnlyDataDirectoryWithoutALockFileEndsBothRunsWith
 }
 
 TEST_F(DryRunOutcomeTest, ALockFileThatIsADanglingLinkEndsBothRunsWithAccessDenied) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: this build's C++ library makes no links on Windows";
+#endif
   build(sampleDescription());
   fs::create_symlink(path("DATA/NOWHERE"), path("DATA/MELDITOR.LCK"));
   expectBothEndWith(5);
@@ -93,6 +96,9 @@ TEST_F(DryRunOutcomeTest, ALockFileThatIsADanglingLinkEndsBothRunsWithAccessDeni
 }
 
 TEST_F(DryRunOutcomeTest, AFifoWhereADuplicateGoesEndsBothRunsWithAccessDenied) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: Windows has no FIFOs";
+#endif
   build(sampleDescription());
   ASSERT_TRUE(shell("mkfifo '" + path("DUPES/ARJ241.EXE").string() + "'"));
   expectBothEndWith(5);
