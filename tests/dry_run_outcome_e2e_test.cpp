@@ -35,6 +35,11 @@ class DryRunOutcomeTest : public InstallationTest {
   // Puts the directory on a small filesystem of its own, with what it held; false when
   // this host lets no test mount one.
   bool onSmallFilesystem(const std::string& relative, const std::string& options) {
+#if defined(_WIN32)
+    static_cast<void>(relative);  // Windows mounts no tmpfs
+    static_cast<void>(options);
+    return false;
+#else
     const fs::path dir = path(relative);
     const fs::path aside = path(relative + ".aside");
     fs::rename(dir, aside);
@@ -50,6 +55,7 @@ class DryRunOutcomeTest : public InstallationTest {
     }
     fs::remove_all(aside);
     return true;
+#endif
   }
 
   // The dry run first, then the real one: both end with the exit code, the same error
