@@ -148,6 +148,9 @@ TEST_F(ArchiveDescriptionTest, NothingExtractedKeepsTheListDescription) {
 }
 
 TEST_F(ArchiveDescriptionTest, FileIdDizPlantedInTheTemporaryDirectoryIsNeverTaken) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: this build's C++ library makes no links on Windows";
+#endif
   testHost.writeFile("TEMP/FILE_ID.DIZ", "Planted\r\n");
   testHost.writeFile("SECRET", "secret\r\n");
   fs::create_symlink(testHost.path("SECRET"), testHost.path("TEMP/DESC.SDI"));
@@ -158,6 +161,9 @@ TEST_F(ArchiveDescriptionTest, FileIdDizPlantedInTheTemporaryDirectoryIsNeverTak
 }
 
 TEST_F(ArchiveDescriptionTest, ExtractedLinkIsNoDescriptionAndIsClearedAway) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: this build's C++ library makes no links on Windows";
+#endif
   testHost.writeFile("SECRET", "secret\r\n");
   testHost.spawner.onRun = [this](const RecordingSpawner::Call& call) {
     std::string dir = lastQuotedWord(call.tail);

@@ -67,7 +67,9 @@ TEST_F(ConfigLoaderTest, PathEntriesAreSearchedInOrderAndDirectoriesDoNotCount) 
   std::filesystem::create_directories(t.path("ONE/CONFIG.QV"));
   t.writeFile("TWO/CONFIG.QV", configBytes("TWO"));
   t.writeFile("THREE/CONFIG.QV", configBytes("THREE"));
-  t.environment.variables["PATH"] = "::" + t.path("ONE") + ":" + t.path("TWO") + "/:" + t.path("THREE");
+  const std::string sep(1, t.environment.pathListSeparator());
+  t.environment.variables["PATH"] =
+      sep + sep + t.path("ONE") + sep + t.path("TWO") + "/" + sep + t.path("THREE");
   EXPECT_EQ(locateConfigFile(t.host(), "QUORVANE", "CONFIG.QV"), t.path("TWO") + "/CONFIG.QV");
   ASSERT_EQ(load(), -1);
   EXPECT_EQ(loaded.dataDir, "TWO");

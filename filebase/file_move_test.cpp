@@ -120,14 +120,19 @@ TEST_F(FileMoveTest, DestinationNamingTheSourceIsRefusedInEverySpelling) {
   testHost.setDrives("C=@/");
   std::string bytes = patternBytes(3000);
   std::string from = source(bytes);
-  // A duplicate directory that is a link to the area's directory, and a hard link.
-  std::filesystem::create_directory_symlink(testHost.path("FILES"), testHost.path("LINKED"));
+  // A hard link, and (where this build's C++ library makes links: not on Windows) a
+  // duplicate directory that is a link to the area's directory.
   std::filesystem::create_hard_link(from, testHost.path("HARD.ZIP"));
-  for (const std::string& same :
-       {from, testHost.path("FILES/foo.zip"), testHost.path("FILES/./FOO.ZIP"),
-        testHost.path("FILES//FOO.ZIP"), testHost.path("DUPES/../FILES/FOO.ZIP"),
-        std::string("C:\\FILES\\FOO.ZIP"), std::string("c:\\files\\Foo.Zip"),
-        testHost.path("LINKED/FOO.ZIP"), testHost.path("HARD.ZIP")}) {
+  std::vector<std::string> spellings = {
+      from, testHost.path("FILES/foo.zip"), testHost.path("FILES/./FOO.ZIP"),
+      testHost.path("FILES//FOO.ZIP"), testHost.path("DUPES/../FILES/FOO.ZIP"),
+      std::string("C:\\FILES\\FOO.ZIP"), std::string("c:\\files\\Foo.Zip"),
+      testHost.path("HARD.ZIP")};
+#if !defined(_WIN32)
+  std::filesystem::create_directory_symlink(testHost.path("FILES"), testHost.path("LINKED"));
+  spellings.push_back(testHost.path("LINKED/FOO.ZIP"));
+#endif
+  for (const std::string& same : spellings) {
     EXPECT_FALSE(moveOrEnd(host, from, same)) << same;
     EXPECT_FALSE(moveOrEnd(host, "C:\\FILES\\FOO.ZIP", same)) << same;
     EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes) << same;

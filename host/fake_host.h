@@ -31,7 +31,12 @@ class FakeEnvironment : public Environment {
   std::string get(std::string_view name) override;
   bool isSet(std::string_view name) override;
   std::vector<std::string> parameters() override { return params; }
+  // The build host's own, since the tests' paths are its paths (a drive's ':' on Windows).
+#if defined(_WIN32)
+  char pathListSeparator() override { return ';'; }
+#else
   char pathListSeparator() override { return ':'; }
+#endif
   int reads(std::string_view name) const;  // how often a variable was read
 
  private:

@@ -35,6 +35,11 @@ class DryRunOutcomeTest : public InstallationTest {
   // Puts the directory on a small filesystem of its own, with what it held; false when
   // this host lets no test mount one.
   bool onSmallFilesystem(const std::string& relative, const std::string& options) {
+#if defined(_WIN32)
+    static_cast<void>(relative);  // Windows mounts no tmpfs
+    static_cast<void>(options);
+    return false;
+#else
     const fs::path dir = path(relative);
     const fs::path aside = path(relative + ".aside");
     fs::rename(dir, aside);
@@ -50,6 +55,7 @@ class DryRunOutcomeTest : public InstallationTest {
     }
     fs::remove_all(aside);
     return true;
+#endif
   }
 
   // The dry run first, then the real one: both end with the exit code, the same error
@@ -86,6 +92,9 @@ TEST_F(DryRunOutcomeTest, AReadOnlyDataDirectoryWithoutALockFileEndsBothRunsWith
 }
 
 TEST_F(DryRunOutcomeTest, ALockFileThatIsADanglingLinkEndsBothRunsWithAccessDenied) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: this build's C++ library makes no links on Windows";
+#endif
   build(sampleDescription());
   fs::create_symlink(path("DATA/NOWHERE"), path("DATA/MELDITOR.LCK"));
   expectBothEndWith(5);
@@ -93,6 +102,9 @@ TEST_F(DryRunOutcomeTest, ALockFileThatIsADanglingLinkEndsBothRunsWithAccessDeni
 }
 
 TEST_F(DryRunOutcomeTest, AFifoWhereADuplicateGoesEndsBothRunsWithAccessDenied) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: Windows has no FIFOs";
+#endif
   build(sampleDescription());
   ASSERT_TRUE(shell("mkfifo '" + path("DUPES/ARJ241.EXE").string() + "'"));
   expectBothEndWith(5);

@@ -185,6 +185,9 @@ endlist
 )";
 
 TEST_F(StartupHints, ATempTheRunCannotWorkInIsNamedOnceInARealAndADryRun) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: the cases are a dangling link, mode bits and POSIX paths";
+#endif
   const std::string tail =
       ", and archives are extracted there (and duplicates moved there unless MLDDUPE or -M "
       "names another directory); ";

@@ -245,6 +245,44 @@ std::string arc(const std::vector<RawMember>& members) {
   return out;
 }
 
+// ARJ: the main header, a local header before each stored member (method 0), and the
+// empty header that ends the archive. Each header's CRC-32 covers its bytes from the
+// first header size to the comment's terminating zero.
+std::string arj(const std::vector<RawMember>& members) {
+  std::string out;
+  auto header = [&out](unsigned fileType, const std::string& name, const std::string& bytes) {
+    std::string basic;
+    put8(basic, 30);  // the fixed part: no extra data
+    put8(basic, 11);  // written by version 11
+    put8(basic, 1);   // read by version 1 and later
+    put8(basic, 0);   // host: MS-DOS
+    put8(basic, 0);   // no flags
+    put8(basic, 0);   // stored
+    put8(basic, fileType);
+    put8(basic, 0);
+    put32(basic, (static_cast<std::uint32_t>(kDosDate) << 16) | kDosTime);
+    put32(basic, size32(bytes));
+    put32(basic, size32(bytes));
+    put32(basic, fileType == 2 ? 0u : crc32(bytes));
+    put16(basic, 0);     // the name has no path part
+    put16(basic, 0x20);  // the archive attribute
+    put16(basic, 0);
+    basic += name + std::string(1, '\0');
+    basic += std::string(1, '\0');  // no comment
+    put16(out, 0xEA60u);
+    put16(out, static_cast<unsigned>(basic.size()));
+    out += basic;
+    put32(out, crc32(basic));
+    put16(out, 0);  // no extended header
+    out += bytes;
+  };
+  header(2, "ARCHIVE.ARJ", "");
+  for (const RawMember& member : members) header(0, member.name, member.bytes);
+  put16(out, 0xEA60u);
+  put16(out, 0);
+  return out;
+}
+
 }  // namespace
 
 std::string rawArchive(RawFormat format, const std::vector<std::string>& dirs,
@@ -254,6 +292,7 @@ std::string rawArchive(RawFormat format, const std::vector<std::string>& dirs,
     case RawFormat::kZoo: return zoo(members);
     case RawFormat::kRar: return rar(dirs, members);
     case RawFormat::kArc: return arc(members);
+    case RawFormat::kArj: return arj(members);
   }
   return {};
 }

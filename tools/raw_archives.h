@@ -1,7 +1,8 @@
 // Archives written byte by byte for the formats and members that no Debian program
-// writes: ZOO and RAR with stored members, ARC with member names in any letter case, and
-// ZIP members of a given method (1, shrink, which libarchive does not read; a number no
-// reader knows, over stored bytes) and RAR members that claim a packing they lack.
+// writes: ZOO, RAR and ARJ with stored members (ARJ for hosts without an arj program),
+// ARC with member names in any letter case, and ZIP members of a given method (1, shrink,
+// which libarchive does not read; a number no reader knows, over stored bytes) and RAR
+// members that claim a packing they lack.
 #pragma once
 
 #include <string>
@@ -16,7 +17,7 @@ struct RawMember {
   bool wrongCrc = false;   // ZIP only: the headers give a CRC-32 the bytes do not have
 };
 
-enum class RawFormat { kZip, kZoo, kRar, kArc };
+enum class RawFormat { kZip, kZoo, kRar, kArc, kArj };
 
 // The archive's bytes: the directories first (entries of their own where the format has
 // them), then the members in their order.

@@ -298,6 +298,17 @@ bool makeArchive(const fs::path& archive, const std::string& tool, const std::st
     fs::remove(archive);
     return writeZipArchive(archive.string(), dirs, members, error);
   }
+  // Where no arj program is installed (Windows), the archive is written byte by byte.
+  if (tool == "arj" && password.empty() && links.empty() && dirs.empty() &&
+      installedProgram("arj").empty()) {
+    std::vector<RawMember> stored;
+    for (const auto& member : members) stored.push_back(RawMember{member.first, member.second});
+    if (!writeBytes(archive, rawArchive(RawFormat::kArj, dirs, stored))) {
+      *error = "cannot write " + archive.string();
+      return false;
+    }
+    return true;
+  }
   fs::path staging = archive.parent_path() / (".mldsample-" + archive.filename().string());
   fs::remove_all(staging);
   fs::create_directories(staging);
@@ -332,7 +343,7 @@ bool makeArchive(const fs::path& archive, const std::string& tool, const std::st
       return false;
     }
   } else {
-    *error = "archive NAME zip|arj|arc|lha|7z|rawzip|zoo|rar|rawarc";
+    *error = "archive NAME zip|arj|arc|lha|7z|rawzip|zoo|rar|rawarc|rawarj";
     return false;
   }
   const bool recursive = tool == "lha" || tool == "7z";
@@ -546,7 +557,8 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       const std::pair<const char*, RawFormat> raw[] = {{"rawzip", RawFormat::kZip},
                                                        {"zoo", RawFormat::kZoo},
                                                        {"rar", RawFormat::kRar},
-                                                       {"rawarc", RawFormat::kArc}};
+                                                       {"rawarc", RawFormat::kArc},
+                                                       {"rawarj", RawFormat::kArj}};
       auto written = std::find_if(std::begin(raw), std::end(raw),
                                   [&tool](const auto& one) { return tool == one.first; });
       if (written != std::end(raw)) {

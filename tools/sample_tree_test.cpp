@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include "host/child_run.h"
 #include "host/scoped_temp_dir.h"
 #include <string>
 
@@ -71,6 +72,31 @@ TEST_F(SampleTreeTest, DriveFormAndHostFormDirectories) {
   EXPECT_TRUE(onHost.mlddrives.empty());
   const std::string data = fs::absolute(root_ / "host" / "DATA").string();
   EXPECT_EQ(onHost.quorvane, data + separatorFor(data));
+}
+
+// The ARJ written byte by byte where no arj is installed is one that arj itself reads back
+// member for member.
+TEST_F(SampleTreeTest, StoredArjArchiveIsReadBackByArj) {
+  SampleTreeResult tree = buildSampleTree(
+      "area A \"a\"\narchive X.ARJ rawarj\nmember DESC.SDI\nOne line\nendmember\n"
+      "member FILE_ID.DIZ eol=lf\nAnother\nendmember\nendarchive\n",
+      root_);
+  ASSERT_TRUE(tree.ok) << tree.error;
+  const std::string arj = installedProgram("arj");
+  if (arj.empty()) GTEST_SKIP() << "no arj installed to read the archive back";
+  fs::create_directories(root_ / "OUT");
+  ChildRunRequest request;
+  request.program = arj;
+  request.arguments = {"e", "-y", fs::absolute(root_ / "FILES/A/X.ARJ").string()};
+  request.workingDirectory = (root_ / "OUT").string();
+  ChildRunResult result = runChild(request);
+  EXPECT_EQ(result.exitCode, 0) << result.standardOutput;
+  auto bytes = [this](const char* name) {
+    std::ifstream in(root_ / "OUT" / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(bytes("DESC.SDI"), "One line\r\n");
+  EXPECT_EQ(bytes("FILE_ID.DIZ"), "Another\n");
 }
 
 TEST(GeneratedListNames, StayEightThreeAndDistinctPastAHundredThousand) {
