@@ -7,7 +7,7 @@
 #include "console/console_writer.h"
 #include "driver/banner.h"
 #include "driver/command_line.h"
-#include "driver/comspec_watch.h"
+#include "driver/command_processor_watch.h"
 #include "driver/config_loader.h"
 #include "driver/installation_lock.h"
 #include "run/context.h"
@@ -101,7 +101,7 @@ void runProgram(Host& host) {
   std::optional<OverlayFileSystem> dryFiles;
   // The run's archivers start through the watch, which tells once of a command processor
   // that cannot start.
-  ComspecWatch spawner(host.spawner, host.environment, host.console);
+  CommandProcessorWatch spawner(host.spawner, host.environment, host.console);
   Host watched{host.files,  host.clock, host.environment, host.console,
                host.probes, spawner,    host.process};
   RunStop stop = runSteps(watched, &installationLock, dryFiles);

@@ -1,9 +1,9 @@
-#include "driver/comspec_watch.h"
+#include "driver/command_processor_watch.h"
 
 #include "host/dos_error.h"
 #include "support/startup_hints.h"
 
-SpawnResult ComspecWatch::runCommandProcessor(const std::string& program,
+SpawnResult CommandProcessorWatch::runCommandProcessor(const std::string& program,
                                               const std::string& tail,
                                               const ChildLimits& limits) {
   SpawnResult result = inner_.runCommandProcessor(program, tail, limits);

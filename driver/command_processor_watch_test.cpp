@@ -1,4 +1,4 @@
-#include "driver/comspec_watch.h"
+#include "driver/command_processor_watch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,13 +15,13 @@ struct Case {
   std::size_t hints;  // over two runs
 };
 
-class ComspecWatchTest : public ::testing::TestWithParam<Case> {};
+class CommandProcessorWatchTest : public ::testing::TestWithParam<Case> {};
 
-TEST_P(ComspecWatchTest, HintsOnceARunForAProcessorThatCannotStart) {
+TEST_P(CommandProcessorWatchTest, HintsOnceARunForAProcessorThatCannotStart) {
   FakeServices fakes;
   fakes.environment.variables["COMSPEC"] = "/no/such/shell";
   fakes.spawner.result = GetParam().result;
-  ComspecWatch watch(fakes.spawner, fakes.environment, fakes.screen);
+  CommandProcessorWatch watch(fakes.spawner, fakes.environment, fakes.screen);
   for (int i = 0; i < 2; ++i) {
     SpawnResult result = watch.runCommandProcessor("/no/such/shell", " /c x> nul", {});
     // The caller sees what the host's spawner gave.
@@ -33,7 +33,7 @@ TEST_P(ComspecWatchTest, HintsOnceARunForAProcessorThatCannotStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Outcomes, ComspecWatchTest,
+    Outcomes, CommandProcessorWatchTest,
     ::testing::Values(Case{"NotFound", SpawnResult{2, 2, false}, 1},
                       Case{"AccessDenied", SpawnResult{5, 5, false}, 1},
                       // Short of memory, any program fails: no fault of COMSPEC's.
@@ -43,10 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"StartedAndReturnedZero", SpawnResult{0, 0, true}, 0}),
     [](const ::testing::TestParamInfo<Case>& outcome) { return std::string(outcome.param.name); });
 
-TEST(ComspecWatch, ProgramsStartedByTheirArgumentsPassThroughUnwatched) {
+TEST(CommandProcessorWatch, ProgramsStartedByTheirArgumentsPassThroughUnwatched) {
   FakeServices fakes;
   fakes.spawner.result = SpawnResult{2, 2, false};
-  ComspecWatch watch(fakes.spawner, fakes.environment, fakes.screen);
+  CommandProcessorWatch watch(fakes.spawner, fakes.environment, fakes.screen);
   SpawnResult result = watch.run("arj", {"e", "X.ARJ"});
   EXPECT_FALSE(result.started);
   EXPECT_EQ(fakes.spawner.calls.size(), 1u);

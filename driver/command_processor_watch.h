@@ -11,9 +11,9 @@
 #include "host/environment.h"
 #include "host/spawner.h"
 
-class ComspecWatch : public Spawner {
+class CommandProcessorWatch : public Spawner {
  public:
-  ComspecWatch(Spawner& inner, Environment& environment, ConsoleDevice& console)
+  CommandProcessorWatch(Spawner& inner, Environment& environment, ConsoleDevice& console)
       : inner_(inner), environment_(environment), console_(console) {}
 
   SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,

@@ -38,7 +38,7 @@ const FifoCase kCases[] = {
     {"FILES/UTIL/FILES.BBS", 0, ""},
 };
 
-class SpecialFilesTest : public InstallationTest {
+class NonRegularFilesTest : public InstallationTest {
  protected:
   // A fresh sample installation in place of the last one.
   void rebuild() {
@@ -76,7 +76,7 @@ std::vector<std::string> withoutNotice(std::vector<std::string> rows) {
   return rows;
 }
 
-TEST_F(SpecialFilesTest, AFifoAtEachInstallationFileEndsMelditorAtOnceRealAndDryAlike) {
+TEST_F(NonRegularFilesTest, AFifoAtEachInstallationFileEndsMelditorAtOnceRealAndDryAlike) {
   for (const FifoCase& fifo : kCases) {
     SCOPED_TRACE(fifo.file);
     rebuild();
@@ -98,7 +98,7 @@ TEST_F(SpecialFilesTest, AFifoAtEachInstallationFileEndsMelditorAtOnceRealAndDry
   }
 }
 
-TEST_F(SpecialFilesTest, AFifoAtEachInstallationFileEndsEveryViewerCommandAtOnce) {
+TEST_F(NonRegularFilesTest, AFifoAtEachInstallationFileEndsEveryViewerCommandAtOnce) {
   for (const FifoCase& fifo : kCases) {
     SCOPED_TRACE(fifo.file);
     rebuild();
