@@ -38,6 +38,12 @@ class InstallationTest : public ::testing::Test {
                      const std::map<std::string, std::string>& environment = {},
                      unsigned timeoutSeconds = 0);
 
+  // Runs mldview with the arguments in the tree's root, with QUORVANE and MLDDRIVES set
+  // (over any of `environment`, which the child gets besides).
+  ChildRunResult runView(const std::vector<std::string>& arguments,
+                         const std::map<std::string, std::string>& environment = {},
+                         unsigned timeoutSeconds = 0);
+
   // The console output of a run, not a terminal, so plain text: one host line per screen
   // row (a last row without line end included).
   static std::vector<std::string> rows(const ChildRunResult& result);

@@ -28,16 +28,7 @@ class ViewerTest : public InstallationTest {
  protected:
   ChildRunResult view(const std::vector<std::string>& arguments,
                        const std::map<std::string, std::string>& environment = {}) {
-    ChildRunRequest request;
-    request.program = MLDVIEW_BINARY;
-    request.arguments = arguments;
-    request.workingDirectory = root().string();
-    request.environment = environment;
-    request.environment["QUORVANE"] = tree().quorvane;
-    request.environment["MLDDRIVES"] = tree().mlddrives;
-    ChildRunResult result = runChild(request);
-    EXPECT_TRUE(result.started);
-    return result;
+    return runView(arguments, environment);
   }
 
   // Overwrites bytes of a file below the root at an offset.

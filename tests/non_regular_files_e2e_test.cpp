@@ -54,14 +54,7 @@ class NonRegularFilesTest : public InstallationTest {
   }
 
   ChildRunResult view(const std::vector<std::string>& arguments) {
-    ChildRunRequest request;
-    request.program = MLDVIEW_BINARY;
-    request.arguments = arguments;
-    request.workingDirectory = root().string();
-    request.environment["QUORVANE"] = tree().quorvane;
-    request.environment["MLDDRIVES"] = tree().mlddrives;
-    request.timeoutSeconds = kTimeLimitSeconds;
-    return runChild(request);
+    return runView(arguments, {}, kTimeLimitSeconds);
   }
 };
 

@@ -48,16 +48,7 @@ std::string readBack(std::string line, bool main) {
 class PublishTest : public InstallationTest {
  protected:
   ChildRunResult view(const std::vector<std::string>& arguments) {
-    ChildRunRequest request;
-    request.program = MLDVIEW_BINARY;
-    request.arguments = arguments;
-    request.workingDirectory = root().string();
-    request.environment["QUORVANE"] = tree().quorvane;
-    request.environment["MLDDRIVES"] = tree().mlddrives;
-    request.environment["MLDBBSNAME"] = "The Night Owl BBS";
-    ChildRunResult result = runChild(request);
-    EXPECT_TRUE(result.started);
-    return result;
+    return runView(arguments, {{"MLDBBSNAME", "The Night Owl BBS"}});
   }
 
   std::vector<Carried> carried(const std::string& base) const {

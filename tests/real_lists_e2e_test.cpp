@@ -101,15 +101,7 @@ struct RealListCase {
 
 class RealListTest : public InstallationTest {
  protected:
-  ChildRunResult view(const std::vector<std::string>& arguments) {
-    ChildRunRequest request;
-    request.program = MLDVIEW_BINARY;
-    request.arguments = arguments;
-    request.workingDirectory = root().string();
-    request.environment["QUORVANE"] = tree().quorvane;
-    request.environment["MLDDRIVES"] = tree().mlddrives;
-    return runChild(request);
-  }
+  ChildRunResult view(const std::vector<std::string>& arguments) { return runView(arguments); }
 
   std::vector<Stored> stored(const std::string& base) const {
     std::vector<FileRecord> records = fileRecords("DATA/" + base + ".FB");
