@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/console_rows.h"
 #include "tests/installation_fixture.h"
 
 namespace fs = std::filesystem;
@@ -18,12 +19,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-const std::string kIndent(17, ' ');
-const std::string kSwapped = kIndent + "Swapping out - using available DISK space   - Returned (0)";
-const std::string kUsingFileId = kIndent + "Using archive FILE_ID.DIZ contents as description";
-const std::string kUsingDescSdi = kIndent + "Using archive DESC.SDI contents as description";
-const std::string kNoDescFile = kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI";
-const std::string kNoArchiver = "Cannot determine archive type; using files.bb? desc. ";
 
 // The commands a sysop gives ARCHIVE.DAT on Linux: the program appends the archive, the
 // two names and the extraction directory, which the shell hands on as $1 to $4. unzip
@@ -32,13 +27,6 @@ const std::string kArchivers =
     "archiver ZIP : sh -c 'unzip -qqojC \"$1\" \"$2\" \"$3\" -d \"$4\" 2>/dev/null;"
     "exit $(($?%11))' x~unzip\n"
     "archiver ARJ : sh -c 'cd \"$4\"&&arj e -y \"$1\" \"$2\" \"$3\"' x~arj\n";
-
-std::string dots(std::size_t count) { return std::string(count, '\xFA'); }
-
-std::string entryRow(const std::string& description, bool extended) {
-  return kIndent + "- " + description + dots(45 - description.size()) +
-         (extended ? "   <ext>" : "   <n/v>");
-}
 
 class DescriptionsTest : public InstallationTest {
  protected:

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/console_rows.h"
 #include "tests/installation_fixture.h"
 
 namespace fs = std::filesystem;
@@ -20,15 +21,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-const std::string kIndent(17, ' ');
-const std::string kSwapped = kIndent + "Swapping out - using available DISK space   - Returned (0)";
-const std::string kUsingFileId = kIndent + "Using archive FILE_ID.DIZ contents as description";
-const std::string kNoDescFile = kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI";
-
-std::string entryRow(const std::string& description, bool extended) {
-  return kIndent + "- " + description + std::string(45 - description.size(), '\xFA') +
-         (extended ? "   <ext>" : "   <n/v>");
-}
 
 // The box of a failed archiver whose kit code is still 0.
 Rows failureBox() {

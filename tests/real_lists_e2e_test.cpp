@@ -11,28 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/console_rows.h"
 #include "tests/installation_fixture.h"
 
 namespace {
 
 using Rows = std::vector<std::string>;
 
-const std::string kIndent(17, ' ');
-const std::string kNoArchiver = "Cannot determine archive type; using files.bb? desc. ";
 // 2010-12-15 19:57:00, the date of every file of the fixtures, as the records store it.
 constexpr std::int32_t kFileDate = 1292443020;
 constexpr std::uint8_t kPresent = 40;
 constexpr std::uint8_t kOffline = 56;
 
-std::string dots(std::size_t count) { return std::string(count, '\xFA'); }
-
 std::string areaLine(const std::string& name) {
   return "Base #" + dots(4) + "1: " + name + std::string(40 - name.size(), ' ');
-}
-
-std::string entryRow(const std::string& description, bool extended) {
-  return kIndent + "- " + description + dots(45 - description.size()) +
-         (extended ? "   <ext>" : "   <n/v>");
 }
 
 // The rows of one entry: a present file (whose extension ARCHIVE.DAT does not know) or a
