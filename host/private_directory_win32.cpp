@@ -78,20 +78,30 @@ DWORD removeInside(const std::wstring& dir) {
 
 }  // namespace
 
-unsigned long makePrivateDirectory(const std::string& hostParent, std::string* name) {
+unsigned long describeOwnerOnly(std::vector<std::uint8_t>* aclStorage,
+                                SECURITY_DESCRIPTOR* descriptor) {
   std::vector<std::uint8_t> sid = currentUserSid();
   if (sid.empty()) return ERROR_ACCESS_DENIED;
   DWORD aclSize = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + static_cast<DWORD>(sid.size());
-  std::vector<std::uint8_t> aclBuffer(aclSize);
-  auto* acl = reinterpret_cast<ACL*>(aclBuffer.data());
-  SECURITY_DESCRIPTOR descriptor = {};
+  aclStorage->assign(aclSize, 0);
+  auto* acl = reinterpret_cast<ACL*>(aclStorage->data());
+  *descriptor = {};
   if (!::InitializeAcl(acl, aclSize, ACL_REVISION) ||
       !::AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
                                GENERIC_ALL, sid.data()) ||
-      !::InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) ||
-      !::SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) ||
-      !::SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+      !::InitializeSecurityDescriptor(descriptor, SECURITY_DESCRIPTOR_REVISION) ||
+      !::SetSecurityDescriptorDacl(descriptor, TRUE, acl, FALSE) ||
+      !::SetSecurityDescriptorControl(descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
     return ::GetLastError();
+  }
+  return 0;
+}
+
+unsigned long makePrivateDirectory(const std::string& hostParent, std::string* name) {
+  std::vector<std::uint8_t> aclStorage;
+  SECURITY_DESCRIPTOR descriptor = {};
+  if (unsigned long error = describeOwnerOnly(&aclStorage, &descriptor); error != 0) {
+    return error;
   }
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
   // A name that is taken already is never used: another is drawn.
