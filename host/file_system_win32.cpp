@@ -251,12 +251,19 @@ Status Win32FileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   std::string dir = dirText.empty() ? currentDir_ : host(dirText);
   if (!isDirectoryAt(dir)) return failure(DosError::kPathNotFound, "search", pattern);
   std::string wanted = dosNameForm(name);
+  // A name without wildcards is looked up by the file system itself: listing the whole
+  // directory for it would cost each entry of a list the size of its area. Whatever the
+  // search gives (a short 8.3 alias matches too) still goes through the DOS match below.
+  std::string searched = hasDosWildcards(name) || wanted.empty() ? std::string("*") : wanted;
   WIN32_FIND_DATAW data = {};
-  HANDLE search = ::FindFirstFileExW(widened(win32Join(dir, "*")).c_str(), FindExInfoBasic, &data,
-                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  HANDLE search =
+      ::FindFirstFileExW(widened(win32Join(dir, searched)).c_str(), FindExInfoBasic, &data,
+                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (search == INVALID_HANDLE_VALUE) {
     DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Status::success();
+    // A DOS name no Windows file can carry names none.
+    if (searched != "*" && error == ERROR_INVALID_NAME) return Status::success();
     return failure(dosErrorFromWin32(error, true, false), "search", pattern);
   }
   do {
