@@ -41,3 +41,27 @@ bool writeZipArchive(const std::string& archivePath, const std::vector<std::stri
   archive_write_free(writer);
   return ok;
 }
+
+namespace {
+
+la_ssize_t appendTo(archive*, void* sink, const void* data, size_t size) {
+  static_cast<std::string*>(sink)->append(static_cast<const char*>(data), size);
+  return static_cast<la_ssize_t>(size);
+}
+
+}  // namespace
+
+bool gzipped(const std::string& bytes, std::string* out) {
+  out->clear();
+  archive* writer = archive_write_new();
+  bool ok = archive_write_add_filter_gzip(writer) == ARCHIVE_OK &&
+            archive_write_set_filter_option(writer, "gzip", "compression-level", "9") ==
+                ARCHIVE_OK &&
+            archive_write_set_format_raw(writer) == ARCHIVE_OK &&
+            archive_write_set_bytes_in_last_block(writer, 1) == ARCHIVE_OK &&
+            archive_write_open(writer, out, nullptr, appendTo, nullptr) == ARCHIVE_OK &&
+            addEntry(writer, "data", false, bytes);
+  ok = archive_write_close(writer) == ARCHIVE_OK && ok;
+  archive_write_free(writer);
+  return ok;
+}

@@ -1,5 +1,6 @@
 // ZIP archives written in the process through libarchive, for the sample installations of
-// the tests where no zip program is installed (on Windows).
+// the tests where no zip program is installed (on Windows), and gzip streams for tests
+// that need one without Debian's gzip.
 #pragma once
 
 #include <string>
@@ -12,3 +13,6 @@
 bool writeZipArchive(const std::string& archivePath, const std::vector<std::string>& directories,
                      const std::vector<std::pair<std::string, std::string>>& members,
                      std::string* error);
+
+// The bytes as one gzip member at the best compression; false when libarchive fails.
+bool gzipped(const std::string& bytes, std::string* out);
