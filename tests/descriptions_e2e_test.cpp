@@ -268,6 +268,17 @@ TEST_F(DescriptionsTest, CleaningRunsOverArchiveAndListDescriptionsAlike) {
   }
 }
 
+#if defined(_WIN32)
+// Whether the host's cmd.exe expands the variables in a variable's value once more.
+bool commandProcessorExpandsValues() {
+  ChildRunRequest request;
+  request.program = installedProgram("cmd");
+  request.arguments = {"/d", "/c", "echo", "%MLDPROBE%"};
+  request.environment = {{"MLDPROBE", "%MLDPROBE2%"}, {"MLDPROBE2", "again"}};
+  return runChild(request).standardOutput.find("again") != std::string::npos;
+}
+#endif
+
 // A list entry's name and the description its archive holds.
 struct HostileName {
   std::string name;
@@ -279,13 +290,19 @@ TEST_F(DescriptionsTest, HostileNamesReachTheArchiverAsOneWordAndRunNothing) {
   // names made of its own special characters: what a redirection or a second command
   // would leave starts with M1 to M4 or TMARK.
 #if defined(_WIN32)
-  // cmd.exe's: & starts another command (md;M1 would make a directory), ^ escapes the
+  // cmd.exe's: & starts another command (MD;M1 would make a directory), ^ escapes the
   // next character, %PATH% expands, parentheses group, a blank splits.
-  const std::string odd = "TE MP&md;TMARK&%PATH%^(";
-  const std::vector<HostileName> names = {{"A&md;M1.ZIP", "Ampersand"},
-                                          {"A^B.ZIP", "Caret"},
-                                          {"%PATH%.ZIP", "Percent"},
-                                          {"(&md;M2).ZIP", "Parenthesis"}};
+  std::string odd = "TE MP&MD;TMARK&%PATH%^(";
+  std::vector<HostileName> names = {{"A&MD;M1.ZIP", "Ampersand"},
+                                    {"A^B.ZIP", "Caret"},
+                                    {"%PATH%.ZIP", "Percent"},
+                                    {"(&MD;M2).ZIP", "Parenthesis"}};
+  if (commandProcessorExpandsValues()) {
+    // Wine's cmd.exe reads a variable's value for variables again, so no path with
+    // %PATH% in it reaches a program whole there; Windows' cmd.exe expands each once.
+    odd = "TE MP&MD;TMARK&^(";
+    names.erase(names.begin() + 2);
+  }
   // The archiver also writes the words it was given to WORDS.TXT, one per line.
   const std::string archivers = "archiver ZIP : mldtestarc extract -w WORDS.TXT~\n";
 #else
@@ -640,7 +657,8 @@ endlist
 }
 
 // ARCHIVE.DAT as a DOS installation has it: DOS archiver names, carried out on Linux by
-// libarchive (ZIP), Debian's arj (ARJ) and nomarch (ARC), with no command processor.
+// libarchive (ZIP), Debian's arj (ARJ) and nomarch (ARC), with no command processor. (On
+// Windows, where Debian's arc does not run, the ARC is written byte by byte.)
 const std::string kDosArchivers = R"(config data=DATA/ logs=LOGS/
 drive C
 archiver ZIP : C:\UTIL\PKUNZIP.EXE -o -e~-a
@@ -657,7 +675,7 @@ member DESC.SDI
 From the ARJ
 endmember
 endarchive
-archive OLD.ARC arc
+archive OLD.ARC )" + onHost("arc", "rawarc") + R"(
 member FILE_ID.DIZ
 From the ARC
 endmember
