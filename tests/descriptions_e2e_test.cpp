@@ -361,12 +361,10 @@ area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 }
 
 TEST_F(DescriptionsTest, LinkInAnArchiveIsNoDescriptionAndIsNeverFollowed) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "POSIX only: the sample builder stores links through Debian's zip, and "
-                  "mingw's libstdc++ makes no links";
-#endif
   writeFile("SECRET.TXT", "the secret\r\n");
-  build(kArchivers + R"(config data=DATA/ logs=LOGS/
+  // On Windows the archiver makes the link as unzip does, where the host lets it (Wine's
+  // libarchive makes none: there the run only shows that nothing else is taken).
+  build(onHost(kArchivers, "archiver ZIP : mldtestarc unpack~\n") + R"(config data=DATA/ logs=LOGS/
 drive C
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 archive LINK.ZIP zip
@@ -385,7 +383,8 @@ endlist
 }
 
 // The same archive twice: DIR.ZIP for an unzip that takes out everything, DIR.ZIX for
-// the host's own extraction of PKUNZIP's format.
+// the host's own extraction of PKUNZIP's format. (On Windows the tests' archiver takes out
+// everything; under Wine it makes no links.)
 std::string directoryAndLinkInstallation(const std::string& secret) {
   std::string archive = R"(dir FILE_ID.DIZ
 member FILE_ID.DIZ/INNER.TXT
@@ -396,7 +395,7 @@ endarchive
 )";
   return R"(config data=DATA/ logs=LOGS/
 drive C
-archiver ZIP : sh -c 'unzip -qqo "$1" -d "$4"' x~
+archiver ZIP : )" + onHost("sh -c 'unzip -qqo \"$1\" -d \"$4\"' x~", "mldtestarc unpack~") + R"(
 archiver ZIX : PKUNZIP~
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 archive DIR.ZIP zip
@@ -408,10 +407,6 @@ endlist
 }
 
 TEST_F(DescriptionsTest, DirectoryOrLinkOfADescriptionsNameIsNoDescriptionAndIsNeverFollowed) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "POSIX only: the sample builder stores links through Debian's zip, and "
-                  "mingw's libstdc++ makes no links";
-#endif
   writeFile("SECRET.TXT", "the secret\r\n");
   build(directoryAndLinkInstallation(path("SECRET.TXT").string()));
   ChildRunResult result = toss({});

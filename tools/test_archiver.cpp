@@ -5,6 +5,8 @@
 //   extract [-w FILE] ARCHIVE NAME... DIR   the named top-level members, any letter case,
 //                                           into DIR (ARJ stored members too); with -w,
 //                                           first every argument word, one per line, to FILE
+//   unpack ARCHIVE NAME1 NAME2 DIR          everything, paths, directories and links
+//                                           as they are, into DIR (unzip -o -d DIR)
 //   exit CODE ...                           ends with CODE
 //   sleep SECONDS MARKER ...                starts a second copy of itself that writes
 //                                           "started" to MARKER, then both sleep SECONDS;
@@ -146,6 +148,36 @@ int extract(Words args) {
   return 0;
 }
 
+int unpack(const Words& args) {
+  if (args.size() < 4) return 2;
+  archive* reader = archive_read_new();
+  archive_read_support_format_all(reader);
+  archive_read_support_filter_all(reader);
+  archive* disk = archive_write_disk_new();
+  archive_write_disk_set_options(disk, ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                                           ARCHIVE_EXTRACT_SECURE_SYMLINKS);
+  bool ok = archive_read_open_filename(reader, args[0].c_str(), 16384) == ARCHIVE_OK;
+  archive_entry* entry = nullptr;
+  while (ok) {
+    int got = archive_read_next_header(reader, &entry);
+    if (got == ARCHIVE_EOF) break;
+    const std::string to = (fs::path(args[3]) / archive_entry_pathname(entry)).string();
+    archive_entry_set_pathname(entry, to.c_str());
+    ok = (got == ARCHIVE_OK || got == ARCHIVE_WARN) && archive_write_header(disk, entry) == ARCHIVE_OK;
+    const void* block = nullptr;
+    size_t size = 0;
+    la_int64_t offset = 0;
+    while (ok && (got = archive_read_data_block(reader, &block, &size, &offset)) == ARCHIVE_OK) {
+      ok = archive_write_data_block(disk, block, size, offset) == ARCHIVE_OK;
+    }
+    ok = ok && got == ARCHIVE_EOF && archive_write_finish_entry(disk) == ARCHIVE_OK;
+    if (!ok) std::cerr << "mldtestarc: " << archive_error_string(disk) << "\n";
+  }
+  archive_read_free(reader);
+  archive_write_free(disk);
+  return ok ? 0 : 2;
+}
+
 int sleep(const Words& args, const std::string& self) {
   if (args.size() < 2) return 2;
   const unsigned seconds = static_cast<unsigned>(std::stoul(args[0]));
@@ -196,13 +228,14 @@ int fill(const Words& args) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::cerr << "usage: mldtestarc extract|exit|sleep|big|fill ...\n";
+    std::cerr << "usage: mldtestarc extract|unpack|exit|sleep|big|fill ...\n";
     return 2;
   }
   const std::string job = argv[1];
   const Words args(argv + 2, argv + argc);
   try {
     if (job == "extract") return extract(args);
+    if (job == "unpack") return unpack(args);
     if (job == "exit") return args.empty() ? 0 : std::stoi(args[0]);
     if (job == "sleep") return sleep(args, argv[0]);
     if (job == "sleeper") return sleeper(args);
