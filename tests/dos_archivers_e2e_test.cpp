@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/console_rows.h"
 #include "host/zip_writer.h"
+#include "tests/console_rows.h"
 #include "tests/installation_fixture.h"
 
 namespace fs = std::filesystem;
