@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/console_device.h"
@@ -29,6 +30,10 @@ class CommandProcessorWatch : public Spawner {
     inner_.initialise(swapDir, swapKind, third, fourth);
   }
   std::string defaultCommandProcessor() override { return inner_.defaultCommandProcessor(); }
+  // The host's own quoting: cmd.exe reads no POSIX shell's quotes.
+  std::string quotedForCommandProcessor(std::string_view hostPath) override {
+    return inner_.quotedForCommandProcessor(hostPath);
+  }
   SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,
                                   const ChildLimits& limits) override;
 

@@ -54,4 +54,19 @@ TEST(CommandProcessorWatch, ProgramsStartedByTheirArgumentsPassThroughUnwatched)
   EXPECT_EQ(watch.defaultCommandProcessor(), "/bin/sh");
 }
 
+// A host whose command processor reads its own quoting, as cmd.exe does.
+class BracketQuotingSpawner : public RecordingSpawner {
+ public:
+  std::string quotedForCommandProcessor(std::string_view hostPath) override {
+    return "<" + std::string(hostPath) + ">";
+  }
+};
+
+TEST(CommandProcessorWatch, PathsAreQuotedAsTheHostsCommandProcessorReadsThem) {
+  FakeServices fakes;
+  BracketQuotingSpawner host;
+  CommandProcessorWatch watch(host, fakes.environment, fakes.screen);
+  EXPECT_EQ(watch.quotedForCommandProcessor("C:\\FILES\\A&B.ZIP"), "<C:\\FILES\\A&B.ZIP>");
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "host/zip_writer.h"
 #include "tests/console_rows.h"
 #include "tests/installation_fixture.h"
 
@@ -43,12 +44,21 @@ struct Route {
   bool directories = true;  // the format keeps paths
 };
 
+#if defined(_WIN32)
+// The formats read in the process there whose archives the sample builder writes without
+// Debian's programs (ARJ, ARC and ZOO have no reader on Windows: the box and a hint).
+const Route kRoutes[] = {
+    {"ZIP", "PKUNZIP.EXE -o", "zip", true},
+    {"RAR", "RAR e -y", "rar", true},
+};
+#else
 const Route kRoutes[] = {
     {"ZIP", "PKUNZIP.EXE -o", "zip", true}, {"ARJ", "ARJ e -y", "arj", true},
     {"LZH", "LHA e", "lha", true},          {"ARC", "PAK e", "rawarc", false},
     {"ZOO", "ZOO e", "zoo", true},          {"RAR", "RAR e -y", "rar", true},
     {"7Z", "7ZA e", "7z", true},
 };
+#endif
 const std::string kNames[] = {"FILE_ID.DIZ", "file_id.diz", "File_Id.Diz"};
 
 class DosArchiversTest : public InstallationTest {
@@ -112,6 +122,7 @@ TEST_F(DosArchiversTest, EveryRouteFindsTheDescriptionInAnyLetterCaseAtTheTopLev
   std::string list;
   std::vector<std::string> expected;
   std::size_t archives = 0;
+  std::ptrdiff_t inSubdirectories = 0;
   for (std::size_t r = 0; r < std::size(kRoutes); ++r) {
     const Route& route = kRoutes[r];
     for (std::size_t n = 0; n < std::size(kNames); ++n) {
@@ -145,6 +156,7 @@ TEST_F(DosArchiversTest, EveryRouteFindsTheDescriptionInAnyLetterCaseAtTheTopLev
     list += entryLine(name, route.extension + " list text kept");
     expected.push_back(route.extension.size() < 3 ? "" : route.extension + " list text kept");
     ++archives;
+    ++inSubdirectories;
   }
   build(tree + "list FILES.BBS\n" + list + "endlist\n");
 
@@ -155,7 +167,7 @@ TEST_F(DosArchiversTest, EveryRouteFindsTheDescriptionInAnyLetterCaseAtTheTopLev
   EXPECT_EQ(descriptions("DATA/UTIL.FB"), expected);
   Rows shown = entryRows(result);
   EXPECT_EQ(static_cast<std::size_t>(std::count(shown.begin(), shown.end(), kSwapped)), archives);
-  EXPECT_EQ(std::count(shown.begin(), shown.end(), kNoDescFile), 6);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), kNoDescFile), inSubdirectories);
   expectTempDirEmpty();
 }
 
@@ -201,6 +213,10 @@ endlist
 )";
 
 TEST_F(DosArchiversTest, AMemberTheLibraryCannotReadGoesToUnzipOrFailsWithTheBoxAndOneHint) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: the encrypted ZIP is written by Debian's zip and the shrunk "
+                  "member read by Debian's unzip, neither of which runs under Wine";
+#endif
   build(kUnreadable);
   ChildRunResult result = run({"-T"});
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
@@ -261,17 +277,26 @@ TEST_F(DosArchiversTest, AMemberTheLibraryCannotReadGoesToUnzipOrFailsWithTheBox
   expectTempDirEmpty();
 }
 
+// The archive of the blank lines: an ARJ, or on Windows, which reads no ARJ, a RAR.
+#if defined(_WIN32)
+const std::string kBlanks = "BLANKS.RAR";
+const std::string kBlanksArchiver = "archiver RAR : RAR e~\n";
+const std::string kBlanksWriter = "rar";
+#else
+const std::string kBlanks = "BLANKS.ARJ";
+const std::string kBlanksArchiver = "archiver ARJ : ARJ e~\n";
+const std::string kBlanksWriter = "arj";
+#endif
+
 TEST_F(DosArchiversTest, DescriptionFileLineEndsBlankLinesAndLowerCaseNames) {
-  build(kHeader + R"(archiver ZIP : PKUNZIP~
-archiver ARJ : ARJ e~
-area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+  build(kHeader + "archiver ZIP : PKUNZIP~\n" + kBlanksArchiver + R"(area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 archive CRONLY.ZIP zip
 member file_id.diz eol=cr
 CR alone ends
 each line here
 endmember
 endarchive
-archive BLANKS.ARJ arj
+archive )" + kBlanks + " " + kBlanksWriter + R"(
 member desc.sdi
 First after nothing
 
@@ -289,7 +314,7 @@ endmember
 endarchive
 list FILES.BBS
 CRONLY.ZIP  list text one
-BLANKS.ARJ  list text two
+)" + kBlanks + R"(  list text two
 INSUB.ZIP   list text three
 endlist
 )");
@@ -307,7 +332,7 @@ endlist
   EXPECT_EQ(records[2].description.str(), "list text three");
   EXPECT_EQ(entryRows(result),
             (Rows{"File: C:\\FILES\\UTIL\\CRONLY.ZIP", kSwapped, kUsingFileId,
-                  entryRow("CR alone ends", true), "", "File: C:\\FILES\\UTIL\\BLANKS.ARJ",
+                  entryRow("CR alone ends", true), "", "File: C:\\FILES\\UTIL\\" + kBlanks,
                   kSwapped, kIndent + "Using archive DESC.SDI contents as description",
                   entryRow("First after nothing", true), "", "File: C:\\FILES\\UTIL\\INSUB.ZIP",
                   kSwapped, kNoDescFile, entryRow("list text three", false)}));
@@ -319,7 +344,7 @@ endlist
       "?  hh:mm:ss  UTIL.FBE file-desc-record missing; new created.",
       "%  hh:mm:ss  Wrote entry: CRONLY.ZIP, " + sizeOf("FILES/UTIL/CRONLY.ZIP") + " bytes, 0 pts.,",
       "-  hh:mm:ss  Using archive DESC.SDI for description",
-      "%  hh:mm:ss  Wrote entry: BLANKS.ARJ, " + sizeOf("FILES/UTIL/BLANKS.ARJ") + " bytes, 0 pts.,",
+      "%  hh:mm:ss  Wrote entry: " + kBlanks + ", " + sizeOf("FILES/UTIL/" + kBlanks) + " bytes, 0 pts.,",
       "-  hh:mm:ss  Archive has no file_id.DIZ/desc.SDI: INSUB.ZIP",
       "%  hh:mm:ss  Wrote entry: INSUB.ZIP, " + sizeOf("FILES/UTIL/INSUB.ZIP") + " bytes, 0 pts.,",
       "$  hh:mm:ss  Purged: C:\\FILES\\UTIL\\FILES.BBS",
@@ -376,43 +401,25 @@ std::string tarHeader(const std::string& name, const std::string& octalSize) {
   return header;
 }
 
-std::string readAll(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-int shell(const std::string& script, const fs::path& dir) {
-  ChildRunRequest request;
-  request.program = "/bin/sh";
-  request.arguments = {"-c", script};
-  request.environment["PATH"] = "/usr/bin:/bin";
-  request.workingDirectory = dir.string();
-  return runChild(request).exitCode;
+// The bytes gzipped; the test fails when they cannot be.
+std::string gzip(const std::string& bytes) {
+  std::string out;
+  EXPECT_TRUE(gzipped(bytes, &out));
+  return out;
 }
 
 // An upload that calls itself FOO.ZIP and is a tar with 4 GiB of zeros before its
 // FILE_ID.DIZ, gzipped twice: the zeros as many gzip members of one MiB each, one after
 // the other, so that the file on disk stays a few kilobytes and is made in a moment.
-void writeBomb(const fs::path& at, const fs::path& scratch) {
-  std::ofstream(scratch / "head.tar", std::ios::binary) << tarHeader("ZEROS.BIN", "40000000000");
+void writeBomb(const fs::path& at) {
   std::string diz = "Behind the zeros\r\n";
   std::string tail = tarHeader("FILE_ID.DIZ", "00000000022") + diz;
   tail.resize(tail.size() + (512 - diz.size()) + 1024, '\0');
-  std::ofstream(scratch / "tail.tar", std::ios::binary) << tail;
-  ASSERT_EQ(shell("gzip -9 -n head.tar tail.tar && head -c 1048576 /dev/zero | gzip -9 -n > one.gz",
-                  scratch),
-            0);
-  std::string one = readAll(scratch / "one.gz");
-  {
-    std::ofstream inner(scratch / "inner.gz", std::ios::binary);
-    inner << readAll(scratch / "head.tar.gz");
-    for (int i = 0; i < 4096; ++i) inner << one;
-    inner << readAll(scratch / "tail.tar.gz");
-  }
-  ASSERT_EQ(shell("gzip -9 -n -c inner.gz > '" + at.string() + "'", scratch), 0);
-  for (const char* name : {"head.tar.gz", "tail.tar.gz", "one.gz", "inner.gz"}) {
-    fs::remove(scratch / name);
-  }
+  const std::string one = gzip(std::string(1048576, '\0'));
+  std::string inner = gzip(tarHeader("ZEROS.BIN", "40000000000"));
+  for (int i = 0; i < 4096; ++i) inner += one;
+  inner += gzip(tail);
+  std::ofstream(at, std::ios::binary) << gzip(inner);
 }
 
 TEST_F(DosArchiversTest, ADecompressionBombThroughTheLibraryEndsAtTheLimitsWithTheBox) {
@@ -422,7 +429,7 @@ list FILES.BBS
 FOO.ZIP  the list's words
 endlist
 )");
-  writeBomb(path("FILES/UTIL/FOO.ZIP"), root());
+  writeBomb(path("FILES/UTIL/FOO.ZIP"));
   ASSERT_LT(fs::file_size(path("FILES/UTIL/FOO.ZIP")), 1024u * 1024u);
   auto start = std::chrono::steady_clock::now();
   ChildRunResult result = run({}, {{"MLDARCTIME", "1"}});
@@ -449,6 +456,10 @@ endlist
 }
 
 TEST_F(DosArchiversTest, AnArchiverEndedByTheFileSizeLimitGetsAHintNamingIt) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "POSIX only: the file-size limit and its SIGXFSZ; a Job Object bounds no "
+                  "file's size (the extraction directory's cap is the guard there)";
+#endif
   build(kHeader + R"(archiver ZIP : sh -c 'head -c 1000000 /dev/zero >"$4/$2"' x~
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 file BIG.ZIP "not read"

@@ -21,6 +21,16 @@ std::string InstallationTest::sampleDescription() {
 
 InstallationTest::~InstallationTest() = default;
 
+std::string InstallationTest::defaultPath() {
+#if defined(_WIN32)
+  constexpr char kSeparator = ';';
+#else
+  constexpr char kSeparator = ':';
+#endif
+  return "/usr/local/bin:/usr/bin:/bin" + std::string(1, kSeparator) +
+         fs::path(MLDTESTARC_BINARY).parent_path().string();
+}
+
 void InstallationTest::build(const std::string& description) {
   tree_ = buildSampleTree(description, root());
   ASSERT_TRUE(tree_.ok) << tree_.error;
@@ -36,7 +46,7 @@ ChildRunResult InstallationTest::run(const std::vector<std::string>& parameters,
   request.program = MELDITOR_BINARY;
   request.arguments = parameters;
   request.workingDirectory = root().string();
-  request.environment["PATH"] = "/usr/local/bin:/usr/bin:/bin";
+  request.environment["PATH"] = defaultPath();
   request.environment["QUORVANE"] = tree_.quorvane;
   if (!tree_.mlddrives.empty()) request.environment["MLDDRIVES"] = tree_.mlddrives;
   request.environment["TEMP"] = (root_ / "TEMP").string() + "/";

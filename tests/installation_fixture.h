@@ -26,12 +26,17 @@ class InstallationTest : public ::testing::Test {
   // The description of the sample installation the README's demonstration tosses.
   static std::string sampleDescription();
 
+  // The PATH of a run: the system's programs, then the directory of the built programs,
+  // where the tests' archiver mldtestarc is found by its name alone (ARCHIVE.DAT's command
+  // part holds 78 characters, too few for a whole build path).
+  static std::string defaultPath();
+
   // Lays out the installation (the test fails when the description is wrong). The tree
   // gets TEMP/ and DUPES/ directories, which the run's TEMP and MLDDUPE name.
   void build(const std::string& description);
 
   // Runs melditor with the parameters, in the tree's root as working directory, with
-  // QUORVANE, MLDDRIVES, TEMP, MLDDUPE and PATH set; `environment` adds or replaces
+  // QUORVANE, MLDDRIVES, TEMP, MLDDUPE and PATH (defaultPath()) set; `environment` adds or replaces
   // variables (an empty value removes one).
   // A run still going after timeoutSeconds (0: no limit) is killed, timedOut set.
   ChildRunResult run(const std::vector<std::string>& parameters,

@@ -294,9 +294,9 @@ bool makeArchive(const fs::path& archive, const std::string& tool, const std::st
                  const std::vector<std::pair<std::string, std::string>>& links,
                  const std::vector<std::string>& dirs, std::string* error) {
   // Where no zip program is installed, libarchive writes the archive in the process.
-  if (tool == "zip" && password.empty() && links.empty() && installedProgram("zip").empty()) {
+  if (tool == "zip" && password.empty() && installedProgram("zip").empty()) {
     fs::remove(archive);
-    return writeZipArchive(archive.string(), dirs, members, error);
+    return writeZipArchive(archive.string(), dirs, members, error, links);
   }
   // Where no arj program is installed (Windows), the archive is written byte by byte.
   if (tool == "arj" && password.empty() && links.empty() && dirs.empty() &&
