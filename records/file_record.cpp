@@ -51,15 +51,22 @@ FileRecord decodeFileRecord(std::span<const std::uint8_t> bytes) {
 }
 
 FileListing decodeFileListing(std::span<const std::uint8_t> bytes) {
-  ByteReader reader(bytes.first(std::min(bytes.size(), FileRecord::kSize)));
   FileListing listing;
-  reader.textInto(kNameOffset, &listing.name);
-  reader.textInto(kDescriptionOffset, &listing.description);
-  listing.extDescIndex = reader.i32(kExtDescIndexOffset);
-  listing.size = reader.i32(kSizeOffset);
-  listing.uploadDate = reader.i32(kUploadDateOffset);
-  listing.flags = reader.u8(kFlagsOffset);
+  PString<45> firstLine;
+  decodeFileListing(bytes, &listing, &firstLine);
   return listing;
+}
+
+void decodeFileListing(std::span<const std::uint8_t> bytes, FileListing* listing,
+                       PString<45>* firstLine) {
+  ByteReader reader(bytes.first(std::min(bytes.size(), FileRecord::kSize)));
+  reader.textInto(kNameOffset, &listing->name);
+  reader.textInto(kDescriptionOffset, &listing->description);
+  reader.textInto(kDescriptionOffset, firstLine);
+  listing->extDescIndex = reader.i32(kExtDescIndexOffset);
+  listing->size = reader.i32(kSizeOffset);
+  listing->uploadDate = reader.i32(kUploadDateOffset);
+  listing->flags = reader.u8(kFlagsOffset);
 }
 
 void encodeFileRecord(const FileRecord& record, std::span<std::uint8_t> bytes) {

@@ -1,10 +1,12 @@
 #include "view/list_export.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
 #include "view/shown_text.h"
+#include "view/text_block.h"
 
 namespace {
 
@@ -85,49 +87,110 @@ bool holdsLineBreak(std::string_view text) {
   return found != 0;
 }
 
-void appendLineText(std::string& out, std::string_view text) {
-  if (!holdsLineBreak(text)) {
-    out.append(text);
-    return;
+// The text at out, a blank for each byte that would end the line or the list.
+char* writeLineText(char* out, std::string_view text) {
+  if (!text.empty()) std::memcpy(out, text.data(), text.size());
+  if (holdsLineBreak(text)) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (out[i] == '\r' || out[i] == '\n' || out[i] == '\x1a') out[i] = ' ';
+    }
   }
-  const std::size_t from = out.size();
-  out.append(text);
-  char* at = out.data() + from;
-  for (char* end = out.data() + out.size(); at != end; ++at) {
-    const char c = *at;
-    if (c == '\r' || c == '\n' || c == '\x1a') *at = ' ';
+  return out + text.size();
+}
+
+bool isNameChar(char c) {
+  return c != ' ' && c != '\\' && c != ':' && c != '.' && c != '\r' && c != '\n' && c != '\x1a';
+}
+
+// Whether a stored name is a plain 8.3 name in the very form the list reader pads one
+// to (a base of one to eight characters from the first column, blanks to the dot in
+// column 9, an extension of three), as the toss stores nearly every name: it is shown
+// as it stands less its blanks, and the reader takes it back whole. Any other name goes
+// through the reader's own rules.
+bool isPaddedPlainName(std::string_view stored, std::size_t* baseSize) {
+  if (stored.size() != 12 || stored[8] != '.' || isContinuationChar(stored[0]) || stored[0] == ';') {
+    return false;
   }
+  std::size_t base = 0;
+  while (base < 8 && isNameChar(stored[base])) ++base;
+  for (std::size_t i = base; i < 8; ++i) {
+    if (stored[i] != ' ') return false;
+  }
+  if (base == 0 || !isNameChar(stored[9]) || !isNameChar(stored[10]) || !isNameChar(stored[11])) {
+    return false;
+  }
+  *baseSize = base;
+  return true;
+}
+
+// The name an entry line starts with, at out (room for 12), and its length; 0 when the
+// record cannot be an entry of a list (*whyNot says why).
+std::size_t writeEntryName(char* out, std::string_view stored, std::string* whyNot) {
+  std::size_t base = 0;
+  if (isPaddedPlainName(stored, &base)) {
+    std::memcpy(out, stored.data(), base);
+    std::memcpy(out + base, stored.data() + 8, 4);
+    return base + 4;
+  }
+  const std::size_t size = writeDosFileName(out, stored);
+  const std::string_view name(out, size);
+  if (name.empty()) {
+    *whyNot = "has no name";
+    return 0;
+  }
+  PString<12> back = nameTakenBack(name);
+  if (back.empty() || !sameIgnoringCase(back.view(), stored) || holdsLineBreak(name)) {
+    *whyNot = "has a name a FILES.BBS cannot hold";
+    return 0;
+  }
+  return size;
+}
+
+constexpr std::size_t kLineEndBytes = 2;
+
+// The most bytes the record's lines take: the bound of the room they are written into.
+std::size_t entryRoom(const PublishedFile& file) {
+  std::size_t room = kNameColumns + kDescriptionColumn + kLineEndBytes;
+  for (const PString<45>& line : file.lines) room += kDescriptionColumn + line.size() + kLineEndBytes;
+  return room;
+}
+
+// The record's lines at out (room for entryRoom); the end, or nullptr when the record
+// cannot be an entry of a list (*whyNot says why).
+char* writeListEntry(char* out, const PublishedFile& file, std::string* whyNot) {
+  const std::size_t nameSize = writeEntryName(out, file.record.name.view(), whyNot);
+  if (nameSize == 0) return nullptr;
+  out += nameSize;
+  const std::string_view main = file.lines.empty() ? std::string_view() : file.lines.front().view();
+  if (!main.empty()) {
+    const std::size_t blanks = kDescriptionColumn - std::min(nameSize, kDescriptionColumn - 1);
+    std::memset(out, ' ', blanks);
+    out = writeLineText(out + blanks, main);
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  for (std::size_t k = 1; k < file.lines.size(); ++k) {
+    const std::string_view line = file.lines[k].view();
+    // A line of one continuation character is the one such line the reader keeps whole.
+    if (line.size() != 1 || !isContinuationChar(line.front())) {
+      std::memset(out, ' ', kDescriptionColumn);
+      out += kDescriptionColumn;
+    }
+    out = writeLineText(out, line);
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return out;
 }
 
 }  // namespace
 
 bool appendListEntry(std::string& out, const PublishedFile& file, std::string* whyNot) {
-  const std::string name = dosFileName(file.record.name.view());
-  if (name.empty()) {
-    *whyNot = "has no name";
-    return false;
-  }
-  PString<12> back = nameTakenBack(name);
-  if (back.empty() || !sameIgnoringCase(back.view(), file.record.name.view()) ||
-      holdsLineBreak(name)) {
-    *whyNot = "has a name a FILES.BBS cannot hold";
-    return false;
-  }
-  appendLineText(out, name);
-  const std::string_view main = file.lines.empty() ? std::string_view() : file.lines.front().view();
-  if (!main.empty()) {
-    out.append(kDescriptionColumn - std::min(name.size(), kDescriptionColumn - 1), ' ');
-    appendLineText(out, main);
-  }
-  out += "\r\n";
-  for (std::size_t k = 1; k < file.lines.size(); ++k) {
-    const std::string_view line = file.lines[k].view();
-    // A line of one continuation character is the one such line the reader keeps whole.
-    if (line.size() != 1 || !isContinuationChar(line.front())) out.append(kDescriptionColumn, ' ');
-    appendLineText(out, line);
-    out += "\r\n";
-  }
-  return true;
+  const std::size_t from = out.size();
+  out.resize(from + entryRoom(file));
+  const char* end = writeListEntry(out.data() + from, file, whyNot);
+  out.resize(end == nullptr ? from : static_cast<std::size_t>(end - out.data()));
+  return end != nullptr;
 }
 
 std::string listEntryText(const PublishedFile& file, std::string* whyNot) {
@@ -148,30 +211,26 @@ PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::stri
     return outcome;
   }
   const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
-  Status written = Status::success();
-  std::string block;
+  TextBlock block(sink);
   why = forEachFile(files, area, [&](const PublishedFile& file) {
     std::string whyNot;
-    const std::size_t mark = block.size();
-    if (!appendListEntry(block, file, &whyNot)) {
-      block.resize(mark);
-      outcome.errors += "mldview: " + fbName + " record " + std::to_string(file.recordNo) + " " +
-                        whyNot + " (" + shown(file.record.name.view(), TextForm{}) +
-                        "); not exported\n";
-      if (!dosFileName(file.record.name.view()).empty()) outcome.exitCode = 1;
+    char* at = block.reserve(entryRoom(file));
+    const char* end = writeListEntry(at, file, &whyNot);
+    if (end != nullptr) {
+      block.commit(end);
       return;
     }
-    if (block.size() >= ReplacingFile::kBlockBytes) {
-      if (written.ok()) written = sink.write(block);
-      block.clear();
-    }
+    outcome.errors += "mldview: " + fbName + " record " + std::to_string(file.recordNo) + " " +
+                      whyNot + " (" + shown(file.record.name.view(), TextForm{}) +
+                      "); not exported\n";
+    if (!dosFileName(file.record.name.view()).empty()) outcome.exitCode = 1;
   });
   if (!why.empty()) {
     outcome.errors += "mldview: " + why + "\n";
     outcome.exitCode = 2;
     return outcome;
   }
-  if (written.ok() && !block.empty()) written = sink.write(block);
+  Status written = block.flush();
   if (written.ok()) written = sink.finish();
   if (!written.ok()) {
     outcome.errors += "mldview: cannot write " + written.path + " (DOS error " +

@@ -80,6 +80,11 @@ Status TextSink::write(std::string_view text) {
     status_ = file_->write(text);
     return status_;
   }
+  // A whole block goes out as it stands, as to a file.
+  if (pending_.empty() && text.size() >= ReplacingFile::kBlockBytes) {
+    send_(text);
+    return status_;
+  }
   pending_.append(text);
   if (pending_.size() >= ReplacingFile::kBlockBytes) {
     send_(pending_);

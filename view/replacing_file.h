@@ -2,7 +2,8 @@
 // new file beside the target, under a name of its own, and only a complete file takes
 // the target's name, in one rename that replaces what stood there. A reader (a web
 // server, a download) meets the old file or the whole new one, never a part. The text
-// is gathered into blocks, so that a catalogue of any size costs one block of memory.
+// is gathered into blocks, so that a catalogue of any size costs one block of memory;
+// a block of a mebibyte keeps the writes few (a catalogue runs to hundreds of MB).
 #pragma once
 
 #include <functional>
@@ -14,7 +15,7 @@
 
 class ReplacingFile {
  public:
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kBlockBytes = 1024 * 1024;
 
   ReplacingFile(FileSystem& files, std::string path) : files_(files), path_(std::move(path)) {}
   // A file never committed leaves nothing behind.

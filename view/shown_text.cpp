@@ -1,56 +1,99 @@
 #include "view/shown_text.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "host/cp437.h"
+#include "view/text_words.h"
 
 namespace {
 
-// Whether every byte is printable ASCII, as most record texts are: each byte is looked
-// at, in a loop without a branch that the compiler can run on many bytes at once.
-bool isPrintableAscii(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::uint8_t outside = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    outside |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes[i] - 0x20) > 0x5E);
+// A byte of a record's text as a form shows it: up to three bytes and their number, in
+// four bytes that are copied whole.
+struct Glyph {
+  std::array<char, kShownBytesPerByte> bytes = {};
+  std::uint8_t length = 0;
+};
+static_assert(sizeof(Glyph) == kShownBytesPerByte + 1);
+using GlyphTable = std::array<Glyph, 256>;
+
+GlyphTable glyphTable(TextForm form) {
+  GlyphTable table;
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string glyph;
+    if (byte >= 0x20 && byte < 0x7F) {
+      glyph += static_cast<char>(byte);
+    } else {
+      appendScreenGlyph(glyph, static_cast<std::uint8_t>(byte), form.utf8, form.terminal);
+    }
+    Glyph& entry = table[static_cast<std::size_t>(byte)];
+    entry.length = static_cast<std::uint8_t>(glyph.size());
+    std::memcpy(entry.bytes.data(), glyph.data(), glyph.size());
   }
-  return outside == 0;
+  return table;
 }
 
-// Whether no byte is a control character or DEL: a form that is neither UTF-8 nor for a
-// terminal shows every other byte as it stands.
-bool holdsNoControl(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::uint8_t control = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    control |= static_cast<std::uint8_t>((bytes[i] < 0x20) | (bytes[i] == 0x7F));
-  }
-  return control == 0;
+// Worked out once, on first use; the terminal flag means nothing under UTF-8.
+const GlyphTable& glyphsFor(TextForm form) {
+  static const GlyphTable stored = glyphTable(TextForm{false, false});
+  static const GlyphTable terminal = glyphTable(TextForm{false, true});
+  static const GlyphTable utf8 = glyphTable(TextForm{true, false});
+  return form.utf8 ? utf8 : form.terminal ? terminal : stored;
+}
+
+std::string_view trimmedName(std::string_view part) {
+  std::size_t end = part.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
 }
 
 }  // namespace
 
-void appendShown(std::string& out, std::string_view recordText, TextForm form) {
+char* writeShown(char* out, std::string_view recordText, TextForm form) {
   const bool asStored = !form.utf8 && !form.terminal;
-  if (asStored ? holdsNoControl(recordText) : isPrintableAscii(recordText)) {
-    out.append(recordText);
-    return;
+  const GlyphTable& glyphs = glyphsFor(form);
+  auto throughTable = [&glyphs](char* to, const char* from, const char* end) {
+    for (; from != end; ++from) {
+      const Glyph& glyph = glyphs[static_cast<std::uint8_t>(*from)];
+      std::memcpy(to, &glyph, sizeof glyph);
+      to += glyph.length;
+    }
+    return to;
+  };
+  auto unchanged = [asStored](std::uint64_t word) {
+    return (asStored ? text_words::anyBelow(word, 0x20) | text_words::anyEqual(word, 0x7F)
+                     : text_words::anyUnprintable(word)) == 0;
+  };
+  // A word that the form shows as it stands is copied whole, any other byte by byte; the
+  // last bytes too go as they are when they can (the whole word is stored, the room
+  // holds it).
+  const char* at = recordText.data();
+  const char* end = at + recordText.size();
+  for (; end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes); at += text_words::kWordBytes) {
+    const std::uint64_t word = text_words::load(at);
+    if (unchanged(word)) {
+      std::memcpy(out, &word, sizeof word);
+      out += text_words::kWordBytes;
+    } else {
+      out = throughTable(out, at, at + text_words::kWordBytes);
+    }
   }
-  // Printable ASCII is the same in every form: it goes in runs, the rest byte by byte.
-  std::size_t at = 0;
-  while (at < recordText.size()) {
-    std::size_t run = at;
-    while (run < recordText.size() && recordText[run] >= 0x20 && recordText[run] < 0x7F) ++run;
-    out.append(recordText.substr(at, run - at));
-    if (run == recordText.size()) break;
-    appendScreenGlyph(out, static_cast<std::uint8_t>(recordText[run]), form.utf8, form.terminal);
-    at = run + 1;
-  }
+  const std::size_t left = static_cast<std::size_t>(end - at);
+  const std::uint64_t tail = text_words::loadTail(at, left);
+  if (!unchanged(tail)) return throughTable(out, at, end);
+  std::memcpy(out, &tail, sizeof tail);
+  return out + left;
+}
+
+void appendShown(std::string& out, std::string_view recordText, TextForm form) {
+  const std::size_t from = out.size();
+  out.resize(from + shownRoom(recordText.size()));
+  char* end = writeShown(out.data() + from, recordText, form);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string shown(std::string_view recordText, TextForm form) {
   std::string out;
-  out.reserve(recordText.size());
   appendShown(out, recordText, form);
   return out;
 }
@@ -61,15 +104,20 @@ std::string shownPadded(std::string_view recordText, std::size_t width, TextForm
   return out;
 }
 
+std::size_t writeDosFileName(char* out, std::string_view padded) {
+  const std::size_t dot = padded.find('.');
+  const std::string_view base = trimmedName(padded.substr(0, dot));
+  if (!base.empty()) std::memcpy(out, base.data(), base.size());
+  if (dot == std::string_view::npos) return base.size();
+  const std::string_view extension = trimmedName(padded.substr(dot + 1));
+  if (extension.empty()) return base.size();
+  out[base.size()] = '.';
+  std::memcpy(out + base.size() + 1, extension.data(), extension.size());
+  return base.size() + 1 + extension.size();
+}
+
 std::string dosFileName(std::string_view padded) {
-  auto trimmed = [](std::string_view part) {
-    std::size_t end = part.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
-  };
-  std::size_t dot = padded.find('.');
-  if (dot == std::string_view::npos) return std::string(trimmed(padded));
-  std::string_view extension = trimmed(padded.substr(dot + 1));
-  std::string name(trimmed(padded.substr(0, dot)));
-  if (!extension.empty()) name.append(".").append(extension);
+  std::string name(padded.size(), ' ');
+  name.resize(writeDosFileName(name.data(), padded));
   return name;
 }
