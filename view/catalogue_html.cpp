@@ -148,8 +148,8 @@ std::string titleOf(const HtmlOptions& options, const std::string& part) {
 // Writes one page; the failure, if any, names the file.
 class Page {
  public:
-  Page(FileSystem& files, std::string path)
-      : file_(files, std::move(path)), sink_(&file_), block_(sink_) {
+  Page(FileSystem& files, std::string path, bool writeBehind)
+      : file_(files, std::move(path), writeBehind), sink_(&file_), block_(sink_) {
     status_ = file_.open();
   }
   void add(std::string_view text) {
@@ -220,7 +220,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
   PublishOutcome outcome;
   const std::string dir(directory);
   {
-    Page css(files, dir + "catalogue.css");
+    Page css(files, dir + "catalogue.css", false);
     css.add(kStyleSheet);
     Status status = css.finish();
     if (!status.ok()) {
@@ -237,7 +237,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
     AreaSummary summary;
     summary.areaNo = areaNo;
     summary.name = html(stripColourCodes(area.areaName).view());
-    Page page(files, dir + pageName(areaNo));
+    Page page(files, dir + pageName(areaNo), options.writeBehind);
     const std::string heading = "Area " + std::to_string(areaNo + 1) + ": " + summary.name;
     page.add(pageHead(titleOf(options, heading)));
     page.add("<p><a href=\"index.html\">All areas</a></p>\n<h1>" + heading + "</h1>\n");
@@ -272,7 +272,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
     return outcome;
   }
 
-  Page index(files, dir + "index.html");
+  Page index(files, dir + "index.html", false);
   const std::string title = titleOf(options, "Files as of " + isoDate(options.today));
   index.add(pageHead(title));
   index.add("<h1>" + title + "</h1>\n<table>\n<thead><tr><th>Area</th><th>Name</th>"

@@ -6,7 +6,7 @@ TextBlock::TextBlock(TextSink& sink)
       capacity_(ReplacingFile::kBlockBytes + kSlackBytes) {}
 
 Status TextBlock::flush() {
-  if (status_.ok() && size_ > 0) status_ = sink_.write(std::string_view(data_.get(), size_));
+  if (status_.ok() && size_ > 0) status_ = sink_.writeBlock(&data_, size_, capacity_);
   size_ = 0;
   return status_;
 }
