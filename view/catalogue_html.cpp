@@ -70,11 +70,15 @@ std::array<HtmlChar, 256> htmlChars() {
   return table;
 }
 
-// Whether a word of the text holds a byte other than plain ASCII.
+// Whether a word of the text holds a byte other than plain ASCII: below a blank, one of
+// the five, or above '~'. The tests for a byte below a bound and for a byte equal to one
+// share their last step (the byte's top bit clear), so it is taken once for all six.
 constexpr std::uint64_t holdsNonPlain(std::uint64_t word) {
   using namespace text_words;
-  return anyUnprintable(word) | anyEqual(word, '&') | anyEqual(word, '<') | anyEqual(word, '>') |
-         anyEqual(word, '"') | anyEqual(word, '\'');
+  const std::uint64_t below = (word - kOnes * 0x20) | ((word ^ (kOnes * '&')) - kOnes) |
+                              ((word ^ (kOnes * '<')) - kOnes) | ((word ^ (kOnes * '>')) - kOnes) |
+                              ((word ^ (kOnes * '"')) - kOnes) | ((word ^ (kOnes * '\'')) - kOnes);
+  return (below & ~word & kHighBits) | anyAbove(word, 0x7E);
 }
 
 const std::array<HtmlChar, 256> kHtmlChars = htmlChars();
@@ -91,26 +95,35 @@ char* writeHtmlBytes(char* out, const char* from, const char* to) {
   return out;
 }
 
-// The text as HTML at out, which has htmlRoom of its size; the result is the end. A word
-// of plain ASCII goes as it is, any other through the table; the last bytes too go as
-// they are when they are plain (the whole word is stored, the room holds it).
+// The text as HTML at out, which has htmlRoom of its size; the result is the end. The
+// plain ASCII before the first other byte of a word goes as it is, in one store of the
+// whole word (the room holds it), that byte through the table; the last bytes too, as
+// the text's last word.
 char* writeHtml(char* out, std::string_view recordText) {
   const char* at = recordText.data();
   const char* end = at + recordText.size();
-  for (; end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes); at += text_words::kWordBytes) {
+  while (end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes)) {
     const std::uint64_t word = text_words::load(at);
-    if (holdsNonPlain(word) != 0) {
-      out = writeHtmlBytes(out, at, at + text_words::kWordBytes);
-    } else {
-      std::memcpy(out, &word, sizeof word);
+    const std::uint64_t flags = holdsNonPlain(word);
+    std::memcpy(out, &word, sizeof word);
+    if (flags == 0) {
       out += text_words::kWordBytes;
+      at += text_words::kWordBytes;
+      continue;
     }
+    const std::size_t plain = text_words::bytesBeforeFlag(flags);
+    out = writeHtmlBytes(out + plain, at + plain, at + plain + 1);
+    at += plain + 1;
   }
   const std::size_t left = static_cast<std::size_t>(end - at);
-  const std::uint64_t tail = text_words::loadTail(at, left);
-  if (holdsNonPlain(tail) != 0) return writeHtmlBytes(out, at, end);
+  if (left == 0) return out;
+  if (recordText.size() < text_words::kWordBytes) return writeHtmlBytes(out, at, end);
+  const std::uint64_t tail = text_words::loadLast(end, left);
+  const std::uint64_t flags = holdsNonPlain(tail);
   std::memcpy(out, &tail, sizeof tail);
-  return out + left;
+  if (flags == 0) return out + left;
+  const std::size_t plain = text_words::bytesBeforeFlag(flags);
+  return writeHtmlBytes(out + plain, at + plain, end);
 }
 
 char* put(char* out, std::string_view text) {

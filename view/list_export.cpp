@@ -1,5 +1,6 @@
 #include "view/list_export.h"
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "toss/entry_checks.h"
 #include "view/shown_text.h"
 #include "view/text_block.h"
+#include "view/text_words.h"
 
 namespace {
 
@@ -87,20 +89,54 @@ bool holdsLineBreak(std::string_view text) {
   return found != 0;
 }
 
-// The text at out, a blank for each byte that would end the line or the list.
+// Whether a word of a text holds a byte that would end the line or the list.
+constexpr std::uint64_t holdsBreakByte(std::uint64_t word) {
+  using namespace text_words;
+  const std::uint64_t equal = ((word ^ (kOnes * '\r')) - kOnes) | ((word ^ (kOnes * '\n')) - kOnes) |
+                              ((word ^ (kOnes * 0x1A)) - kOnes);
+  return equal & ~word & kHighBits;
+}
+
+// The text at out (which has room for a word more), a blank for each byte that would end
+// the line or the list: copied a word at a time, each word looked at on the way.
 char* writeLineText(char* out, std::string_view text) {
-  if (!text.empty()) std::memcpy(out, text.data(), text.size());
-  if (holdsLineBreak(text)) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
+  const std::size_t n = text.size();
+  std::uint64_t breaks = 0;
+  std::size_t at = 0;
+  for (; n - at >= text_words::kWordBytes; at += text_words::kWordBytes) {
+    const std::uint64_t word = text_words::load(text.data() + at);
+    std::memcpy(out + at, &word, sizeof word);
+    breaks |= holdsBreakByte(word);
+  }
+  if (at < n && n >= text_words::kWordBytes) {
+    const std::uint64_t word = text_words::loadLast(text.data() + n, n - at);
+    std::memcpy(out + at, &word, sizeof word);
+    breaks |= holdsBreakByte(word);
+  } else {
+    for (; at < n; ++at) {
+      const char c = text[at];
+      out[at] = c;
+      breaks |= static_cast<std::uint64_t>((c == '\r') | (c == '\n') | (c == '\x1a'));
+    }
+  }
+  if (breaks != 0) {
+    for (std::size_t i = 0; i < n; ++i) {
       if (out[i] == '\r' || out[i] == '\n' || out[i] == '\x1a') out[i] = ' ';
     }
   }
-  return out + text.size();
+  return out + n;
 }
 
-bool isNameChar(char c) {
-  return c != ' ' && c != '\\' && c != ':' && c != '.' && c != '\r' && c != '\n' && c != '\x1a';
-}
+// The bytes a name of the padded plain form holds: not a blank, a directory or drive
+// mark, a dot, a line end or a Ctrl-Z.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> chars = {};
+  chars.fill(true);
+  for (char c : {' ', '\\', ':', '.', '\r', '\n', '\x1a'}) chars[static_cast<std::uint8_t>(c)] = false;
+  return chars;
+}();
+
+bool isNameChar(char c) { return kNameChars[static_cast<std::uint8_t>(c)]; }
 
 // Whether a stored name is a plain 8.3 name in the very form the list reader pads one
 // to (a base of one to eight characters from the first column, blanks to the dot in
@@ -148,9 +184,10 @@ std::size_t writeEntryName(char* out, std::string_view stored, std::string* whyN
 
 constexpr std::size_t kLineEndBytes = 2;
 
-// The most bytes the record's lines take: the bound of the room they are written into.
+// The most bytes the record's lines take, and a word more that the last line's copy may
+// store past its end: the bound of the room they are written into.
 std::size_t entryRoom(const PublishedFile& file) {
-  std::size_t room = kNameColumns + kDescriptionColumn + kLineEndBytes;
+  std::size_t room = kNameColumns + kDescriptionColumn + kLineEndBytes + text_words::kWordBytes;
   for (const PString<45>& line : file.lines) room += kDescriptionColumn + line.size() + kLineEndBytes;
   return room;
 }

@@ -42,11 +42,6 @@ const GlyphTable& glyphsFor(TextForm form) {
   return form.utf8 ? utf8 : form.terminal ? terminal : stored;
 }
 
-std::string_view trimmedName(std::string_view part) {
-  std::size_t end = part.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
-}
-
 }  // namespace
 
 char* writeShown(char* out, std::string_view recordText, TextForm form) {
@@ -60,29 +55,37 @@ char* writeShown(char* out, std::string_view recordText, TextForm form) {
     }
     return to;
   };
-  auto unchanged = [asStored](std::uint64_t word) {
-    return (asStored ? text_words::anyBelow(word, 0x20) | text_words::anyEqual(word, 0x7F)
-                     : text_words::anyUnprintable(word)) == 0;
+  auto changed = [asStored](std::uint64_t word) {
+    return asStored ? text_words::anyBelow(word, 0x20) | text_words::anyEqual(word, 0x7F)
+                    : text_words::anyUnprintable(word);
   };
-  // A word that the form shows as it stands is copied whole, any other byte by byte; the
-  // last bytes too go as they are when they can (the whole word is stored, the room
-  // holds it).
+  // The bytes of a word before the first one the form changes go as they are, in one
+  // store of the whole word (the room holds it), that byte through the table; the last
+  // bytes too, as the text's last word.
   const char* at = recordText.data();
   const char* end = at + recordText.size();
-  for (; end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes); at += text_words::kWordBytes) {
+  while (end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes)) {
     const std::uint64_t word = text_words::load(at);
-    if (unchanged(word)) {
-      std::memcpy(out, &word, sizeof word);
+    const std::uint64_t flags = changed(word);
+    std::memcpy(out, &word, sizeof word);
+    if (flags == 0) {
       out += text_words::kWordBytes;
-    } else {
-      out = throughTable(out, at, at + text_words::kWordBytes);
+      at += text_words::kWordBytes;
+      continue;
     }
+    const std::size_t kept = text_words::bytesBeforeFlag(flags);
+    out = throughTable(out + kept, at + kept, at + kept + 1);
+    at += kept + 1;
   }
   const std::size_t left = static_cast<std::size_t>(end - at);
-  const std::uint64_t tail = text_words::loadTail(at, left);
-  if (!unchanged(tail)) return throughTable(out, at, end);
+  if (left == 0) return out;
+  if (recordText.size() < text_words::kWordBytes) return throughTable(out, at, end);
+  const std::uint64_t tail = text_words::loadLast(end, left);
+  const std::uint64_t flags = changed(tail);
   std::memcpy(out, &tail, sizeof tail);
-  return out + left;
+  if (flags == 0) return out + left;
+  const std::size_t kept = text_words::bytesBeforeFlag(flags);
+  return throughTable(out + kept, at + kept, end);
 }
 
 void appendShown(std::string& out, std::string_view recordText, TextForm form) {
@@ -105,15 +108,21 @@ std::string shownPadded(std::string_view recordText, std::size_t width, TextForm
 }
 
 std::size_t writeDosFileName(char* out, std::string_view padded) {
-  const std::size_t dot = padded.find('.');
-  const std::string_view base = trimmedName(padded.substr(0, dot));
-  if (!base.empty()) std::memcpy(out, base.data(), base.size());
-  if (dot == std::string_view::npos) return base.size();
-  const std::string_view extension = trimmedName(padded.substr(dot + 1));
-  if (extension.empty()) return base.size();
-  out[base.size()] = '.';
-  std::memcpy(out + base.size() + 1, extension.data(), extension.size());
-  return base.size() + 1 + extension.size();
+  // Short enough to look at byte by byte: the first dot, and the blanks before it and at
+  // the end.
+  std::size_t dot = 0;
+  while (dot < padded.size() && padded[dot] != '.') ++dot;
+  std::size_t base = dot;
+  while (base > 0 && padded[base - 1] == ' ') --base;
+  if (base > 0) std::memcpy(out, padded.data(), base);
+  if (dot == padded.size()) return base;
+  std::size_t end = padded.size();
+  while (end > dot + 1 && padded[end - 1] == ' ') --end;
+  if (end == dot + 1) return base;
+  const std::size_t extension = end - dot - 1;
+  out[base] = '.';
+  std::memcpy(out + base + 1, padded.data() + dot + 1, extension);
+  return base + 1 + extension;
 }
 
 std::string dosFileName(std::string_view padded) {

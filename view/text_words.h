@@ -1,10 +1,11 @@
 // Looking at a text eight bytes at a time: a word of eight bytes read from the text (in
-// whatever byte order, since every test here is the same for each byte) and tests that
+// the machine's byte order; every test here is the same for each byte) and tests that
 // say whether any of its bytes is of a kind. Each test is exact: it finds such a byte
 // when there is one and only then. A run of plain ASCII passes in a few operations a word
 // instead of a look-up a byte.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,12 +22,33 @@ inline std::uint64_t load(const char* at) {
   return word;
 }
 
-// The last bytes of a text, fewer than a word, in a word filled up with a letter (which
-// every test passes).
-inline std::uint64_t loadTail(const char* at, std::size_t n) {
-  std::uint64_t word = kOnes * static_cast<std::uint8_t>('a');
-  if (n > 0) std::memcpy(&word, at, n < sizeof word ? n : sizeof word);
-  return word;
+inline constexpr std::uint64_t kLetters = kOnes * static_cast<std::uint8_t>('a');
+
+// The last n bytes (1 to 7) of a text of at least a word that ends at end, first in the
+// word as they come in the text, the word filled up with a letter (which every test
+// passes): one load of the text's last word, none of its bytes read twice from memory
+// just written.
+inline std::uint64_t loadLast(const char* end, std::size_t n) {
+  const std::uint64_t word = load(end - kWordBytes);
+  const unsigned dropped = static_cast<unsigned>(8 * (kWordBytes - n));
+  const unsigned kept = static_cast<unsigned>(8 * n);
+  if constexpr (std::endian::native == std::endian::little) {
+    return (word >> dropped) | (kLetters << kept);
+  } else {
+    return (word << dropped) | (kLetters >> kept);
+  }
+}
+
+// The number of bytes before the first one a test flagged (flags not 0), in the text's
+// order. A byte of the kind is always flagged; a carry or borrow from one can flag a
+// byte after it in the arithmetic too, but never one before it, so the bytes before the
+// first flag are never of the kind.
+inline std::size_t bytesBeforeFlag(std::uint64_t flags) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+  } else {
+    return static_cast<std::size_t>(std::countl_zero(flags)) / 8;
+  }
 }
 
 // Non-zero when a byte of the word is 0.
