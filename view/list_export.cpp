@@ -139,12 +139,14 @@ constexpr std::array<bool, 256> kNameChars = [] {
 bool isNameChar(char c) { return kNameChars[static_cast<std::uint8_t>(c)]; }
 
 // Whether a stored name is a plain 8.3 name in the very form the list reader pads one
-// to (a base of one to eight characters from the first column, blanks to the dot in
-// column 9, an extension of three), as the toss stores nearly every name: it is shown
-// as it stands less its blanks, and the reader takes it back whole. Any other name goes
-// through the reader's own rules.
+// to (a base of one to eight characters from the first column, blanks to the eighth, and
+// a dot in column 9 with an extension of one to three characters after it, or none), as
+// the toss stores every name it takes: it is shown as it stands less its blanks, and the
+// reader takes it back whole. *baseSize is the base's length. Any other name goes through
+// the reader's own rules.
 bool isPaddedPlainName(std::string_view stored, std::size_t* baseSize) {
-  if (stored.size() != 12 || stored[8] != '.' || isContinuationChar(stored[0]) || stored[0] == ';') {
+  const bool withExtension = stored.size() >= 10 && stored.size() <= 12 && stored[8] == '.';
+  if ((!withExtension && stored.size() != 8) || isContinuationChar(stored[0]) || stored[0] == ';') {
     return false;
   }
   std::size_t base = 0;
@@ -152,11 +154,11 @@ bool isPaddedPlainName(std::string_view stored, std::size_t* baseSize) {
   for (std::size_t i = base; i < 8; ++i) {
     if (stored[i] != ' ') return false;
   }
-  if (base == 0 || !isNameChar(stored[9]) || !isNameChar(stored[10]) || !isNameChar(stored[11])) {
-    return false;
+  for (std::size_t i = 9; withExtension && i < stored.size(); ++i) {
+    if (!isNameChar(stored[i])) return false;
   }
   *baseSize = base;
-  return true;
+  return base > 0;
 }
 
 // The name an entry line starts with, at out (room for 12), and its length; 0 when the
@@ -165,8 +167,9 @@ std::size_t writeEntryName(char* out, std::string_view stored, std::string* whyN
   std::size_t base = 0;
   if (isPaddedPlainName(stored, &base)) {
     std::memcpy(out, stored.data(), base);
-    std::memcpy(out + base, stored.data() + 8, 4);
-    return base + 4;
+    if (stored.size() == 8) return base;
+    std::memcpy(out + base, stored.data() + 8, stored.size() - 8);
+    return base + stored.size() - 8;
   }
   const std::size_t size = writeDosFileName(out, stored);
   const std::string_view name(out, size);
