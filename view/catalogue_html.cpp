@@ -204,7 +204,7 @@ void writeFileRow(TextBlock& block, const PublishedFile& file, std::string_view 
     out = std::to_chars(out, out + 16, file.record.size).ptr;
   }
   out = put(out, "</td><td>");
-  out = put(out, date);
+  out = writeDateText(out, date);
   out = put(out, "</td><td class=\"desc\">");
   for (std::size_t k = 0; k < file.lines.size(); ++k) {
     if (k > 0) out = put(out, "<br>");

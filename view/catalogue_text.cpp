@@ -70,7 +70,7 @@ class CatalogueWriter {
     *out++ = ' ';
     out = writeSizeColumn(out, file);
     *out++ = ' ';
-    out = put(out, date);
+    out = writeDateText(out, date);
     *out++ = ' ';
     *out++ = ' ';
     out = writeShown(out, file.lines.front().view(), form_);

@@ -108,8 +108,21 @@ std::string shownPadded(std::string_view recordText, std::size_t width, TextForm
 }
 
 std::size_t writeDosFileName(char* out, std::string_view padded) {
-  // Short enough to look at byte by byte: the first dot, and the blanks before it and at
-  // the end.
+  // The form the toss stores nearly every name in, an eight-column base and a dot and
+  // three characters after it: only the base's blanks go.
+  if (padded.size() == 12 && padded[8] == '.' && padded[9] != ' ' && padded[10] != ' ' &&
+      padded[11] != ' ') {
+    std::size_t base = 0;
+    while (base < 8 && padded[base] != '.') ++base;
+    if (base == 8) {
+      while (base > 0 && padded[base - 1] == ' ') --base;
+      std::memcpy(out, padded.data(), base);
+      std::memcpy(out + base, padded.data() + 8, 4);
+      return base + 4;
+    }
+  }
+  // Any other is short enough to look at byte by byte: the first dot, and the blanks
+  // before it and at the end.
   std::size_t dot = 0;
   while (dot < padded.size() && padded[dot] != '.') ++dot;
   std::size_t base = dot;
