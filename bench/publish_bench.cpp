@@ -7,7 +7,11 @@
 // The file base is written record by record with the record codecs (not timed), in one
 // area: every record has a description line, every second one an .FBE record of two
 // further lines, every hundredth is offline. The read runs first, so every run meets
-// the files in the page cache.
+// the files in the page cache. Each time is the best of five. Before each run of a
+// command its output files of the run before are removed, untimed: replacing them would
+// charge the command with letting go of their pages, which the read does not do. A row
+// times `mldview areas`, what starting the program and finding the installation costs.
+// MLDPUBLISH_MLDVIEW names another mldview to time (a build of an earlier commit).
 //
 //   build/melditor_publish [RECORDS]
 #include <array>
@@ -116,9 +120,12 @@ double decodedRead(const std::vector<fs::path>& files, bool listedOnly) {
 }
 
 Timing timeView(const fs::path& root, const std::string& quorvane,
-                const std::vector<std::string>& arguments) {
+                const std::vector<std::string>& arguments, const std::vector<fs::path>& outputs) {
+  std::error_code ignored;
+  for (const fs::path& output : outputs) fs::remove(output, ignored);
   ChildRunRequest request;
-  request.program = MLDVIEW_BINARY;
+  const char* other = std::getenv("MLDPUBLISH_MLDVIEW");
+  request.program = other != nullptr ? other : MLDVIEW_BINARY;
   request.arguments = arguments;
   request.workingDirectory = root.string();
   request.environment = {{"QUORVANE", quorvane}, {"MLDDRIVES", "C=" + root.string()},
@@ -150,10 +157,10 @@ int main(int argc, char** argv) {
   fs::create_directories(root / "WWW");
   const std::vector<fs::path> stores = {root / "DATA/BIG.FB", root / "DATA/BIG.FBE"};
   plainRead(stores);  // brings the files into the page cache
-  // The best of three, for the read and for each command alike.
+  // The best of five, for the read and for each command alike.
   auto bestOf = [](auto run) {
     Timing fastest;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < 5; ++k) {
       Timing t = run();
       if (!t.ok) return t;
       if (!fastest.ok || t.seconds < fastest.seconds) fastest = t;
@@ -166,12 +173,19 @@ int main(int argc, char** argv) {
   struct Row {
     const char* label;
     std::vector<std::string> arguments;
+    std::vector<fs::path> outputs;
   };
+  const fs::path www = root / "WWW";
   const std::vector<Row> rows = {
-      {"export BIG -o FILES.BBS", {"export", "BIG", "-o", (root / "FILES.BBS").string()}},
-      {"allfiles -o ALLFILES.TXT", {"allfiles", "-o", (root / "ALLFILES.TXT").string()}},
-      {"allfiles --since 1997-01-01", {"allfiles", "--since", "1997-01-01", "-o", (root / "NEWFILES.TXT").string()}},
-      {"html WWW", {"html", (root / "WWW").string()}},
+      {"export BIG -o FILES.BBS", {"export", "BIG", "-o", (root / "FILES.BBS").string()},
+       {root / "FILES.BBS"}},
+      {"allfiles -o ALLFILES.TXT", {"allfiles", "-o", (root / "ALLFILES.TXT").string()},
+       {root / "ALLFILES.TXT"}},
+      {"allfiles --since 1997-01-01",
+       {"allfiles", "--since", "1997-01-01", "-o", (root / "NEWFILES.TXT").string()},
+       {root / "NEWFILES.TXT"}},
+      {"html WWW", {"html", www.string()},
+       {www / "catalogue.css", www / "area-1.html", www / "index.html"}},
   };
   std::uintmax_t storeBytes = fs::file_size(stores[0]) + fs::file_size(stores[1]);
   std::printf("%d records, %.1f MB of .FB and .FBE\n", records, static_cast<double>(storeBytes) / 1e6);
@@ -183,9 +197,13 @@ int main(int argc, char** argv) {
               decoded.seconds / read.seconds, "1.0", "-", "");
   std::printf("%-30s %9.3f %7.1f %9.1f %9s %8s\n", "read, listed fields decoded", listed.seconds,
               listed.seconds / read.seconds, listed.seconds / decoded.seconds, "-", "");
+  Timing start = bestOf([&] { return timeView(root, tree.quorvane, {"areas"}, {}); });
+  std::printf("%-30s %9.3f %7.1f %9.1f %9llu %8s\n", "mldview areas (the start)", start.seconds,
+              start.seconds / read.seconds, start.seconds / decoded.seconds,
+              static_cast<unsigned long long>(start.peakKb), "");
   bool allHeld = true;
   for (const Row& row : rows) {
-    Timing t = bestOf([&] { return timeView(root, tree.quorvane, row.arguments); });
+    Timing t = bestOf([&] { return timeView(root, tree.quorvane, row.arguments, row.outputs); });
     double ratio = t.seconds / read.seconds;
     bool held = t.ok && ratio <= kTargetRatio;
     allHeld = allHeld && held;

@@ -21,6 +21,25 @@ static_assert(kNextOffset == lineOffset(ExtDescRecord::kLines));
 static_assert(kReservedTailOffset + kReservedTailBytes == ExtDescRecord::kSize);
 static_assert(std::tuple_size_v<decltype(ExtDescRecord::reservedTail)> == kReservedTailBytes);
 
+// A line read for a listing: when the whole field lies inside the record, all of its
+// characters are copied in one fixed-size run (which the compiler lays out without a
+// loop) and the text cut to its length byte, clamped to the capacity (an empty one is only
+// emptied); otherwise as every text field is read.
+void readListedLine(const ByteReader& reader, std::span<const std::uint8_t> bytes,
+                    std::size_t offset, PString<45>* out) {
+  if (offset < bytes.size() && bytes.size() - offset > 45) {
+    const std::size_t length = std::min<std::size_t>(bytes[offset], 45);
+    if (length == 0) {
+      out->clear();
+    } else {
+      out->assign(std::string_view(reinterpret_cast<const char*>(bytes.data() + offset + 1), 45));
+      out->cut(length);
+    }
+    return;
+  }
+  reader.textInto(offset, out);
+}
+
 }  // namespace
 
 ExtDescRecord decodeExtDescRecord(std::span<const std::uint8_t> bytes) {
@@ -47,9 +66,10 @@ ExtDescLines decodeExtDescLines(std::span<const std::uint8_t> bytes) {
 
 std::int32_t appendExtDescLines(std::span<const std::uint8_t> bytes,
                                 std::vector<PString<45>>* lines) {
-  ByteReader reader(bytes.first(std::min(bytes.size(), ExtDescRecord::kSize)));
+  bytes = bytes.first(std::min(bytes.size(), ExtDescRecord::kSize));
+  ByteReader reader(bytes);
   for (std::size_t i = 0; i < ExtDescRecord::kLines; ++i) {
-    reader.textInto(lineOffset(i), &lines->emplace_back());
+    readListedLine(reader, bytes, lineOffset(i), &lines->emplace_back());
   }
   return reader.i32(kNextOffset);
 }

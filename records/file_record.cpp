@@ -29,6 +29,26 @@ static_assert(kReservedCOffset == kUploaderOffset + 1 + 36);
 static_assert(kReservedTailOffset + kReservedTailBytes == FileRecord::kSize);
 static_assert(std::tuple_size_v<decltype(FileRecord::reservedTail)> == kReservedTailBytes);
 
+// A text field read for a listing: when the whole field lies inside the record, all of
+// its characters are copied in one fixed-size run (which the compiler lays out without a
+// loop) and the text cut to its length byte, clamped to the capacity (an empty one is only
+// emptied); otherwise as every text field is read.
+template <std::size_t N>
+void readListedText(const ByteReader& reader, std::span<const std::uint8_t> bytes,
+                    std::size_t offset, PString<N>* out) {
+  if (offset < bytes.size() && bytes.size() - offset > N) {
+    const std::size_t length = std::min<std::size_t>(bytes[offset], N);
+    if (length == 0) {
+      out->clear();
+    } else {
+      out->assign(std::string_view(reinterpret_cast<const char*>(bytes.data() + offset + 1), N));
+      out->cut(length);
+    }
+    return;
+  }
+  reader.textInto(offset, out);
+}
+
 }  // namespace
 
 FileRecord decodeFileRecord(std::span<const std::uint8_t> bytes) {
@@ -51,15 +71,21 @@ FileRecord decodeFileRecord(std::span<const std::uint8_t> bytes) {
 }
 
 FileListing decodeFileListing(std::span<const std::uint8_t> bytes) {
-  ByteReader reader(bytes.first(std::min(bytes.size(), FileRecord::kSize)));
   FileListing listing;
-  reader.textInto(kNameOffset, &listing.name);
-  reader.textInto(kDescriptionOffset, &listing.description);
-  listing.extDescIndex = reader.i32(kExtDescIndexOffset);
-  listing.size = reader.i32(kSizeOffset);
-  listing.uploadDate = reader.i32(kUploadDateOffset);
-  listing.flags = reader.u8(kFlagsOffset);
+  decodeFileListing(bytes, &listing, &listing.description);
   return listing;
+}
+
+void decodeFileListing(std::span<const std::uint8_t> bytes, FileListing* listing,
+                       PString<45>* firstLine) {
+  bytes = bytes.first(std::min(bytes.size(), FileRecord::kSize));
+  ByteReader reader(bytes);
+  readListedText(reader, bytes, kNameOffset, &listing->name);
+  readListedText(reader, bytes, kDescriptionOffset, firstLine);
+  listing->extDescIndex = reader.i32(kExtDescIndexOffset);
+  listing->size = reader.i32(kSizeOffset);
+  listing->uploadDate = reader.i32(kUploadDateOffset);
+  listing->flags = reader.u8(kFlagsOffset);
 }
 
 void encodeFileRecord(const FileRecord& record, std::span<std::uint8_t> bytes) {

@@ -52,4 +52,9 @@ struct FileListing {
 
 FileRecord decodeFileRecord(std::span<const std::uint8_t> bytes);
 FileListing decodeFileListing(std::span<const std::uint8_t> bytes);
+// The same, read straight into *listing, but the description into *firstLine (the first
+// of the entry's lines; listing->description is left as it was): each field from the
+// record's bytes, with no record in between to copy from.
+void decodeFileListing(std::span<const std::uint8_t> bytes, FileListing* listing,
+                       PString<45>* firstLine);
 void encodeFileRecord(const FileRecord& record, std::span<std::uint8_t> bytes);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "host/cp437.h"
@@ -9,6 +10,8 @@
 #include "view/record_dates.h"
 #include "view/replacing_file.h"
 #include "view/shown_text.h"
+#include "view/text_block.h"
+#include "view/text_words.h"
 
 namespace {
 
@@ -30,6 +33,103 @@ constexpr std::array<bool, 256> kPlainAscii = [] {
   for (char c : {'&', '<', '>', '"', '\''}) plain[static_cast<std::uint8_t>(c)] = false;
   return plain;
 }();
+
+// The most bytes one byte of a record's text becomes: "&quot;".
+constexpr std::size_t kHtmlBytesPerByte = 6;
+
+// A byte as HTML: its character reference or UTF-8 form and the number of its bytes, in
+// eight bytes that are copied whole.
+struct HtmlChar {
+  std::array<char, 7> bytes = {};
+  std::uint8_t length = 0;
+};
+static_assert(sizeof(HtmlChar) == 8);
+
+std::array<HtmlChar, 256> htmlChars() {
+  std::array<HtmlChar, 256> table;
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string text;
+    switch (byte) {
+      case '&': text = "&amp;"; break;
+      case '<': text = "&lt;"; break;
+      case '>': text = "&gt;"; break;
+      case '"': text = "&quot;"; break;
+      case '\'': text = "&#39;"; break;
+      default:
+        if (kPlainAscii[static_cast<std::size_t>(byte)]) {
+          text += static_cast<char>(byte);
+        } else {
+          appendCp437Utf8(text, static_cast<std::uint8_t>(byte));
+        }
+        break;
+    }
+    HtmlChar& entry = table[static_cast<std::size_t>(byte)];
+    entry.length = static_cast<std::uint8_t>(text.size());
+    std::memcpy(entry.bytes.data(), text.data(), text.size());
+  }
+  return table;
+}
+
+// Whether a word of the text holds a byte other than plain ASCII: below a blank, one of
+// the five, or above '~'. The tests for a byte below a bound and for a byte equal to one
+// share their last step (the byte's top bit clear), so it is taken once for all six.
+constexpr std::uint64_t holdsNonPlain(std::uint64_t word) {
+  using namespace text_words;
+  const std::uint64_t below = (word - kOnes * 0x20) | ((word ^ (kOnes * '&')) - kOnes) |
+                              ((word ^ (kOnes * '<')) - kOnes) | ((word ^ (kOnes * '>')) - kOnes) |
+                              ((word ^ (kOnes * '"')) - kOnes) | ((word ^ (kOnes * '\'')) - kOnes);
+  return (below & ~word & kHighBits) | anyAbove(word, 0x7E);
+}
+
+const std::array<HtmlChar, 256> kHtmlChars = htmlChars();
+
+// The room writeHtml needs for a text of n bytes: the whole last entry or word is stored.
+constexpr std::size_t htmlRoom(std::size_t n) { return n * kHtmlBytesPerByte + text_words::kWordBytes; }
+
+char* writeHtmlBytes(char* out, const char* from, const char* to) {
+  for (; from != to; ++from) {
+    const HtmlChar& entry = kHtmlChars[static_cast<std::uint8_t>(*from)];
+    std::memcpy(out, &entry, sizeof entry);
+    out += entry.length;
+  }
+  return out;
+}
+
+// The text as HTML at out, which has htmlRoom of its size; the result is the end. The
+// plain ASCII before the first other byte of a word goes as it is, in one store of the
+// whole word (the room holds it), that byte through the table; the last bytes too, as
+// the text's last word.
+char* writeHtml(char* out, std::string_view recordText) {
+  const char* at = recordText.data();
+  const char* end = at + recordText.size();
+  while (end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes)) {
+    const std::uint64_t word = text_words::load(at);
+    const std::uint64_t flags = holdsNonPlain(word);
+    std::memcpy(out, &word, sizeof word);
+    if (flags == 0) {
+      out += text_words::kWordBytes;
+      at += text_words::kWordBytes;
+      continue;
+    }
+    const std::size_t plain = text_words::bytesBeforeFlag(flags);
+    out = writeHtmlBytes(out + plain, at + plain, at + plain + 1);
+    at += plain + 1;
+  }
+  const std::size_t left = static_cast<std::size_t>(end - at);
+  if (left == 0) return out;
+  if (recordText.size() < text_words::kWordBytes) return writeHtmlBytes(out, at, end);
+  const std::uint64_t tail = text_words::loadLast(end, left);
+  const std::uint64_t flags = holdsNonPlain(tail);
+  std::memcpy(out, &tail, sizeof tail);
+  if (flags == 0) return out + left;
+  const std::size_t plain = text_words::bytesBeforeFlag(flags);
+  return writeHtmlBytes(out + plain, at + plain, end);
+}
+
+char* put(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return out + text.size();
+}
 
 struct AreaSummary {
   std::int64_t areaNo = 0;
@@ -61,13 +161,17 @@ std::string titleOf(const HtmlOptions& options, const std::string& part) {
 // Writes one page; the failure, if any, names the file.
 class Page {
  public:
-  Page(FileSystem& files, std::string path) : file_(files, std::move(path)), sink_(&file_) {
+  Page(FileSystem& files, std::string path, bool writeBehind)
+      : file_(files, std::move(path), writeBehind), sink_(&file_), block_(sink_) {
     status_ = file_.open();
   }
   void add(std::string_view text) {
-    if (status_.ok()) status_ = sink_.write(text);
+    if (status_.ok()) block_.append(text);
   }
+  // The page's block, for rows written straight into it.
+  TextBlock& block() { return block_; }
   Status finish() {
+    if (status_.ok()) status_ = block_.flush();
     if (status_.ok()) status_ = sink_.finish();
     if (!status_.ok() && status_.path.empty()) status_.path = file_.path();
     return status_;
@@ -76,8 +180,39 @@ class Page {
  private:
   ReplacingFile file_;
   TextSink sink_;
+  TextBlock block_;
   Status status_ = {};
 };
+
+// The markup of a row, less the texts from the record, with room for the size.
+constexpr std::size_t kRowMarkupBytes = 160;
+constexpr std::size_t kLineBreakBytes = 4;  // <br>
+
+// One file's row of an area's table, written straight into the page's block.
+void writeFileRow(TextBlock& block, const PublishedFile& file, std::string_view date) {
+  std::size_t room = kRowMarkupBytes + htmlRoom(file.record.name.size()) + date.size();
+  for (const PString<45>& line : file.lines) room += htmlRoom(line.size()) + kLineBreakBytes;
+  char* out = block.reserve(room);
+  out = put(out, file.offline() ? std::string_view("<tr class=\"offline\">") : "<tr>");
+  out = put(out, "<td class=\"name\">");
+  char name[12];
+  out = writeHtml(out, std::string_view(name, writeDosFileName(name, file.record.name.view())));
+  out = put(out, "</td><td class=\"size\">");
+  if (file.offline()) {
+    out = put(out, "offline");
+  } else {
+    out = std::to_chars(out, out + 16, file.record.size).ptr;
+  }
+  out = put(out, "</td><td>");
+  out = writeDateText(out, date);
+  out = put(out, "</td><td class=\"desc\">");
+  for (std::size_t k = 0; k < file.lines.size(); ++k) {
+    if (k > 0) out = put(out, "<br>");
+    out = writeHtml(out, file.lines[k].view());
+  }
+  out = put(out, "</td></tr>\n");
+  block.commit(out);
+}
 
 std::string writeError(const Status& status) {
   return "mldview: cannot write " + status.path + " (DOS error " + std::to_string(status.code) +
@@ -87,23 +222,10 @@ std::string writeError(const Status& status) {
 }  // namespace
 
 void appendHtmlText(std::string& out, std::string_view recordText) {
-  for (std::size_t at = 0; at < recordText.size(); ++at) {
-    // Plain ASCII goes in runs.
-    std::size_t run = at;
-    while (run < recordText.size() && kPlainAscii[static_cast<std::uint8_t>(recordText[run])]) ++run;
-    out.append(recordText.substr(at, run - at));
-    if (run == recordText.size()) break;
-    at = run;
-    const char c = recordText[at];
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: appendCp437Utf8(out, static_cast<std::uint8_t>(c)); break;
-    }
-  }
+  const std::size_t from = out.size();
+  out.resize(from + htmlRoom(recordText.size()));
+  char* end = writeHtml(out.data() + from, recordText);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
@@ -111,7 +233,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
   PublishOutcome outcome;
   const std::string dir(directory);
   {
-    Page css(files, dir + "catalogue.css");
+    Page css(files, dir + "catalogue.css", false);
     css.add(kStyleSheet);
     Status status = css.finish();
     if (!status.ok()) {
@@ -128,43 +250,19 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
     AreaSummary summary;
     summary.areaNo = areaNo;
     summary.name = html(stripColourCodes(area.areaName).view());
-    Page page(files, dir + pageName(areaNo));
+    Page page(files, dir + pageName(areaNo), options.writeBehind);
     const std::string heading = "Area " + std::to_string(areaNo + 1) + ": " + summary.name;
     page.add(pageHead(titleOf(options, heading)));
     page.add("<p><a href=\"index.html\">All areas</a></p>\n<h1>" + heading + "</h1>\n");
     page.add("<table>\n<thead><tr><th>Name</th><th class=\"size\">Size</th><th>Date</th>"
              "<th>Description</th></tr></thead>\n<tbody>\n");
-    // The rows are gathered into blocks of the output file's size.
-    std::string rows;
     std::string readError = forEachFile(files, area, [&](const PublishedFile& file) {
       ++summary.files;
       if (!file.offline() && file.record.size > 0) summary.bytes += file.record.size;
       if (!summary.any || file.record.uploadDate > summary.newest) summary.newest = file.record.uploadDate;
       summary.any = true;
-      rows.append(file.offline() ? "<tr class=\"offline\">" : "<tr>");
-      rows += "<td class=\"name\">";
-      appendHtmlText(rows, dosFileName(file.record.name.view()));
-      rows += "</td><td class=\"size\">";
-      if (file.offline()) {
-        rows += "offline";
-      } else {
-        char digits[16];
-        rows.append(digits, std::to_chars(digits, digits + sizeof digits, file.record.size).ptr);
-      }
-      rows += "</td><td>";
-      rows += dates.iso(file.record.uploadDate);
-      rows += "</td><td class=\"desc\">";
-      for (std::size_t k = 0; k < file.lines.size(); ++k) {
-        if (k > 0) rows += "<br>";
-        appendHtmlText(rows, file.lines[k]);
-      }
-      rows += "</td></tr>\n";
-      if (rows.size() >= ReplacingFile::kBlockBytes) {
-        page.add(rows);
-        rows.clear();
-      }
+      writeFileRow(page.block(), file, dates.iso(file.record.uploadDate));
     });
-    page.add(rows);
     if (!readError.empty()) {
       failure = "mldview: " + readError + "\n";
       return false;
@@ -187,7 +285,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
     return outcome;
   }
 
-  Page index(files, dir + "index.html");
+  Page index(files, dir + "index.html", false);
   const std::string title = titleOf(options, "Files as of " + isoDate(options.today));
   index.add(pageHead(title));
   index.add("<h1>" + title + "</h1>\n<table>\n<thead><tr><th>Area</th><th>Name</th>"

@@ -20,6 +20,7 @@ void appendHtmlText(std::string& out, std::string_view recordText);
 struct HtmlOptions {
   std::string bbsName = {};
   std::int32_t today = 0;  // in a record's seconds
+  bool writeBehind = false;  // as ReplacingFile takes it: the program's own file system only
 };
 
 // directory ends in a separator.

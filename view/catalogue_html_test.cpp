@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/cp437.h"
+
 namespace {
 
 TEST(HtmlText, EscapesMarkupAndConvertsTheCodePage) {
@@ -19,6 +21,33 @@ TEST(HtmlText, EscapesMarkupAndConvertsTheCodePage) {
     std::string out;
     appendHtmlText(out, c.record);
     EXPECT_EQ(out, c.html) << c.record;
+  }
+}
+
+// Every byte value at every place of texts shorter and longer than the words they are
+// looked at in, and in the last bytes, beside a second special byte: the same as each
+// byte alone.
+TEST(HtmlText, EveryByteAnywhereAsItIsAlone) {
+  auto alone = [](std::uint8_t byte) {
+    std::string out;
+    appendHtmlText(out, std::string(1, static_cast<char>(byte)));
+    return out;
+  };
+  EXPECT_EQ(alone('a'), "a");
+  EXPECT_EQ(alone(0xC9), "\u2554");
+  for (std::size_t size : {1u, 7u, 8u, 9u, 16u, 21u, 45u}) {
+    for (std::size_t at = 0; at < size; ++at) {
+      for (int byte = 0; byte < 256; ++byte) {
+        std::string text(size, 'x');
+        text[at] = static_cast<char>(byte);
+        text[size - 1 - at] = at % 2 == 0 ? '&' : text[size - 1 - at];
+        std::string expected;
+        for (char c : text) expected += alone(static_cast<std::uint8_t>(c));
+        std::string out;
+        appendHtmlText(out, text);
+        ASSERT_EQ(out, expected) << size << " " << at << " " << byte;
+      }
+    }
   }
 }
 

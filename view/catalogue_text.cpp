@@ -1,8 +1,11 @@
 #include "view/catalogue_text.h"
 
+#include <cstring>
+
 #include "support/text_helpers.h"
 #include "view/record_dates.h"
 #include "view/shown_text.h"
+#include "view/text_block.h"
 
 namespace {
 
@@ -16,49 +19,11 @@ struct Totals {
   std::int64_t bytes = 0;
 };
 
-class CatalogueWriter {
- public:
-  CatalogueWriter(const CatalogueOptions& options, TextSink& sink)
-      : sink_(sink), form_{options.utf8, false},
-        lineEnd_(options.utf8 ? "\n" : "\r\n") {}
-
-  void line(std::string_view text) {
-    buffer_.append(text);
-    endLine();
-  }
-  // The line in the making: appended to in place, then ended.
-  std::string& text() { return buffer_; }
-  void endLine() {
-    buffer_.append(lineEnd_);
-    if (buffer_.size() >= ReplacingFile::kBlockBytes) (void)flush();
-  }
-  void appendRecord(std::string_view recordText) { appendShown(buffer_, recordText, form_); }
-  void appendRecordPadded(std::string_view recordText, std::size_t width) {
-    appendShown(buffer_, recordText, form_);
-    if (recordText.size() < width) buffer_.append(width - recordText.size(), ' ');
-  }
-  std::string record(std::string_view text) const { return shown(text, form_); }
-  std::string recordPadded(std::string_view text, std::size_t width) const {
-    return shownPadded(text, width, form_);
-  }
-  Status flush() {
-    if (status_.ok() && !buffer_.empty()) status_ = sink_.write(buffer_);
-    buffer_.clear();
-    return status_;
-  }
-
- private:
-  TextSink& sink_;
-  TextForm form_;
-  std::string_view lineEnd_;
-  std::string buffer_ = {};
-  Status status_ = {};
-};
-
-void appendSizeColumn(std::string& out, const PublishedFile& file) {
+// The size in its ten columns, or "offline"; a longer number takes the room it needs.
+char* writeSizeColumn(char* out, const PublishedFile& file) {
   if (file.offline()) {
-    out.append("   offline");
-    return;
+    std::memcpy(out, "   offline", 10);
+    return out + 10;
   }
   char digits[16];
   std::size_t n = 0;
@@ -69,9 +34,66 @@ void appendSizeColumn(std::string& out, const PublishedFile& file) {
     value /= 10;
   } while (value != 0);
   if (size < 0) digits[n++] = '-';
-  if (n < 10) out.append(10 - n, ' ');
-  while (n > 0) out += digits[--n];
+  for (std::size_t k = n; k < 10; ++k) *out++ = ' ';
+  while (n > 0) *out++ = digits[--n];
+  return out;
 }
+
+constexpr std::size_t kSizeColumnRoom = 16;
+constexpr std::size_t kLineEndRoom = 2;
+
+class CatalogueWriter {
+ public:
+  CatalogueWriter(const CatalogueOptions& options, TextSink& sink)
+      : block_(sink), form_{options.utf8, false},
+        lineEnd_(options.utf8 ? "\n" : "\r\n") {}
+
+  void line(std::string_view text) {
+    block_.append(text);
+    block_.append(lineEnd_);
+  }
+  std::string record(std::string_view text) const { return shown(text, form_); }
+
+  // One file's block, written straight into the output block.
+  void file(const PublishedFile& file, std::string_view date) {
+    std::size_t room = shownRoom(kNameWidth) + 1 + kSizeColumnRoom + 1 + date.size() + 2 +
+                       kLineEndRoom;
+    for (const PString<45>& line : file.lines) {
+      room += kDescriptionColumn + shownRoom(line.size()) + kLineEndRoom;
+    }
+    char* out = block_.reserve(room);
+    char name[kNameWidth];
+    const std::size_t nameSize = writeDosFileName(name, file.record.name.view());
+    out = writeShown(out, std::string_view(name, nameSize), form_);
+    // Blanks to the width, one for each byte of the name as stored.
+    for (std::size_t k = nameSize; k < kNameWidth; ++k) *out++ = ' ';
+    *out++ = ' ';
+    out = writeSizeColumn(out, file);
+    *out++ = ' ';
+    out = writeDateText(out, date);
+    *out++ = ' ';
+    *out++ = ' ';
+    out = writeShown(out, file.lines.front().view(), form_);
+    out = put(out, lineEnd_);
+    for (std::size_t k = 1; k < file.lines.size(); ++k) {
+      std::memset(out, ' ', kDescriptionColumn);
+      out = writeShown(out + kDescriptionColumn, file.lines[k].view(), form_);
+      out = put(out, lineEnd_);
+    }
+    block_.commit(out);
+  }
+  Status flush() { return block_.flush(); }
+
+ private:
+  static char* put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+  }
+
+  TextBlock block_;
+  TextForm form_;
+  std::string_view lineEnd_;
+};
 
 std::string totalText(const Totals& totals) {
   return std::to_string(totals.files) + (totals.files == 1 ? " file, " : " files, ") +
@@ -108,19 +130,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
       if (options.since && totals.files == 0) heading();
       ++totals.files;
       if (!file.offline() && file.record.size > 0) totals.bytes += file.record.size;
-      out.appendRecordPadded(dosFileName(file.record.name.view()), kNameWidth);
-      out.text() += ' ';
-      appendSizeColumn(out.text(), file);
-      out.text() += ' ';
-      out.text() += dates.us(file.record.uploadDate);
-      out.text().append(2, ' ');
-      out.appendRecord(file.lines.front());
-      out.endLine();
-      for (std::size_t k = 1; k < file.lines.size(); ++k) {
-        out.text().append(kDescriptionColumn, ' ');
-        out.appendRecord(file.lines[k]);
-        out.endLine();
-      }
+      out.file(file, dates.us(file.record.uploadDate));
     });
     if (!readError.empty()) return false;
     if (options.since && totals.files == 0) return true;

@@ -1,10 +1,14 @@
 #include "view/list_export.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
 #include "view/shown_text.h"
+#include "view/text_block.h"
+#include "view/text_words.h"
 
 namespace {
 
@@ -85,49 +89,148 @@ bool holdsLineBreak(std::string_view text) {
   return found != 0;
 }
 
-void appendLineText(std::string& out, std::string_view text) {
-  if (!holdsLineBreak(text)) {
-    out.append(text);
-    return;
+// Whether a word of a text holds a byte that would end the line or the list.
+constexpr std::uint64_t holdsBreakByte(std::uint64_t word) {
+  using namespace text_words;
+  const std::uint64_t equal = ((word ^ (kOnes * '\r')) - kOnes) | ((word ^ (kOnes * '\n')) - kOnes) |
+                              ((word ^ (kOnes * 0x1A)) - kOnes);
+  return equal & ~word & kHighBits;
+}
+
+// The text at out (which has room for a word more), a blank for each byte that would end
+// the line or the list: copied a word at a time, each word looked at on the way.
+char* writeLineText(char* out, std::string_view text) {
+  const std::size_t n = text.size();
+  std::uint64_t breaks = 0;
+  std::size_t at = 0;
+  for (; n - at >= text_words::kWordBytes; at += text_words::kWordBytes) {
+    const std::uint64_t word = text_words::load(text.data() + at);
+    std::memcpy(out + at, &word, sizeof word);
+    breaks |= holdsBreakByte(word);
   }
-  const std::size_t from = out.size();
-  out.append(text);
-  char* at = out.data() + from;
-  for (char* end = out.data() + out.size(); at != end; ++at) {
-    const char c = *at;
-    if (c == '\r' || c == '\n' || c == '\x1a') *at = ' ';
+  if (at < n && n >= text_words::kWordBytes) {
+    const std::uint64_t word = text_words::loadLast(text.data() + n, n - at);
+    std::memcpy(out + at, &word, sizeof word);
+    breaks |= holdsBreakByte(word);
+  } else {
+    for (; at < n; ++at) {
+      const char c = text[at];
+      out[at] = c;
+      breaks |= static_cast<std::uint64_t>((c == '\r') | (c == '\n') | (c == '\x1a'));
+    }
   }
+  if (breaks != 0) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (out[i] == '\r' || out[i] == '\n' || out[i] == '\x1a') out[i] = ' ';
+    }
+  }
+  return out + n;
+}
+
+// The bytes a name of the padded plain form holds: not a blank, a directory or drive
+// mark, a dot, a line end or a Ctrl-Z.
+constexpr std::array<bool, 256> kNameChars = [] {
+  std::array<bool, 256> chars = {};
+  chars.fill(true);
+  for (char c : {' ', '\\', ':', '.', '\r', '\n', '\x1a'}) chars[static_cast<std::uint8_t>(c)] = false;
+  return chars;
+}();
+
+bool isNameChar(char c) { return kNameChars[static_cast<std::uint8_t>(c)]; }
+
+// Whether a stored name is a plain 8.3 name in the very form the list reader pads one
+// to (a base of one to eight characters from the first column, blanks to the eighth, and
+// a dot in column 9 with an extension of one to three characters after it, or none), as
+// the toss stores every name it takes: it is shown as it stands less its blanks, and the
+// reader takes it back whole. *baseSize is the base's length. Any other name goes through
+// the reader's own rules.
+bool isPaddedPlainName(std::string_view stored, std::size_t* baseSize) {
+  const bool withExtension = stored.size() >= 10 && stored.size() <= 12 && stored[8] == '.';
+  if ((!withExtension && stored.size() != 8) || isContinuationChar(stored[0]) || stored[0] == ';') {
+    return false;
+  }
+  std::size_t base = 0;
+  while (base < 8 && isNameChar(stored[base])) ++base;
+  for (std::size_t i = base; i < 8; ++i) {
+    if (stored[i] != ' ') return false;
+  }
+  for (std::size_t i = 9; withExtension && i < stored.size(); ++i) {
+    if (!isNameChar(stored[i])) return false;
+  }
+  *baseSize = base;
+  return base > 0;
+}
+
+// The name an entry line starts with, at out (room for 12), and its length; 0 when the
+// record cannot be an entry of a list (*whyNot says why).
+std::size_t writeEntryName(char* out, std::string_view stored, std::string* whyNot) {
+  std::size_t base = 0;
+  if (isPaddedPlainName(stored, &base)) {
+    std::memcpy(out, stored.data(), base);
+    if (stored.size() == 8) return base;
+    std::memcpy(out + base, stored.data() + 8, stored.size() - 8);
+    return base + stored.size() - 8;
+  }
+  const std::size_t size = writeDosFileName(out, stored);
+  const std::string_view name(out, size);
+  if (name.empty()) {
+    *whyNot = "has no name";
+    return 0;
+  }
+  PString<12> back = nameTakenBack(name);
+  if (back.empty() || !sameIgnoringCase(back.view(), stored) || holdsLineBreak(name)) {
+    *whyNot = "has a name a FILES.BBS cannot hold";
+    return 0;
+  }
+  return size;
+}
+
+constexpr std::size_t kLineEndBytes = 2;
+
+// The most bytes the record's lines take, and a word more that the last line's copy may
+// store past its end: the bound of the room they are written into.
+std::size_t entryRoom(const PublishedFile& file) {
+  std::size_t room = kNameColumns + kDescriptionColumn + kLineEndBytes + text_words::kWordBytes;
+  for (const PString<45>& line : file.lines) room += kDescriptionColumn + line.size() + kLineEndBytes;
+  return room;
+}
+
+// The record's lines at out (room for entryRoom); the end, or nullptr when the record
+// cannot be an entry of a list (*whyNot says why).
+char* writeListEntry(char* out, const PublishedFile& file, std::string* whyNot) {
+  const std::size_t nameSize = writeEntryName(out, file.record.name.view(), whyNot);
+  if (nameSize == 0) return nullptr;
+  out += nameSize;
+  const std::string_view main = file.lines.empty() ? std::string_view() : file.lines.front().view();
+  if (!main.empty()) {
+    const std::size_t blanks = kDescriptionColumn - std::min(nameSize, kDescriptionColumn - 1);
+    std::memset(out, ' ', blanks);
+    out = writeLineText(out + blanks, main);
+  }
+  *out++ = '\r';
+  *out++ = '\n';
+  for (std::size_t k = 1; k < file.lines.size(); ++k) {
+    const std::string_view line = file.lines[k].view();
+    // A line of one continuation character is the one such line the reader keeps whole.
+    if (line.size() != 1 || !isContinuationChar(line.front())) {
+      std::memset(out, ' ', kDescriptionColumn);
+      out += kDescriptionColumn;
+    }
+    out = writeLineText(out, line);
+    *out++ = '\r';
+    *out++ = '\n';
+  }
+  return out;
 }
 
 }  // namespace
 
 bool appendListEntry(std::string& out, const PublishedFile& file, std::string* whyNot) {
-  const std::string name = dosFileName(file.record.name.view());
-  if (name.empty()) {
-    *whyNot = "has no name";
-    return false;
-  }
-  PString<12> back = nameTakenBack(name);
-  if (back.empty() || !sameIgnoringCase(back.view(), file.record.name.view()) ||
-      holdsLineBreak(name)) {
-    *whyNot = "has a name a FILES.BBS cannot hold";
-    return false;
-  }
-  appendLineText(out, name);
-  const std::string_view main = file.lines.empty() ? std::string_view() : file.lines.front().view();
-  if (!main.empty()) {
-    out.append(kDescriptionColumn - std::min(name.size(), kDescriptionColumn - 1), ' ');
-    appendLineText(out, main);
-  }
-  out += "\r\n";
-  for (std::size_t k = 1; k < file.lines.size(); ++k) {
-    const std::string_view line = file.lines[k].view();
-    // A line of one continuation character is the one such line the reader keeps whole.
-    if (line.size() != 1 || !isContinuationChar(line.front())) out.append(kDescriptionColumn, ' ');
-    appendLineText(out, line);
-    out += "\r\n";
-  }
-  return true;
+  const std::size_t from = out.size();
+  out.resize(from + entryRoom(file));
+  const char* end = writeListEntry(out.data() + from, file, whyNot);
+  out.resize(end == nullptr ? from : static_cast<std::size_t>(end - out.data()));
+  return end != nullptr;
 }
 
 std::string listEntryText(const PublishedFile& file, std::string* whyNot) {
@@ -148,30 +251,26 @@ PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::stri
     return outcome;
   }
   const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
-  Status written = Status::success();
-  std::string block;
+  TextBlock block(sink);
   why = forEachFile(files, area, [&](const PublishedFile& file) {
     std::string whyNot;
-    const std::size_t mark = block.size();
-    if (!appendListEntry(block, file, &whyNot)) {
-      block.resize(mark);
-      outcome.errors += "mldview: " + fbName + " record " + std::to_string(file.recordNo) + " " +
-                        whyNot + " (" + shown(file.record.name.view(), TextForm{}) +
-                        "); not exported\n";
-      if (!dosFileName(file.record.name.view()).empty()) outcome.exitCode = 1;
+    char* at = block.reserve(entryRoom(file));
+    const char* end = writeListEntry(at, file, &whyNot);
+    if (end != nullptr) {
+      block.commit(end);
       return;
     }
-    if (block.size() >= ReplacingFile::kBlockBytes) {
-      if (written.ok()) written = sink.write(block);
-      block.clear();
-    }
+    outcome.errors += "mldview: " + fbName + " record " + std::to_string(file.recordNo) + " " +
+                      whyNot + " (" + shown(file.record.name.view(), TextForm{}) +
+                      "); not exported\n";
+    if (!dosFileName(file.record.name.view()).empty()) outcome.exitCode = 1;
   });
   if (!why.empty()) {
     outcome.errors += "mldview: " + why + "\n";
     outcome.exitCode = 2;
     return outcome;
   }
-  if (written.ok() && !block.empty()) written = sink.write(block);
+  Status written = block.flush();
   if (written.ok()) written = sink.finish();
   if (!written.ok()) {
     outcome.errors += "mldview: cannot write " + written.path + " (DOS error " +

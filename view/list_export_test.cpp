@@ -21,6 +21,10 @@ TEST(ListEntryText, WritesTheLinesTheListReaderTakesBack) {
       {"FOO     .ZIP", {"Great tool"}, "FOO.ZIP      Great tool\r\n"},
       {"ABCDEFGH.ZIP", {"Twelve"}, "ABCDEFGH.ZIP Twelve\r\n"},
       {"README  ", {"No extension"}, "README       No extension\r\n"},
+      {"A       .C", {"Short extension"}, "A.C          Short extension\r\n"},
+      {"low     .zip", {"Lower case"}, "low.zip      Lower case\r\n"},
+      {"ABCDEFGH", {"Eight"}, "ABCDEFGH     Eight\r\n"},
+      {"\xC9\x80      .\xFF!", {"8-bit name"}, "\xC9\x80.\xFF!        8-bit name\r\n"},
       {"EMPTY   .TXT", {""}, "EMPTY.TXT\r\n"},
       {"TWO     .ZIP", {"one", "two", "", " lead"},
        "TWO.ZIP      one\r\n             two\r\n             \r\n              lead\r\n"},
@@ -38,7 +42,8 @@ TEST(ListEntryText, WritesTheLinesTheListReaderTakesBack) {
 
 TEST(ListEntryText, LeavesOutWhatNoEntryLineCanName) {
   for (const char* name : {"", "        ", " LEAD   .ZIP", ";REM    .ZIP", "+PLUS   .ZIP",
-                           "DIR\\X   .ZIP", "C:FOO   .ZIP", "\x1a" "EOF   .ZIP", "A\rB    .ZIP"}) {
+                           "DIR\\X   .ZIP", "C:FOO   .ZIP", "\x1a" "EOF   .ZIP", "A\rB    .ZIP",
+                           "A       .C  ", "|BAR    .ZIP", "AB.C    .ZIP", "ABC     .Z\nP"}) {
     std::string whyNot;
     EXPECT_EQ(listEntryText(fileOf(name, {"text"}), &whyNot), "") << name;
     EXPECT_NE(whyNot, "") << name;

@@ -124,7 +124,8 @@ int writeText(Host& host, const Words& words, bool utf8Text,
   ConsoleOutputOptions console = standardOutputOptions();
   PublishOutcome outcome;
   if (words.output) {
-    ReplacingFile file(host.files, *words.output);
+    // The program's own file system: whole blocks are written on a second thread.
+    ReplacingFile file(host.files, *words.output, true);
     Status status = file.open();
     if (!status.ok()) {
       host.console.errorLine("mldview: cannot write " + *words.output + " (DOS error " +
@@ -197,6 +198,7 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
     HtmlOptions options;
     options.bbsName = installation.bbsName;
     options.today = today;
+    options.writeBehind = true;
     PublishOutcome outcome = writeHtmlCatalogue(host.files, installation.dataDir, dir, options);
     sendErrorLines(host, outcome.errors);
     return outcome.exitCode;

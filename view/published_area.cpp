@@ -68,9 +68,8 @@ std::string forEachFile(FileSystem& files, const AreaRecord& area,
   PublishedFile file;
   while (at + 1 < records.records && scanner.next(&bytes, &at)) {
     file.recordNo = at;
-    file.record = decodeFileListing(bytes);
-    file.lines.clear();
-    file.lines.push_back(file.record.description);
+    file.lines.resize(1);
+    decodeFileListing(bytes, &file.record, &file.lines.front());
     chains.gatherLines(file.record.extDescIndex, static_cast<std::uint32_t>(at + 1), &file.lines);
     while (file.lines.size() > 1 && file.lines.back().empty()) file.lines.pop_back();
     onFile(file);

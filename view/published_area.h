@@ -18,6 +18,7 @@
 
 struct PublishedFile {
   std::int64_t recordNo = 0;
+  // The record's listed fields; its description is read into lines only.
   FileListing record = {};
   // The main description first, then the extended lines; empty lines after the last
   // line with text are left out (they are the unused lines of the last .FBE record).

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,19 @@ class DateTexts {
   std::string us_ = {};
   std::string iso_ = {};
 };
+
+// A date text of DateTexts written at out (room for its size); the result is the end.
+// Its two sizes are copied as fixed runs, without a call.
+inline char* writeDateText(char* out, std::string_view date) {
+  if (date.size() == 10) {
+    std::memcpy(out, date.data(), 10);
+  } else if (date.size() == 8) {
+    std::memcpy(out, date.data(), 8);
+  } else if (!date.empty()) {
+    std::memcpy(out, date.data(), date.size());
+  }
+  return out + date.size();
+}
 
 // The moment a --since text names: a date (YYYY-MM-DD), 00:00 of that day, or a number
 // of days, that many times 24 hours before now. storedSeconds turns a local date and time

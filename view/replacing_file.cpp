@@ -20,6 +20,7 @@ std::string directoryOf(std::string_view path) {
 }
 
 ReplacingFile::~ReplacingFile() {
+  behind_.reset();
   if (file_ != nullptr || (!tempPath_.empty() && !committed_)) {
     file_.reset();
     (void)files_.remove(tempPath_);
@@ -33,13 +34,21 @@ Status ReplacingFile::open() {
   for (int n = 1; n <= kNameTries; ++n) {
     tempPath_ = dir + "." + name + "." + std::to_string(n) + ".new";
     status = files_.create(tempPath_, CreateMode::kExclusive, &file_);
-    if (status.ok()) return status;
+    if (status.ok()) {
+      if (writeBehind_) behind_ = BackgroundWriter::start(*file_);
+      return status;
+    }
   }
   tempPath_.clear();
   return status;
 }
 
 Status ReplacingFile::writeOut(std::string_view text) {
+  // Whatever is out goes down first.
+  if (behind_ != nullptr) {
+    Status status = behind_->wait();
+    if (!status.ok()) return status;
+  }
   while (!text.empty()) {
     std::size_t put = 0;
     Status status = file_->writeAt(written_, bytesOf(text), &put);
@@ -65,9 +74,31 @@ Status ReplacingFile::write(std::string_view text) {
   return pending_.size() >= kBlockBytes ? flush() : Status::success();
 }
 
+Status ReplacingFile::writeBlock(std::unique_ptr<char[]>* block, std::size_t size,
+                                 std::size_t capacity) {
+  const std::string_view text(block->get(), size);
+  if (behind_ == nullptr || !pending_.empty() || size < kBlockBytes) return write(text);
+  if (file_ == nullptr) return Status::failure(DosError::kDiskWrite, "write", path_);
+  // Handing it over waits for the block before, which is then free to be filled next.
+  Status status = behind_->write(written_, textBytes(text));
+  if (!status.ok()) return status;
+  written_ += size;
+  if (outBlock_ == nullptr || outCapacity_ != capacity) {
+    outBlock_ = std::make_unique_for_overwrite<char[]>(capacity);
+    outCapacity_ = capacity;
+  }
+  std::swap(*block, outBlock_);
+  return status;
+}
+
 Status ReplacingFile::commit() {
   if (file_ == nullptr) return Status::failure(DosError::kDiskWrite, "write", path_);
   Status status = flush();
+  if (behind_ != nullptr) {
+    Status behind = behind_->wait();
+    if (status.ok()) status = behind;
+    behind_.reset();
+  }
   file_.reset();
   if (status.ok()) status = files_.rename(tempPath_, path_);
   if (status.ok()) committed_ = true;
@@ -80,11 +111,23 @@ Status TextSink::write(std::string_view text) {
     status_ = file_->write(text);
     return status_;
   }
+  // A whole block goes out as it stands, as to a file.
+  if (pending_.empty() && text.size() >= ReplacingFile::kBlockBytes) {
+    send_(text);
+    return status_;
+  }
   pending_.append(text);
   if (pending_.size() >= ReplacingFile::kBlockBytes) {
     send_(pending_);
     pending_.clear();
   }
+  return status_;
+}
+
+Status TextSink::writeBlock(std::unique_ptr<char[]>* block, std::size_t size,
+                            std::size_t capacity) {
+  if (file_ == nullptr || !status_.ok()) return write(std::string_view(block->get(), size));
+  status_ = file_->writeBlock(block, size, capacity);
   return status_;
 }
 

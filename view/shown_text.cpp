@@ -1,56 +1,102 @@
 #include "view/shown_text.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "host/cp437.h"
+#include "view/text_words.h"
 
 namespace {
 
-// Whether every byte is printable ASCII, as most record texts are: each byte is looked
-// at, in a loop without a branch that the compiler can run on many bytes at once.
-bool isPrintableAscii(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::uint8_t outside = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    outside |= static_cast<std::uint8_t>(static_cast<std::uint8_t>(bytes[i] - 0x20) > 0x5E);
+// A byte of a record's text as a form shows it: up to three bytes and their number, in
+// four bytes that are copied whole.
+struct Glyph {
+  std::array<char, kShownBytesPerByte> bytes = {};
+  std::uint8_t length = 0;
+};
+static_assert(sizeof(Glyph) == kShownBytesPerByte + 1);
+using GlyphTable = std::array<Glyph, 256>;
+
+GlyphTable glyphTable(TextForm form) {
+  GlyphTable table;
+  for (int byte = 0; byte < 256; ++byte) {
+    std::string glyph;
+    if (byte >= 0x20 && byte < 0x7F) {
+      glyph += static_cast<char>(byte);
+    } else {
+      appendScreenGlyph(glyph, static_cast<std::uint8_t>(byte), form.utf8, form.terminal);
+    }
+    Glyph& entry = table[static_cast<std::size_t>(byte)];
+    entry.length = static_cast<std::uint8_t>(glyph.size());
+    std::memcpy(entry.bytes.data(), glyph.data(), glyph.size());
   }
-  return outside == 0;
+  return table;
 }
 
-// Whether no byte is a control character or DEL: a form that is neither UTF-8 nor for a
-// terminal shows every other byte as it stands.
-bool holdsNoControl(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::uint8_t control = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    control |= static_cast<std::uint8_t>((bytes[i] < 0x20) | (bytes[i] == 0x7F));
-  }
-  return control == 0;
+// Worked out once, on first use; the terminal flag means nothing under UTF-8.
+const GlyphTable& glyphsFor(TextForm form) {
+  static const GlyphTable stored = glyphTable(TextForm{false, false});
+  static const GlyphTable terminal = glyphTable(TextForm{false, true});
+  static const GlyphTable utf8 = glyphTable(TextForm{true, false});
+  return form.utf8 ? utf8 : form.terminal ? terminal : stored;
 }
 
 }  // namespace
 
-void appendShown(std::string& out, std::string_view recordText, TextForm form) {
+char* writeShown(char* out, std::string_view recordText, TextForm form) {
   const bool asStored = !form.utf8 && !form.terminal;
-  if (asStored ? holdsNoControl(recordText) : isPrintableAscii(recordText)) {
-    out.append(recordText);
-    return;
+  const GlyphTable& glyphs = glyphsFor(form);
+  auto throughTable = [&glyphs](char* to, const char* from, const char* end) {
+    for (; from != end; ++from) {
+      const Glyph& glyph = glyphs[static_cast<std::uint8_t>(*from)];
+      std::memcpy(to, &glyph, sizeof glyph);
+      to += glyph.length;
+    }
+    return to;
+  };
+  auto changed = [asStored](std::uint64_t word) {
+    return asStored ? text_words::anyBelow(word, 0x20) | text_words::anyEqual(word, 0x7F)
+                    : text_words::anyUnprintable(word);
+  };
+  // The bytes of a word before the first one the form changes go as they are, in one
+  // store of the whole word (the room holds it), that byte through the table; the last
+  // bytes too, as the text's last word.
+  const char* at = recordText.data();
+  const char* end = at + recordText.size();
+  while (end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes)) {
+    const std::uint64_t word = text_words::load(at);
+    const std::uint64_t flags = changed(word);
+    std::memcpy(out, &word, sizeof word);
+    if (flags == 0) {
+      out += text_words::kWordBytes;
+      at += text_words::kWordBytes;
+      continue;
+    }
+    const std::size_t kept = text_words::bytesBeforeFlag(flags);
+    out = throughTable(out + kept, at + kept, at + kept + 1);
+    at += kept + 1;
   }
-  // Printable ASCII is the same in every form: it goes in runs, the rest byte by byte.
-  std::size_t at = 0;
-  while (at < recordText.size()) {
-    std::size_t run = at;
-    while (run < recordText.size() && recordText[run] >= 0x20 && recordText[run] < 0x7F) ++run;
-    out.append(recordText.substr(at, run - at));
-    if (run == recordText.size()) break;
-    appendScreenGlyph(out, static_cast<std::uint8_t>(recordText[run]), form.utf8, form.terminal);
-    at = run + 1;
-  }
+  const std::size_t left = static_cast<std::size_t>(end - at);
+  if (left == 0) return out;
+  if (recordText.size() < text_words::kWordBytes) return throughTable(out, at, end);
+  const std::uint64_t tail = text_words::loadLast(end, left);
+  const std::uint64_t flags = changed(tail);
+  std::memcpy(out, &tail, sizeof tail);
+  if (flags == 0) return out + left;
+  const std::size_t kept = text_words::bytesBeforeFlag(flags);
+  return throughTable(out + kept, at + kept, end);
+}
+
+void appendShown(std::string& out, std::string_view recordText, TextForm form) {
+  const std::size_t from = out.size();
+  out.resize(from + shownRoom(recordText.size()));
+  char* end = writeShown(out.data() + from, recordText, form);
+  out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string shown(std::string_view recordText, TextForm form) {
   std::string out;
-  out.reserve(recordText.size());
   appendShown(out, recordText, form);
   return out;
 }
@@ -61,15 +107,39 @@ std::string shownPadded(std::string_view recordText, std::size_t width, TextForm
   return out;
 }
 
+std::size_t writeDosFileName(char* out, std::string_view padded) {
+  // The form the toss stores nearly every name in, an eight-column base and a dot and
+  // three characters after it: only the base's blanks go.
+  if (padded.size() == 12 && padded[8] == '.' && padded[9] != ' ' && padded[10] != ' ' &&
+      padded[11] != ' ') {
+    std::size_t base = 0;
+    while (base < 8 && padded[base] != '.') ++base;
+    if (base == 8) {
+      while (base > 0 && padded[base - 1] == ' ') --base;
+      std::memcpy(out, padded.data(), base);
+      std::memcpy(out + base, padded.data() + 8, 4);
+      return base + 4;
+    }
+  }
+  // Any other is short enough to look at byte by byte: the first dot, and the blanks
+  // before it and at the end.
+  std::size_t dot = 0;
+  while (dot < padded.size() && padded[dot] != '.') ++dot;
+  std::size_t base = dot;
+  while (base > 0 && padded[base - 1] == ' ') --base;
+  if (base > 0) std::memcpy(out, padded.data(), base);
+  if (dot == padded.size()) return base;
+  std::size_t end = padded.size();
+  while (end > dot + 1 && padded[end - 1] == ' ') --end;
+  if (end == dot + 1) return base;
+  const std::size_t extension = end - dot - 1;
+  out[base] = '.';
+  std::memcpy(out + base + 1, padded.data() + dot + 1, extension);
+  return base + 1 + extension;
+}
+
 std::string dosFileName(std::string_view padded) {
-  auto trimmed = [](std::string_view part) {
-    std::size_t end = part.find_last_not_of(' ');
-    return end == std::string_view::npos ? std::string_view() : part.substr(0, end + 1);
-  };
-  std::size_t dot = padded.find('.');
-  if (dot == std::string_view::npos) return std::string(trimmed(padded));
-  std::string_view extension = trimmed(padded.substr(dot + 1));
-  std::string name(trimmed(padded.substr(0, dot)));
-  if (!extension.empty()) name.append(".").append(extension);
+  std::string name(padded.size(), ' ');
+  name.resize(writeDosFileName(name.data(), padded));
   return name;
 }

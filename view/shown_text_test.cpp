@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "host/cp437.h"
+
 #include <string>
 #include <vector>
 
@@ -54,6 +56,32 @@ TEST(ShownText, TextsWithoutControlBytesAndOneEndingInOne) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(shown(c.text, c.form), c.shown) << c.text << c.form.utf8 << c.form.terminal;
+  }
+}
+
+// Every byte value at every place of texts shorter and longer than the words they are
+// looked at in, and in the last bytes: the same as shown byte by byte.
+TEST(ShownText, EveryByteAnywhereAsShownByItself) {
+  for (TextForm form : {TextForm{false, false}, TextForm{false, true}, TextForm{true, false}}) {
+    for (std::size_t size : {1u, 5u, 8u, 9u, 12u, 17u, 45u}) {
+      for (std::size_t at = 0; at < size; ++at) {
+        for (int byte = 0; byte < 256; ++byte) {
+          std::string text(size, 'x');
+          text[at] = static_cast<char>(byte);
+          std::string expected;
+          for (char c : text) {
+            const auto b = static_cast<std::uint8_t>(c);
+            if (b >= 0x20 && b < 0x7F) {
+              expected += c;
+            } else {
+              appendScreenGlyph(expected, b, form.utf8, form.terminal);
+            }
+          }
+          ASSERT_EQ(shown(text, form), expected) << form.utf8 << form.terminal << " " << size << " "
+                                                 << at << " " << byte;
+        }
+      }
+    }
   }
 }
 
