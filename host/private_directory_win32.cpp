@@ -11,23 +11,6 @@
 
 namespace {
 
-// The current user's SID, from the process token.
-std::vector<std::uint8_t> currentUserSid() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<std::uint8_t> buffer(size);
-  bool known = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-  ::CloseHandle(token);
-  if (!known) return {};
-  auto* user = reinterpret_cast<TOKEN_USER*>(buffer.data());
-  DWORD sidSize = ::GetLengthSid(user->User.Sid);
-  std::vector<std::uint8_t> sid(sidSize);
-  if (!::CopySid(sidSize, sid.data(), user->User.Sid)) return {};
-  return sid;
-}
-
 // Eight letters and digits nobody can know beforehand.
 bool randomName(std::string* name) {
   unsigned char bytes[5] = {};
@@ -77,6 +60,22 @@ DWORD removeInside(const std::wstring& dir) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> currentUserSid() {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<std::uint8_t> buffer(size);
+  bool known = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
+  ::CloseHandle(token);
+  if (!known) return {};
+  auto* user = reinterpret_cast<TOKEN_USER*>(buffer.data());
+  DWORD sidSize = ::GetLengthSid(user->User.Sid);
+  std::vector<std::uint8_t> sid(sidSize);
+  if (!::CopySid(sidSize, sid.data(), user->User.Sid)) return {};
+  return sid;
+}
 
 unsigned long describeOwnerOnly(std::vector<std::uint8_t>* aclStorage,
                                 SECURITY_DESCRIPTOR* descriptor) {

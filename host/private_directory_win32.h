@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The current user's SID, from the process token; empty when it cannot be read.
+std::vector<std::uint8_t> currentUserSid();
+
 // The security descriptor a private directory is made with: a protected DACL (held in
 // *aclStorage) with one entry, full control for the current user, inherited by all inside.
 // The Win32 error (0 on success).

@@ -20,20 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::uint8_t> processUserSid() {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
-  DWORD size = 0;
-  ::GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-  std::vector<std::uint8_t> buffer(size);
-  bool known = size > 0 && ::GetTokenInformation(token, TokenUser, buffer.data(), size, &size);
-  ::CloseHandle(token);
-  if (!known) return {};
-  PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-  auto* bytes = static_cast<std::uint8_t*>(sid);
-  return std::vector<std::uint8_t>(bytes, bytes + ::GetLengthSid(sid));
-}
-
 // Wine keeps no access list of a file of its own: there the one read back is a default.
 bool underWine() {
   HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
@@ -45,7 +31,7 @@ void expectOwnerOnly(PACL dacl, SECURITY_DESCRIPTOR_CONTROL control) {
   ASSERT_NE(dacl, nullptr);
   // Protected: nothing the parent directory grants reaches it.
   EXPECT_NE(control & SE_DACL_PROTECTED, 0);
-  std::vector<std::uint8_t> user = processUserSid();
+  std::vector<std::uint8_t> user = currentUserSid();
   ASSERT_FALSE(user.empty());
   ASSERT_EQ(dacl->AceCount, 1u);
   void* ace = nullptr;

@@ -2,6 +2,7 @@
 // into the same records, allfiles and html list every record once, and nothing of the
 // file base changes on the way.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <span>
@@ -249,14 +250,31 @@ TEST_F(PublishTest, HtmlWritesAPagePerAreaAndAnIndex) {
 }
 
 // The first headless Chromium of Debian's packages that is installed, or empty.
+// A browser of this host that loads a page headless and prints its DOM: Debian's Chromium,
+// or on Windows Edge or Chrome (a Linux program, which Wine shows at the same paths, cannot
+// run there).
 std::string headlessBrowser() {
-  for (const char* candidate : {"/usr/bin/chromium-headless-shell",
-                                "/usr/lib/chromium/chrome-headless-shell",
-                                "/usr/lib/chromium-headless-shell/chrome-headless-shell",
-                                "/usr/bin/chromium"}) {
+#if defined(_WIN32)
+  const char* const candidates[] = {
+      "C:\\Program Files (x86)\\Microsoft\\Edge\\Application\\msedge.exe",
+      "C:\\Program Files\\Microsoft\\Edge\\Application\\msedge.exe",
+      "C:\\Program Files\\Google\\Chrome\\Application\\chrome.exe"};
+#else
+  const char* const candidates[] = {"/usr/bin/chromium-headless-shell",
+                                    "/usr/lib/chromium/chrome-headless-shell",
+                                    "/usr/lib/chromium-headless-shell/chrome-headless-shell",
+                                    "/usr/bin/chromium"};
+#endif
+  for (const char* candidate : candidates) {
     if (fs::exists(candidate)) return candidate;
   }
   return {};
+}
+
+// The page's file URL: file:///C:/DIR/PAGE on Windows, file:///DIR/PAGE elsewhere.
+std::string fileUrl(const fs::path& page) {
+  std::string path = page.generic_string();
+  return path.front() == '/' ? "file://" + path : "file:///" + path;
 }
 
 // The text a page shows, from the DOM the browser built: the tags left out, the
@@ -302,8 +320,9 @@ std::size_t elementCount(const std::string& dom, const std::string& tag) {
 TEST_F(PublishTest, PagesRenderEveryRecordAndNoHostileMarkupInABrowser) {
   const std::string browser = headlessBrowser();
   if (browser.empty()) {
-    GTEST_SKIP() << "no headless Chromium installed (scripts/install-deps installs "
-                    "chromium-headless-shell): the pages were not loaded in a browser";
+    GTEST_SKIP() << "no headless browser installed (scripts/install-deps installs "
+                    "chromium-headless-shell; on Windows Edge or Chrome): the pages were not "
+                    "loaded in a browser";
   }
   build(sampleDescription());
   ASSERT_EQ(run({"-T"}).exitCode, 0);
@@ -327,8 +346,15 @@ TEST_F(PublishTest, PagesRenderEveryRecordAndNoHostileMarkupInABrowser) {
     request.arguments = {"--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                          "--proxy-server=127.0.0.1:9", "--host-resolver-rules=MAP * ~NOTFOUND",
                          "--user-data-dir=" + path("PROFILE").string(), "--dump-dom",
-                         "file://" + path("WWW/" + page).string()};
+                         fileUrl(path("WWW/" + page))};
+#if defined(_WIN32)
+    const char* systemRoot = std::getenv("SystemRoot");
+    const std::string profile = path("PROFILE").string();
+    request.environment = {{"SystemRoot", systemRoot != nullptr ? systemRoot : "C:\\Windows"},
+                           {"TEMP", profile}, {"TMP", profile}, {"LOCALAPPDATA", profile}};
+#else
     request.environment = {{"HOME", path("PROFILE").string()}, {"PATH", "/usr/bin:/bin"}};
+#endif
     request.timeoutSeconds = 120;
     ChildRunResult result = runChild(request);
     EXPECT_TRUE(result.started && !result.timedOut) << page;

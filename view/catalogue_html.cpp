@@ -100,30 +100,7 @@ char* writeHtmlBytes(char* out, const char* from, const char* to) {
 // whole word (the room holds it), that byte through the table; the last bytes too, as
 // the text's last word.
 char* writeHtml(char* out, std::string_view recordText) {
-  const char* at = recordText.data();
-  const char* end = at + recordText.size();
-  while (end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes)) {
-    const std::uint64_t word = text_words::load(at);
-    const std::uint64_t flags = holdsNonPlain(word);
-    std::memcpy(out, &word, sizeof word);
-    if (flags == 0) {
-      out += text_words::kWordBytes;
-      at += text_words::kWordBytes;
-      continue;
-    }
-    const std::size_t plain = text_words::bytesBeforeFlag(flags);
-    out = writeHtmlBytes(out + plain, at + plain, at + plain + 1);
-    at += plain + 1;
-  }
-  const std::size_t left = static_cast<std::size_t>(end - at);
-  if (left == 0) return out;
-  if (recordText.size() < text_words::kWordBytes) return writeHtmlBytes(out, at, end);
-  const std::uint64_t tail = text_words::loadLast(end, left);
-  const std::uint64_t flags = holdsNonPlain(tail);
-  std::memcpy(out, &tail, sizeof tail);
-  if (flags == 0) return out + left;
-  const std::size_t plain = text_words::bytesBeforeFlag(flags);
-  return writeHtmlBytes(out + plain, at + plain, end);
+  return text_words::copyByWords(out, recordText, holdsNonPlain, writeHtmlBytes);
 }
 
 char* put(char* out, std::string_view text) {

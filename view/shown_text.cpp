@@ -59,33 +59,7 @@ char* writeShown(char* out, std::string_view recordText, TextForm form) {
     return asStored ? text_words::anyBelow(word, 0x20) | text_words::anyEqual(word, 0x7F)
                     : text_words::anyUnprintable(word);
   };
-  // The bytes of a word before the first one the form changes go as they are, in one
-  // store of the whole word (the room holds it), that byte through the table; the last
-  // bytes too, as the text's last word.
-  const char* at = recordText.data();
-  const char* end = at + recordText.size();
-  while (end - at >= static_cast<std::ptrdiff_t>(text_words::kWordBytes)) {
-    const std::uint64_t word = text_words::load(at);
-    const std::uint64_t flags = changed(word);
-    std::memcpy(out, &word, sizeof word);
-    if (flags == 0) {
-      out += text_words::kWordBytes;
-      at += text_words::kWordBytes;
-      continue;
-    }
-    const std::size_t kept = text_words::bytesBeforeFlag(flags);
-    out = throughTable(out + kept, at + kept, at + kept + 1);
-    at += kept + 1;
-  }
-  const std::size_t left = static_cast<std::size_t>(end - at);
-  if (left == 0) return out;
-  if (recordText.size() < text_words::kWordBytes) return throughTable(out, at, end);
-  const std::uint64_t tail = text_words::loadLast(end, left);
-  const std::uint64_t flags = changed(tail);
-  std::memcpy(out, &tail, sizeof tail);
-  if (flags == 0) return out + left;
-  const std::size_t kept = text_words::bytesBeforeFlag(flags);
-  return throughTable(out + kept, at + kept, end);
+  return text_words::copyByWords(out, recordText, changed, throughTable);
 }
 
 void appendShown(std::string& out, std::string_view recordText, TextForm form) {

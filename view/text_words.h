@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace text_words {
 
@@ -68,6 +69,39 @@ constexpr std::uint64_t anyAbove(std::uint64_t word, std::uint8_t bound) {
 // Non-zero when a byte of the word is not printable ASCII (0x20 to 0x7E).
 constexpr std::uint64_t anyUnprintable(std::uint64_t word) {
   return anyBelow(word, 0x20) | anyAbove(word, 0x7E);
+}
+
+// Writes the text at out, the result being the end: the bytes of each word before the first
+// one flagsOf flags go as they are, in one store of the whole word (out has room for a
+// word beyond what is written), that byte through `through(to, from, end)`, which writes
+// the bytes from..end its own way and gives the new end; the last bytes too, as the
+// text's last word, and a text shorter than a word through `through` whole.
+template <class FlagsOf, class Through>
+char* copyByWords(char* out, std::string_view text, FlagsOf flagsOf, Through through) {
+  const char* at = text.data();
+  const char* end = at + text.size();
+  while (end - at >= static_cast<std::ptrdiff_t>(kWordBytes)) {
+    const std::uint64_t word = load(at);
+    const std::uint64_t flags = flagsOf(word);
+    std::memcpy(out, &word, sizeof word);
+    if (flags == 0) {
+      out += kWordBytes;
+      at += kWordBytes;
+      continue;
+    }
+    const std::size_t kept = bytesBeforeFlag(flags);
+    out = through(out + kept, at + kept, at + kept + 1);
+    at += kept + 1;
+  }
+  const std::size_t left = static_cast<std::size_t>(end - at);
+  if (left == 0) return out;
+  if (text.size() < kWordBytes) return through(out, at, end);
+  const std::uint64_t tail = loadLast(end, left);
+  const std::uint64_t flags = flagsOf(tail);
+  std::memcpy(out, &tail, sizeof tail);
+  if (flags == 0) return out + left;
+  const std::size_t kept = bytesBeforeFlag(flags);
+  return through(out + kept, at + kept, end);
 }
 
 }  // namespace text_words
