@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/hint_forms.h"
+
 namespace {
 
 constexpr std::string_view kPrefix = "MELDITOR: hint: ";
@@ -20,8 +22,8 @@ bool hintUnmappedDrive(const Host& host, std::string_view path) {
   if (host.files.hostPath(path, &hostPath).ok()) return false;
   char letter = static_cast<char>(path[0] & ~0x20);
   host.console.errorLine(std::string(kPrefix) + "drive " + letter + ": of " + std::string(path) +
-                         " is not mapped; set MLDDRIVES, for example MLDDRIVES='" + letter +
-                         "=/srv/bbs'");
+                         " is not mapped; set MLDDRIVES, for example " +
+                         driveMappingExample(letter));
   return true;
 }
 

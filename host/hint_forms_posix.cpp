@@ -1,0 +1,20 @@
+// The hint pieces for a POSIX shell: /bin/sh as the command processor, single quotes to keep
+// a double quote, paths under /srv.
+#include "host/hint_forms.h"
+
+#include "host/command_tail.h"
+
+std::string_view commandProcessorAdvice() {
+  return "set COMSPEC to a POSIX shell such as /bin/sh, or unset it";
+}
+
+std::string quotedParameterAdvice(std::string_view parameter) {
+  return "which the shell takes away unless the whole option is in single quotes: type " +
+         shellQuoted(parameter);
+}
+
+std::string driveMappingExample(char letter) {
+  return "MLDDRIVES='" + std::string(1, letter) + "=/srv/bbs'";
+}
+
+std::string_view configSearchExample() { return "QUORVANE=/srv/bbs/data melditor -?"; }
