@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/win32_error.h"
+#include "host/win32_text.h"
 
 namespace {
 
@@ -22,6 +23,30 @@ OVERLAPPED at(std::uint64_t offset) {
   where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   where.OffsetHigh = static_cast<DWORD>(offset >> 32);
   return where;
+}
+
+// Whether the name a file was opened by leads to that file still: nothing under the name,
+// or a name pending deletion (which no open reaches), is a file gone. Another failure says
+// nothing either way.
+bool stillUnderItsName(const std::string& hostPath, const FileFacts& facts) {
+  if (hostPath.empty()) return true;
+  // No access asked for: no sharing mode of another program's handles bars it.
+  HANDLE named = ::CreateFileW(widened(hostPath).c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (named == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
+           error != ERROR_ACCESS_DENIED;
+  }
+  BY_HANDLE_FILE_INFORMATION info = {};
+  bool same = true;
+  if (::GetFileInformationByHandle(named, &info)) {
+    FileFacts now = factsOfHandle(info);
+    same = now.device == facts.device && now.inode == facts.inode;
+  }
+  ::CloseHandle(named);
+  return same;
 }
 
 }  // namespace
@@ -85,6 +110,10 @@ Status Win32File::facts(FileFacts* out) {
       standard.DeletePending) {
     out->links = 0;
   }
+  // Windows lets no program rename a file onto one that is open: another program replaces
+  // it by moving it aside and putting a new one under its name. A file its name no longer
+  // leads to is replaced as well.
+  if (out->links > 0 && !stillUnderItsName(hostPath_, *out)) out->links = 0;
   return Status::success();
 }
 

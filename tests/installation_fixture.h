@@ -25,6 +25,9 @@ class InstallationTest : public ::testing::Test {
 
   // The description of the sample installation the README's demonstration tosses.
   static std::string sampleDescription();
+  // What a whole toss of the sample writes on standard error: nothing where every archiver
+  // of its ARCHIVE.DAT is there, the hint for LIST.ARJ's missing ARJ.EXE on Windows.
+  static std::string sampleTossHints();
 
   // Lays out the installation (the test fails when the description is wrong). The tree
   // gets TEMP/ and DUPES/ directories, which the run's TEMP and MLDDUPE name.
