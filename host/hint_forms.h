@@ -1,6 +1,7 @@
 // The pieces of the hint lines that are written in the host's own terms: the command
-// processor to name, how a double quote reaches the program through the command line, and
-// the example paths and variable settings a sysop of this host would type.
+// processor to name and the exit status by which it says a command's program is not there,
+// how a double quote reaches the program through the command line, and the example paths
+// and variable settings a sysop of this host would type.
 #pragma once
 
 #include <string>
@@ -18,3 +19,10 @@ std::string driveMappingExample(char letter);
 
 // How to start the usage screen with QUORVANE naming the data directory.
 std::string_view configSearchExample();
+
+// The command processor's exit status for a command whose program it cannot find.
+int commandNotFoundStatus();
+
+// The rest of the hint line after "ran a program that is not installed ": that exit status
+// and what to install.
+std::string_view notInstalledAdvice();

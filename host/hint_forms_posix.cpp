@@ -1,5 +1,5 @@
-// The hint pieces for a POSIX shell: /bin/sh as the command processor, single quotes to keep
-// a double quote, paths under /srv.
+// The hint pieces for a POSIX shell: /bin/sh as the command processor, its exit 127 for a
+// command not found, single quotes to keep a double quote, paths under /srv.
 #include "host/hint_forms.h"
 
 #include "host/command_tail.h"
@@ -18,3 +18,9 @@ std::string driveMappingExample(char letter) {
 }
 
 std::string_view configSearchExample() { return "QUORVANE=/srv/bbs/data melditor -?"; }
+
+int commandNotFoundStatus() { return 127; }
+
+std::string_view notInstalledAdvice() {
+  return "(the shell's exit 127); install it, for example Debian's unzip or arj package";
+}

@@ -1,5 +1,6 @@
-// The hint pieces for cmd.exe: cmd.exe as the command processor, a double quote kept as \"
-// (the C run-time's parser of the command line removes a bare one), paths on a drive.
+// The hint pieces for cmd.exe: cmd.exe as the command processor, its exit 9009 for a command
+// not found, a double quote kept as \" (the C run-time's parser of the command line removes
+// a bare one), paths on a drive.
 #include "host/hint_forms.h"
 
 #include "host/cmd_quoting.h"
@@ -19,4 +20,11 @@ std::string driveMappingExample(char letter) {
 
 std::string_view configSearchExample() {
   return "set QUORVANE=D:\\BBS\\DATA, then melditor -?";
+}
+
+// The child's exit code is kept as DOS keeps it, in its low byte (9009 is 0x2331).
+int commandNotFoundStatus() { return 9009 & 0xFF; }
+
+std::string_view notInstalledAdvice() {
+  return "(cmd.exe's exit 9009); install it in a directory of PATH, for example unzip.exe";
 }

@@ -36,8 +36,8 @@ void hintMissingAreaFile(const Host& host, std::string_view dataDir) {
 void hintArchiverNotFound(const Host& host, std::string_view command) {
   std::string_view first = command.substr(0, command.find(' '));
   host.console.errorLine(std::string(kPrefix) + "the archiver command " + std::string(first) +
-                         " ran a program that is not installed (the shell's exit 127); install "
-                         "it, for example Debian's unzip or arj package");
+                         " ran a program that is not installed " +
+                         std::string(notInstalledAdvice()));
 }
 
 void hintMissingArchiver(const Host& host, std::string_view dosName, std::string_view advice) {
