@@ -69,6 +69,7 @@ TEST(TwoRunsHolder, DISABLED_HoldsTheLockUntilKilled) {
   NativeFileSystem files{DriveMap{}};
   std::unique_ptr<FileLock> holder;
   ASSERT_TRUE(files.lockFile(lock, 0, &holder).ok());
+  ASSERT_NE(holder, nullptr);
   std::ofstream(held, std::ios::binary).flush();
   std::this_thread::sleep_for(std::chrono::seconds(60));
 }
@@ -76,19 +77,19 @@ TEST(TwoRunsHolder, DISABLED_HoldsTheLockUntilKilled) {
 
 TEST_F(TwoRunsTest, AHolderKilledWhileTheRunWaitsLetsTheRunTossToTheEnd) {
   // The holder takes the lock, says so with a file outside the installation's folders,
-  // and is killed two seconds later; the kernel then drops its lock.
+  // and is killed seconds later; the kernel then drops its lock.
   const std::string held = path("HELD").string();
   ChildRunResult holderResult;
   std::thread holder([&] {
 #if defined(_WIN32)
-    // Killed at the time limit (TerminateProcess, exit code 137).
+    // Killed five seconds after it started (TerminateProcess, exit code 137).
     holderResult = runChild(ChildRunRequest{
         MELDITOR_TESTS_BINARY,
         {"--gtest_also_run_disabled_tests",
          "--gtest_filter=TwoRunsHolder.DISABLED_HoldsTheLockUntilKilled"},
         {{"MLDTEST_LOCK", lockFile()}, {"MLDTEST_HELD", held}},
         {},
-        3});
+        5});
 #else
     holderResult = runChild(ChildRunRequest{
         "/bin/sh",
