@@ -25,27 +25,45 @@ OVERLAPPED at(std::uint64_t offset) {
   return where;
 }
 
-// Whether the name a file was opened by leads to that file still: nothing under the name,
-// or a name pending deletion (which no open reaches), is a file gone. Another failure says
-// nothing either way.
-bool stillUnderItsName(const std::string& hostPath, const FileFacts& facts) {
+bool sameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// A name that leads to nothing, or to a file pending deletion (which no open reaches).
+bool nameIsGone(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_ACCESS_DENIED;
+}
+
+// Whether the name a file was opened by leads to that file still. The name's size and
+// times are read first, which costs no open: when they are the open file's own, it is the
+// same file (a file made under a name just freed takes over the old one's creation time,
+// but not its size and last write to the 100 ns). Otherwise the file the name leads to is
+// opened and compared. A failure other than a name gone says nothing either way.
+bool stillUnderItsName(const std::string& hostPath, const BY_HANDLE_FILE_INFORMATION& open) {
   if (hostPath.empty()) return true;
+  const std::wstring name = widened(hostPath);
+  WIN32_FILE_ATTRIBUTE_DATA named = {};
+  if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &named)) {
+    return !nameIsGone(::GetLastError());
+  }
+  if (named.nFileSizeLow == open.nFileSizeLow && named.nFileSizeHigh == open.nFileSizeHigh &&
+      sameTime(named.ftLastWriteTime, open.ftLastWriteTime) &&
+      sameTime(named.ftCreationTime, open.ftCreationTime)) {
+    return true;
+  }
   // No access asked for: no sharing mode of another program's handles bars it.
-  HANDLE named = ::CreateFileW(widened(hostPath).c_str(), 0,
+  HANDLE other = ::CreateFileW(name.c_str(), 0,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (named == INVALID_HANDLE_VALUE) {
-    DWORD error = ::GetLastError();
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND &&
-           error != ERROR_ACCESS_DENIED;
-  }
+  if (other == INVALID_HANDLE_VALUE) return !nameIsGone(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info = {};
   bool same = true;
-  if (::GetFileInformationByHandle(named, &info)) {
-    FileFacts now = factsOfHandle(info);
-    same = now.device == facts.device && now.inode == facts.inode;
+  if (::GetFileInformationByHandle(other, &info)) {
+    same = info.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
+           info.nFileIndexHigh == open.nFileIndexHigh && info.nFileIndexLow == open.nFileIndexLow;
   }
-  ::CloseHandle(named);
+  ::CloseHandle(other);
   return same;
 }
 
@@ -113,7 +131,7 @@ Status Win32File::facts(FileFacts* out) {
   // Windows lets no program rename a file onto one that is open: another program replaces
   // it by moving it aside and putting a new one under its name. A file its name no longer
   // leads to is replaced as well.
-  if (out->links > 0 && !stillUnderItsName(hostPath_, *out)) out->links = 0;
+  if (out->links > 0 && !stillUnderItsName(hostPath_, info)) out->links = 0;
   return Status::success();
 }
 
