@@ -62,7 +62,12 @@ TEST_F(LogAppendTest, AKeptLogIsWrittenAtItsEndAsItStandsAndOpenedAgainWhenRepla
   EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "three\r\n", &kept), LogAppend::kAppended);
   EXPECT_EQ(t.readFile("MLDDUPE.LOG"), "HEAD\r\none\r\ntwo\r\ntheirs\r\nthree\r\n");
   // The log is taken away: it is made afresh, header first.
+#if defined(_WIN32)
+  // A file held open is moved aside on Windows (a delete stays pending until it is let go).
+  std::filesystem::rename(log, t.path("MLDDUPE.OLD"));
+#else
   std::filesystem::remove(log);
+#endif
   EXPECT_EQ(appendToLog(spy, log, "HEAD\r\n", "four\r\n", &kept), LogAppend::kCreated);
   EXPECT_EQ(t.readFile("MLDDUPE.LOG"), "HEAD\r\nfour\r\n");
 }

@@ -124,7 +124,10 @@ TEST_F(ArchiveDescriptionTest, CommandNamesTheArchiveAndAPrivateDirectoryQuoted)
                                                 "' FILE_ID.DIZ DESC.SDI '" + dir + "'> nul");
   // Inside the temporary directory, never the directory itself, and this user's alone.
   EXPECT_EQ(fs::path(dir).parent_path(), fs::path(testHost.path("TEMP")));
+#if !defined(_WIN32)
+  // Mode bits; on Windows the directory's DACL says it, which the C++ library does not show.
   EXPECT_EQ(fs::status(dir).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
   // One directory for the whole run.
   take();
   EXPECT_EQ(extractionDirs.at(1), dir);

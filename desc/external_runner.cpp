@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console_writer.h"
+#include "host/hint_forms.h"
 #include "support/setup_hints.h"
 #include "support/text_helpers.h"
 
@@ -107,9 +108,8 @@ SpawnResult runExternal(const Host& host, SpawnKit& kit, int swapLocation,
   SpawnResult result = runWithLines(host, kit, swapLocation, [&] {
     return host.spawner.runCommandProcessor(program, tail, limits);
   });
-  // A POSIX shell's "command not found".
-  constexpr int kShellNotFound = 127;
-  if (result.started && result.exitStatus == kShellNotFound &&
+  // The command processor's "command not found".
+  if (result.started && result.exitStatus == commandNotFoundStatus() &&
       result.stoppedBy == ChildStop::kNone) {
     hintArchiverNotFound(host, command);
   }

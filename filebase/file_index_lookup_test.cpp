@@ -275,7 +275,12 @@ TEST_F(FileIndexLookupTest, ReplacedIndexIsReadAndWrittenAfresh) {
   record.areaIndex = 2;
   appendOrEnd(context, table, record);
   // Replaced by another file (another inode): appends go to the new one.
+#if defined(_WIN32)
+  // Windows renames nothing onto a file that is open: another program moves it aside.
+  std::filesystem::rename(testHost.path("DATA/FILES.IDX"), testHost.path("DATA/FILES.OLD"));
+#else
   std::filesystem::remove(testHost.path("DATA/FILES.IDX"));
+#endif
   writeIndex(indexBytes(1, {{kCcc, 3}}));
   EXPECT_EQ(lookUp(kBbb), -1);
   EXPECT_EQ(lookUp(kCcc), 3);

@@ -3,6 +3,7 @@
 #include "host/child_run.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <thread>
 
@@ -26,6 +27,18 @@ std::wstring environmentBlock(const std::map<std::string, std::string>& environm
   if (block.empty()) block += L'\0';
   block += L'\0';
   return block;
+}
+
+constexpr DWORD kSampleMs = 10;
+
+// The peak working set is the child's resident memory at its highest so far.
+void notePeakMemory(HANDLE process, ChildRunResult* result) {
+  PROCESS_MEMORY_COUNTERS memory = {};
+  memory.cb = sizeof memory;
+  if (::K32GetProcessMemoryInfo(process, &memory, sizeof memory)) {
+    std::uint64_t kb = memory.PeakWorkingSetSize / 1024;
+    if (kb > result->maxResidentKb) result->maxResidentKb = kb;
+  }
 }
 
 }  // namespace
@@ -67,12 +80,20 @@ ChildRunResult runChild(const ChildRunRequest& request) {
   std::thread errReader(readAll, errRead, &result.standardError);
   if (started) {
     result.started = true;
-    DWORD wait = request.timeoutSeconds == 0 ? INFINITE : request.timeoutSeconds * 1000;
-    if (::WaitForSingleObject(process.hProcess, wait) == WAIT_TIMEOUT) {
-      result.timedOut = true;
-      ::TerminateProcess(process.hProcess, 137);
-      ::WaitForSingleObject(process.hProcess, INFINITE);
+    const ULONGLONG deadline = request.timeoutSeconds == 0
+                                   ? ~ULONGLONG{0}
+                                   : ::GetTickCount64() + request.timeoutSeconds * 1000ull;
+    // Sampled while the child runs too: Wine knows a process's memory only while it lives.
+    while (::WaitForSingleObject(process.hProcess, kSampleMs) == WAIT_TIMEOUT) {
+      notePeakMemory(process.hProcess, &result);
+      if (::GetTickCount64() >= deadline) {
+        result.timedOut = true;
+        ::TerminateProcess(process.hProcess, 137);
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        break;
+      }
     }
+    notePeakMemory(process.hProcess, &result);
     DWORD code = 0;
     ::GetExitCodeProcess(process.hProcess, &code);
     result.exitCode = static_cast<int>(code);

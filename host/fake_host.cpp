@@ -131,7 +131,10 @@ bool TestHost::exists(const std::string& relative) const {
   return std::filesystem::exists(root_ / relative);
 }
 
-std::string TestHost::path(const std::string& relative) const { return (root_ / relative).string(); }
+// In the host's own separators, as the program's host paths come out.
+std::string TestHost::path(const std::string& relative) const {
+  return (root_ / relative).make_preferred().string();
+}
 
 int TestHost::runUntilExit(const std::function<void()>& fn) {
   try {

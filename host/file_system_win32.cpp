@@ -142,7 +142,7 @@ Status Win32FileSystem::open(std::string_view path, OpenMode mode, std::unique_p
     ::CloseHandle(handle);
     return failure(DosError::kAccessDenied, "open", path);
   }
-  *file = std::make_unique<Win32File>(handle, std::string(path));
+  *file = std::make_unique<Win32File>(handle, std::string(path), at);
   return Status::success();
 }
 
@@ -163,7 +163,7 @@ Status Win32FileSystem::create(std::string_view path, CreateMode mode,
     ::CloseHandle(handle);
     return failure(DosError::kAccessDenied, "create", path);
   }
-  auto made = std::make_unique<Win32File>(handle, std::string(path));
+  auto made = std::make_unique<Win32File>(handle, std::string(path), at);
   // An existing file is cut to zero length, keeping its name and identity.
   if (Status status = made->truncate(0); !status.ok()) {
     status.operation = "create";
@@ -305,7 +305,7 @@ Status Win32FileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
   // Made when missing; never inherited by a child, so no child keeps the lock.
   HANDLE handle = openHandle(at, GENERIC_READ, OPEN_ALWAYS, 0);
   if (handle == INVALID_HANDLE_VALUE) return lastFailure(false, "lock", path);
-  auto file = std::make_unique<Win32File>(handle, std::string(path));
+  auto file = std::make_unique<Win32File>(handle, std::string(path), at);
   DWORD result = lockWithin(handle, waitMs);
   if (result == ERROR_LOCK_VIOLATION) return Status::success();
   if (result != 0) return failure(dosErrorFromWin32(result, true, false), "lock", path);

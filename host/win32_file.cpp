@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/win32_error.h"
+#include "host/win32_text.h"
 
 namespace {
 
@@ -22,6 +23,48 @@ OVERLAPPED at(std::uint64_t offset) {
   where.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
   where.OffsetHigh = static_cast<DWORD>(offset >> 32);
   return where;
+}
+
+bool sameTime(const FILETIME& a, const FILETIME& b) {
+  return a.dwLowDateTime == b.dwLowDateTime && a.dwHighDateTime == b.dwHighDateTime;
+}
+
+// A name that leads to nothing, or to a file pending deletion (which no open reaches).
+bool nameIsGone(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_ACCESS_DENIED;
+}
+
+// Whether the name a file was opened by leads to that file still. The name's size and
+// times are read first, which costs no open: when they are the open file's own, it is the
+// same file (a file made under a name just freed takes over the old one's creation time,
+// but not its size and last write to the 100 ns). Otherwise the file the name leads to is
+// opened and compared. A failure other than a name gone says nothing either way.
+bool stillUnderItsName(const std::string& hostPath, const BY_HANDLE_FILE_INFORMATION& open) {
+  if (hostPath.empty()) return true;
+  const std::wstring name = widened(hostPath);
+  WIN32_FILE_ATTRIBUTE_DATA named = {};
+  if (!::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &named)) {
+    return !nameIsGone(::GetLastError());
+  }
+  if (named.nFileSizeLow == open.nFileSizeLow && named.nFileSizeHigh == open.nFileSizeHigh &&
+      sameTime(named.ftLastWriteTime, open.ftLastWriteTime) &&
+      sameTime(named.ftCreationTime, open.ftCreationTime)) {
+    return true;
+  }
+  // No access asked for: no sharing mode of another program's handles bars it.
+  HANDLE other = ::CreateFileW(name.c_str(), 0,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (other == INVALID_HANDLE_VALUE) return !nameIsGone(::GetLastError());
+  BY_HANDLE_FILE_INFORMATION info = {};
+  bool same = true;
+  if (::GetFileInformationByHandle(other, &info)) {
+    same = info.dwVolumeSerialNumber == open.dwVolumeSerialNumber &&
+           info.nFileIndexHigh == open.nFileIndexHigh && info.nFileIndexLow == open.nFileIndexLow;
+  }
+  ::CloseHandle(other);
+  return same;
 }
 
 }  // namespace
@@ -85,6 +128,10 @@ Status Win32File::facts(FileFacts* out) {
       standard.DeletePending) {
     out->links = 0;
   }
+  // Windows lets no program rename a file onto one that is open: another program replaces
+  // it by moving it aside and putting a new one under its name. A file its name no longer
+  // leads to is replaced as well.
+  if (out->links > 0 && !stillUnderItsName(hostPath_, info)) out->links = 0;
   return Status::success();
 }
 

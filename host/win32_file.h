@@ -1,5 +1,6 @@
 // An open file on Windows: a handle read and written at offsets (OVERLAPPED), with its
-// facts from GetFileInformationByHandle; and the DOS stamp of a file time.
+// facts from GetFileInformationByHandle and whether its name still leads to it; and the DOS
+// stamp of a file time.
 #pragma once
 
 #include <windows.h>
@@ -10,7 +11,9 @@
 
 class Win32File : public File {
  public:
-  Win32File(HANDLE handle, std::string path) : handle_(handle), path_(std::move(path)) {}
+  // path: the program's text of it; hostPath: the name it was opened by.
+  Win32File(HANDLE handle, std::string path, std::string hostPath)
+      : handle_(handle), path_(std::move(path)), hostPath_(std::move(hostPath)) {}
   ~Win32File() override { ::CloseHandle(handle_); }
   Win32File(const Win32File&) = delete;
   Win32File& operator=(const Win32File&) = delete;
@@ -27,6 +30,7 @@ class Win32File : public File {
  private:
   HANDLE handle_;
   std::string path_;
+  std::string hostPath_;
 };
 
 FileFacts factsOfHandle(const BY_HANDLE_FILE_INFORMATION& info);

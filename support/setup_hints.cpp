@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "host/hint_forms.h"
+
 namespace {
 
 constexpr std::string_view kPrefix = "MELDITOR: hint: ";
@@ -20,8 +22,8 @@ bool hintUnmappedDrive(const Host& host, std::string_view path) {
   if (host.files.hostPath(path, &hostPath).ok()) return false;
   char letter = static_cast<char>(path[0] & ~0x20);
   host.console.errorLine(std::string(kPrefix) + "drive " + letter + ": of " + std::string(path) +
-                         " is not mapped; set MLDDRIVES, for example MLDDRIVES='" + letter +
-                         "=/srv/bbs'");
+                         " is not mapped; set MLDDRIVES, for example " +
+                         driveMappingExample(letter));
   return true;
 }
 
@@ -34,8 +36,8 @@ void hintMissingAreaFile(const Host& host, std::string_view dataDir) {
 void hintArchiverNotFound(const Host& host, std::string_view command) {
   std::string_view first = command.substr(0, command.find(' '));
   host.console.errorLine(std::string(kPrefix) + "the archiver command " + std::string(first) +
-                         " ran a program that is not installed (the shell's exit 127); install "
-                         "it, for example Debian's unzip or arj package");
+                         " ran a program that is not installed " +
+                         std::string(notInstalledAdvice()));
 }
 
 void hintMissingArchiver(const Host& host, std::string_view dosName, std::string_view advice) {

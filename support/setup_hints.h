@@ -21,7 +21,7 @@ void hintMissingAreaFile(const Host& host, std::string_view dataDir);
 // (from the host) says what to install.
 void hintMissingArchiver(const Host& host, std::string_view dosName, std::string_view advice);
 
-// After an archiver command that the shell could not find a program for (its exit 127).
+// After an archiver command that the command processor could not find a program for.
 void hintArchiverNotFound(const Host& host, std::string_view command);
 
 // After an archiver that the program ended at one of its limits.

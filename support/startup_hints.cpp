@@ -1,6 +1,6 @@
 #include "support/startup_hints.h"
 
-#include "host/command_tail.h"
+#include "host/hint_forms.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ void hintUsageNeedsConfig(const Host& host, std::string_view quorvane) {
                           ? std::string("neither the current directory nor PATH holds it")
                           : "QUORVANE=" + std::string(quorvane) + " holds none";
   hintLine(host.console, "the usage screen comes once CONFIG.QV is read, and " + where +
-                             "; set QUORVANE to the directory that holds it, for example "
-                             "QUORVANE=/srv/bbs/data melditor -?");
+                             "; set QUORVANE to the directory that holds it, for example " +
+                             std::string(configSearchExample()));
 }
 
 void hintUnquotedValue(const Host& host, std::string_view parameter) {
@@ -43,8 +43,7 @@ void hintUnquotedValue(const Host& host, std::string_view parameter) {
   std::string quoted = std::string(parameter.substr(0, 2)) + '"' +
                        std::string(parameter.substr(2)) + '"';
   hintLine(host.console, "the value of " + std::string(parameter.substr(0, 2)) +
-                             " goes in double quotes, which the shell takes away unless the "
-                             "whole option is in single quotes: type " + shellQuoted(quoted));
+                             " goes in double quotes, " + quotedParameterAdvice(quoted));
 }
 
 void hintFurtherLetters(const Host& host, std::string_view parameter) {
@@ -120,7 +119,7 @@ void hintTempUnusable(const Host& host, std::string_view subject, DirectoryState
 void hintCommandProcessor(ConsoleDevice& console, std::string_view program, bool comspecSet,
                           std::uint16_t errorCode) {
   constexpr std::string_view kConsequence = "so no archiver command of ARCHIVE.DAT runs";
-  constexpr std::string_view kFix = "set COMSPEC to a POSIX shell such as /bin/sh, or unset it";
+  const std::string_view kFix = commandProcessorAdvice();
   if (comspecSet && program.empty()) {
     hintLine(console, "COMSPEC is set but empty, " + std::string(kConsequence) + "; " +
                           std::string(kFix));

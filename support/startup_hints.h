@@ -1,5 +1,5 @@
 // Hint lines for the mistakes a sysop makes on the way into a run: the command line as a
-// POSIX shell hands it over, CONFIG.QV not found when the usage screen is asked for, a
+// shell hands it over, CONFIG.QV not found when the usage screen is asked for, a
 // temporary directory the run cannot work in, a command processor that cannot start, a
 // lock wait that is no number. Each is one line on standard error beside the lines the
 // run shows anyway, never instead of them.
@@ -19,7 +19,7 @@
 void hintUsageNeedsConfig(const Host& host, std::string_view quorvane);
 
 // A value option typed without its double quotes (the shell takes them away): the form
-// to type, the whole option in single quotes. Nothing for a parameter that holds a quote.
+// to type in the host's command line. Nothing for a parameter that holds a quote.
 void hintUnquotedValue(const Host& host, std::string_view parameter);
 
 // A switch with further characters (-DT): only the letter after the '-' counts.

@@ -19,6 +19,15 @@ std::string InstallationTest::sampleDescription() {
   return text.str();
 }
 
+std::string InstallationTest::sampleTossHints() {
+#if defined(_WIN32)
+  return "MELDITOR: hint: ARJ in ARCHIVE.DAT needs a DOS or Windows ARJ.EXE in PATH (this "
+         "build has no reader of its own for the format): install it there\n";
+#else
+  return "";
+#endif
+}
+
 InstallationTest::~InstallationTest() = default;
 
 std::string InstallationTest::defaultPath() {

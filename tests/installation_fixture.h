@@ -25,6 +25,9 @@ class InstallationTest : public ::testing::Test {
 
   // The description of the sample installation the README's demonstration tosses.
   static std::string sampleDescription();
+  // What a whole toss of the sample writes on standard error: nothing where every archiver
+  // of its ARCHIVE.DAT is there, the hint for LIST.ARJ's missing ARJ.EXE on Windows.
+  static std::string sampleTossHints();
 
   // The PATH of a run: the system's programs, then the directory of the built programs,
   // where the tests' archiver mldtestarc is found by its name alone (ARCHIVE.DAT's command

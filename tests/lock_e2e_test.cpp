@@ -2,7 +2,9 @@
 // waits for it, gives up after MLDLOCKWAIT with exit code 75 and nothing changed, and
 // goes on as soon as the holder is gone, also when the holder was killed.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -57,18 +59,45 @@ TEST_F(TwoRunsTest, ARunThatFindsTheInstallationHeldGivesUpAfterTheWaitChangingN
   }
 }
 
+#if defined(_WIN32)
+// The holder on Windows: this test program, running this test alone, takes the lock as a
+// run does and waits to be killed.
+TEST(TwoRunsHolder, DISABLED_HoldsTheLockUntilKilled) {
+  const char* lock = std::getenv("MLDTEST_LOCK");
+  const char* held = std::getenv("MLDTEST_HELD");
+  ASSERT_TRUE(lock != nullptr && held != nullptr);
+  NativeFileSystem files{DriveMap{}};
+  std::unique_ptr<FileLock> holder;
+  ASSERT_TRUE(files.lockFile(lock, 0, &holder).ok());
+  ASSERT_NE(holder, nullptr);
+  std::ofstream(held, std::ios::binary).flush();
+  std::this_thread::sleep_for(std::chrono::seconds(60));
+}
+#endif
+
 TEST_F(TwoRunsTest, AHolderKilledWhileTheRunWaitsLetsTheRunTossToTheEnd) {
   // The holder takes the lock, says so with a file outside the installation's folders,
-  // and is killed two seconds later; the kernel then drops its lock.
+  // and is killed seconds later; the kernel then drops its lock.
   const std::string held = path("HELD").string();
   ChildRunResult holderResult;
   std::thread holder([&] {
+#if defined(_WIN32)
+    // Killed five seconds after it started (TerminateProcess, exit code 137).
+    holderResult = runChild(ChildRunRequest{
+        MELDITOR_TESTS_BINARY,
+        {"--gtest_also_run_disabled_tests",
+         "--gtest_filter=TwoRunsHolder.DISABLED_HoldsTheLockUntilKilled"},
+        {{"MLDTEST_LOCK", lockFile()}, {"MLDTEST_HELD", held}},
+        {},
+        5});
+#else
     holderResult = runChild(ChildRunRequest{
         "/bin/sh",
         {"-c", "exec 9>>\"$1\"; flock -x 9 || exit 1; : >\"$2\"; sleep 2; kill -9 $$", "holder",
          lockFile(), held},
         {{"PATH", "/usr/bin:/bin"}},
         {}});
+#endif
   });
   Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   while (!fs::exists(held) && Clock::now() < deadline) {
@@ -83,7 +112,7 @@ TEST_F(TwoRunsTest, AHolderKilledWhileTheRunWaitsLetsTheRunTossToTheEnd) {
 
   EXPECT_EQ(holderResult.exitCode, 128 + 9);
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
-  EXPECT_EQ(result.standardError, "");
+  EXPECT_EQ(result.standardError, sampleTossHints());
   EXPECT_GE(waited, std::chrono::seconds(1));
   std::vector<std::string> shown = rows(result);
   ASSERT_FALSE(shown.empty());

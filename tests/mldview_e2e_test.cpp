@@ -155,8 +155,15 @@ TEST_F(ViewerTest, ControlBytesFromRecordsNeverReachTheTerminal) {
     const char* locale;
     std::string hostileShown;
   };
-  for (const Form& form : {Form{"C", "?]0;owned??[2J"},
-                           Form{"C.UTF-8", "\u2190]0;owned\u2022\u2190[2J"}}) {
+#if defined(_WIN32)
+  // The console's code page, not a locale, chooses UTF-8 on Windows; a pipe under a DOS
+  // code page shows the controls as '?'.
+  const std::vector<Form> forms = {Form{"C", "?]0;owned??[2J"}};
+#else
+  const std::vector<Form> forms = {Form{"C", "?]0;owned??[2J"},
+                                   Form{"C.UTF-8", "\u2190]0;owned\u2022\u2190[2J"}};
+#endif
+  for (const Form& form : forms) {
     std::map<std::string, std::string> environment = {{"LC_ALL", form.locale}};
     std::string all;
     for (std::vector<std::string> words :

@@ -200,15 +200,29 @@ TEST_F(PublishTest, AllfilesListsEveryRecordOnce) {
   EXPECT_NE(text.find("\r\n                                   Edits files of any size"), std::string::npos);
   EXPECT_NE(text.find("\r\nArea 1: Utilities and Tools\r\n"), std::string::npos);
   EXPECT_NE(text.find("\r\nArea 3: Shareware CD\r\n"), std::string::npos);
-  EXPECT_NE(text.find("\r\nArea 1: 5 files, 159913 bytes\r\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("\r\nTotal: 8 files, 162258 bytes in 3 areas\r\n"), std::string::npos);
+  // The totals are those of the files in the areas' directories, whatever archiver wrote
+  // the archives among them.
+  const auto bytesOf = [this](const std::string& dir, const std::vector<std::string>& names) {
+    std::uintmax_t total = 0;
+    for (const std::string& name : names) total += fs::file_size(path(dir + name));
+    return total;
+  };
+  const std::uintmax_t util =
+      bytesOf("FILES/UTIL/", {"PKZIP204.EXE", "ARJ241.EXE", "QEDIT.ZIP", "LIST.ARJ"});
+  const std::string utilBytes = std::to_string(util);
+  const std::string allBytes =
+      std::to_string(util + bytesOf("FILES/GAMES/", {"DOOM.ZIP", "bfc.zip", "chess.exe"}));
+  EXPECT_NE(text.find("\r\nArea 1: 5 files, " + utilBytes + " bytes\r\n"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\r\nTotal: 8 files, " + allBytes + " bytes in 3 areas\r\n"),
+            std::string::npos);
   EXPECT_EQ(count(text, "\n"), count(text, "\r\n"));
   EXPECT_EQ(readFile("DATA/UTIL.FB") + readFile("DATA/FILES.IDX"), before);
 
   // Every file was uploaded just now: the last day holds them all, a later day none.
   ChildRunResult recent = view({"allfiles", "--since", "1", "--utf8"});
   EXPECT_EQ(recent.exitCode, 0);
-  EXPECT_NE(recent.standardOutput.find("\nTotal: 8 files, 162258 bytes in 2 areas\n"),
+  EXPECT_NE(recent.standardOutput.find("\nTotal: 8 files, " + allBytes + " bytes in 2 areas\n"),
             std::string::npos) << recent.standardOutput;
   EXPECT_EQ(recent.standardOutput.find('\r'), std::string::npos);
   ChildRunResult none = view({"allfiles", "--since", "2038-01-01"});

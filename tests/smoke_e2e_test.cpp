@@ -30,7 +30,14 @@ TEST_F(SampleInstallation, TossWritesEveryEntryAndMovesTheDuplicate) {
   EXPECT_EQ(util[2].name, "MISSING .ZIP");
   EXPECT_EQ(util[2].flags, 56);
   EXPECT_EQ(util[3].description, "QEdit Advanced 3.0 - the fast text editor");
+#if defined(_WIN32)
+  // No reader of ARJ here and no ARJ.EXE in PATH: the list's text stays, and a hint says
+  // what to install.
+  EXPECT_EQ(util[4].description, "A file viewer");
+#else
   EXPECT_EQ(util[4].description, "LIST 9.0 - Vernon Buerg's file browser");
+#endif
+  EXPECT_EQ(result.standardError, sampleTossHints());
   EXPECT_TRUE(std::filesystem::is_empty(path("TEMP")));
   // GAMES's second list ends its lines in LF alone; its dated entry is bfc.zip.
   std::vector<FileRecord> games = fileRecords("DATA/GAMES.FB");

@@ -50,9 +50,13 @@ class StartupHints : public InstallationTest {
 TEST_F(StartupHints, UsageAskedForWithoutConfigQvTellsHowToPointQuorvaneAtIt) {
   build(kTwoAreas);
   fs::create_directories(path("ELSEWHERE"));
+#if defined(_WIN32)
+  const std::string example = "set QUORVANE=D:\\BBS\\DATA, then melditor -?";
+#else
+  const std::string example = "QUORVANE=/srv/bbs/data melditor -?";
+#endif
   const std::string fix =
-      "; set QUORVANE to the directory that holds it, for example QUORVANE=/srv/bbs/data "
-      "melditor -?\n";
+      "; set QUORVANE to the directory that holds it, for example " + example + "\n";
   struct Case {
     Words parameters;
     std::string quorvane;  // empty: unset
@@ -82,20 +86,34 @@ TEST_F(StartupHints, AValueWhoseQuotesTheShellTookAwayGetsTheFormToType) {
   build(kTwoAreas);
   struct Case {
     std::string parameter;
-    std::string typed;  // the form the hint gives; empty: no hint
-    bool formatError;   // the "Invalid argument format" line is shown
+    std::string typed;           // the form the hint gives a POSIX shell; empty: no hint
+    std::string typedInCmdExe;   // the form for cmd.exe and the C run-time's parser
+    bool formatError;            // the "Invalid argument format" line is shown
   };
   const std::vector<Case> cases = {
-      {"-BUTIL", "'-B\"UTIL\"'", true},
-      {"/bgames", "'/b\"games\"'", true},
-      {"-UNight_Owl", "'-U\"Night_Owl\"'", true},
-      {"-PF", "'-P\"F\"'", false},  // too short for the format line, refused all the same
-      {"-E1", "'-E\"1\"'", false},
-      {"-MO'Neil", "'-M\"O'\\''Neil\"'", true},
+      {"-BUTIL", "'-B\"UTIL\"'", "\"-B\\\"UTIL\\\"\"", true},
+      {"/bgames", "'/b\"games\"'", "\"/b\\\"games\\\"\"", true},
+      {"-UNight_Owl", "'-U\"Night_Owl\"'", "\"-U\\\"Night_Owl\\\"\"", true},
+      // too short for the format line, refused all the same
+      {"-PF", "'-P\"F\"'", "\"-P\\\"F\\\"\"", false},
+      {"-E1", "'-E\"1\"'", "\"-E\\\"1\\\"\"", false},
+      {"-MO'Neil", "'-M\"O'\\''Neil\"'", "\"-M\\\"O'Neil\\\"\"", true},
       // A quote the shell left: no quotes were taken away.
-      {"-B\"UTIL", "", true},
+      {"-B\"UTIL", "", "", true},
   };
+#if defined(_WIN32)
+  const std::string why =
+      "which the command line takes away unless each is written as \\\": type ";
+#else
+  const std::string why = "which the shell takes away unless the whole option is in single "
+                          "quotes: type ";
+#endif
   for (const Case& c : cases) {
+#if defined(_WIN32)
+    const std::string& typed = c.typedInCmdExe;
+#else
+    const std::string& typed = c.typed;
+#endif
     ChildRunResult result = run({c.parameter});
     EXPECT_EQ(result.exitCode, 1) << c.parameter;
     const std::vector<std::string> shown = rows(result);
@@ -104,11 +122,9 @@ TEST_F(StartupHints, AValueWhoseQuotesTheShellTookAwayGetsTheFormToType) {
     // -U's refusal is its usage example alone.
     EXPECT_EQ(hasRow(shown, "You input: " + c.parameter), c.parameter[1] != 'U');
     EXPECT_EQ(result.standardError,
-              c.typed.empty()
-                  ? ""
-                  : kHint + "the value of " + c.parameter.substr(0, 2) +
-                        " goes in double quotes, which the shell takes away unless the whole "
-                        "option is in single quotes: type " + c.typed + "\n")
+              typed.empty() ? ""
+                            : kHint + "the value of " + c.parameter.substr(0, 2) +
+                                  " goes in double quotes, " + why + typed + "\n")
         << c.parameter;
   }
 }
@@ -240,9 +256,19 @@ TEST_F(StartupHints, ATempTheRunCannotWorkInIsNamedOnceInARealAndADryRun) {
 }
 
 TEST_F(StartupHints, ACommandProcessorThatCannotStartIsNamedOnceWhenTheFirstArchiverRuns) {
+#if defined(_WIN32)
+  const std::string tail =
+      "), so no archiver command of ARCHIVE.DAT runs; set COMSPEC to a command processor such "
+      "as C:\\Windows\\System32\\cmd.exe, or unset it\n";
+  // Windows refuses a file that is no program as a bad format.
+  const std::string refusal = "not a program the system can start, error 11";
+#else
   const std::string tail =
       "), so no archiver command of ARCHIVE.DAT runs; set COMSPEC to a POSIX shell such as "
       "/bin/sh, or unset it\n";
+  // A file without an execute bit.
+  const std::string refusal = "not a program this user may run, error 5";
+#endif
   struct Case {
     std::string comspec;
     std::string hint;
@@ -252,8 +278,7 @@ TEST_F(StartupHints, ACommandProcessorThatCannotStartIsNamedOnceWhenTheFirstArch
   const std::vector<Case> cases = {
       {"/no/such/shell", "COMSPEC=/no/such/shell cannot be started (no such program, error 2"},
       {"C:\\COMMAND.COM", "COMSPEC=C:\\COMMAND.COM cannot be started (no such program, error 2"},
-      {notAProgram, "COMSPEC=" + notAProgram +
-                        " cannot be started (not a program this user may run, error 5"},
+      {notAProgram, "COMSPEC=" + notAProgram + " cannot be started (" + refusal},
   };
   for (const Case& c : cases) {
     // The dry run first, then the real one on the same lists.

@@ -122,8 +122,10 @@ std::string directoryText(const Builder& b, const std::string& rel) {
     if (text.back() != '\\') text += '\\';
     return text;
   }
+  // The host's own separators throughout, so that a directory ends in one separator only.
   std::string text = (b.root / rel).lexically_normal().string();
-  if (text.back() != '/') text += '/';
+  const char separator = static_cast<char>(fs::path::preferred_separator);
+  if (text.back() != separator) text += separator;
   return text;
 }
 

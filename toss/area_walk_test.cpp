@@ -99,7 +99,12 @@ index OLD.ZIP 0
   ASSERT_TRUE(tree.ok) << tree.error;
   // As a sysop's files are: last changed well before the run.
   settle(t.path("DATA/FILES.IDX"));
+#if !defined(_WIN32)
+  // The POSIX host keeps an index of a directory's names, read again by the directory's
+  // time; Windows looks each name up in any letter case itself and keeps no index (and its
+  // C++ library cannot set a directory's time).
   settle(t.path("FILES/UTIL"));
+#endif
   FaultingFileSystem spy(t.host().files);
   int presenceChecks = 0;
   spy.failOpen = [&](const std::string& operation, std::string_view path) {

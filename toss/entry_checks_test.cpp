@@ -23,7 +23,7 @@ class EntryChecksTest : public ::testing::Test {
     config.logDir = Text(testHost.path("LOGS") + "/");
     fs::create_directories(testHost.path("LOGS"));
     fs::create_directories(testHost.path("FILES"));
-    state.area.fileDir = Text(testHost.path("FILES") + "/");
+    state.area.fileDir = Text(testHost.path("FILES/"));
     state.entryName = "FOO.ZIP";
     state.descLines[1] = "Great tool";
     state.descLines[2] = "second line";

@@ -1,0 +1,28 @@
+// The pieces of the hint lines that are written in the host's own terms: the command
+// processor to name and the exit status by which it says a command's program is not there,
+// how a double quote reaches the program through the command line, and the example paths
+// and variable settings a sysop of this host would type.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// What to do when the command processor cannot start.
+std::string_view commandProcessorAdvice();
+
+// Why a value option's double quotes are lost and how to type the parameter (which holds
+// them) so that it arrives as it stands.
+std::string quotedParameterAdvice(std::string_view parameter);
+
+// How to map a drive letter to a host directory, as the sysop types it.
+std::string driveMappingExample(char letter);
+
+// How to start the usage screen with QUORVANE naming the data directory.
+std::string_view configSearchExample();
+
+// The command processor's exit status for a command whose program it cannot find.
+int commandNotFoundStatus();
+
+// The rest of the hint line after "ran a program that is not installed ": that exit status
+// and what to install.
+std::string_view notInstalledAdvice();

@@ -1,0 +1,30 @@
+// The hint pieces for cmd.exe: cmd.exe as the command processor, its exit 9009 for a command
+// not found, a double quote kept as \" (the C run-time's parser of the command line removes
+// a bare one), paths on a drive.
+#include "host/hint_forms.h"
+
+#include "host/cmd_quoting.h"
+
+std::string_view commandProcessorAdvice() {
+  return "set COMSPEC to a command processor such as C:\\Windows\\System32\\cmd.exe, or unset it";
+}
+
+std::string quotedParameterAdvice(std::string_view parameter) {
+  return "which the command line takes away unless each is written as \\\": type " +
+         quotedForRuntime(parameter);
+}
+
+std::string driveMappingExample(char letter) {
+  return "set MLDDRIVES=" + std::string(1, letter) + "=D:\\BBS";
+}
+
+std::string_view configSearchExample() {
+  return "set QUORVANE=D:\\BBS\\DATA, then melditor -?";
+}
+
+// The child's exit code is kept as DOS keeps it, in its low byte (9009 is 0x2331).
+int commandNotFoundStatus() { return 9009 & 0xFF; }
+
+std::string_view notInstalledAdvice() {
+  return "(cmd.exe's exit 9009); install it in a directory of PATH, for example unzip.exe";
+}
