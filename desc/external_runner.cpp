@@ -3,7 +3,6 @@
 #include <string>
 
 #include "console/console_writer.h"
-#include "host/hint_forms.h"
 #include "support/setup_hints.h"
 #include "support/text_helpers.h"
 
@@ -109,10 +108,7 @@ SpawnResult runExternal(const Host& host, SpawnKit& kit, int swapLocation,
     return host.spawner.runCommandProcessor(program, tail, limits);
   });
   // The command processor's "command not found".
-  if (result.started && result.exitStatus == commandNotFoundStatus() &&
-      result.stoppedBy == ChildStop::kNone) {
-    hintArchiverNotFound(host, command);
-  }
+  if (result.programNotFound) hintArchiverNotFound(host, command);
   return result;
 }
 

@@ -20,9 +20,6 @@ std::string driveMappingExample(char letter);
 // How to start the usage screen with QUORVANE naming the data directory.
 std::string_view configSearchExample();
 
-// The command processor's exit status for a command whose program it cannot find.
-int commandNotFoundStatus();
-
 // The rest of the hint line after "ran a program that is not installed ": that exit status
 // and what to install.
 std::string_view notInstalledAdvice();

@@ -19,7 +19,6 @@ std::string driveMappingExample(char letter) {
 
 std::string_view configSearchExample() { return "QUORVANE=/srv/bbs/data melditor -?"; }
 
-int commandNotFoundStatus() { return 127; }
 
 std::string_view notInstalledAdvice() {
   return "(the shell's exit 127); install it, for example Debian's unzip or arj package";

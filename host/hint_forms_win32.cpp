@@ -22,9 +22,6 @@ std::string_view configSearchExample() {
   return "set QUORVANE=D:\\BBS\\DATA, then melditor -?";
 }
 
-// The child's exit code is kept as DOS keeps it, in its low byte (9009 is 0x2331).
-int commandNotFoundStatus() { return 9009 & 0xFF; }
-
 std::string_view notInstalledAdvice() {
   return "(cmd.exe's exit 9009); install it in a directory of PATH, for example unzip.exe";
 }

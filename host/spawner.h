@@ -44,6 +44,9 @@ struct SpawnResult {
   ChildStop stoppedBy = ChildStop::kNone;
   // The file-size limit ended it (SIGXFSZ), or ended the last program a shell ran.
   bool endedByFileSize = false;
+  // The command processor found no program for the command it was given (a POSIX shell's
+  // exit 127, cmd.exe's 9009, of which a DOS exit code keeps only the low byte).
+  bool programNotFound = false;
 };
 
 // How a program given by its arguments is started.

@@ -373,5 +373,9 @@ SpawnResult PosixSpawner::runCommandProcessor(const std::string& program,
   }
   SpawnOptions options;
   options.limits = limits;
-  return run(program, shellArgumentsForTail(tail), options);
+  SpawnResult result = run(program, shellArgumentsForTail(tail), options);
+  constexpr int kShellNotFound = 127;
+  result.programNotFound = result.started && result.stoppedBy == ChildStop::kNone &&
+                           result.exitStatus == kShellNotFound;
+  return result;
 }

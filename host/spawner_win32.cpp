@@ -75,8 +75,9 @@ HANDLE openForChild(const std::wstring& path, DWORD disposition) {
 }
 
 // Starts the command line in a new job and waits for it within the limits.
+// *exitCode (when given) takes the child's whole exit code, before it is cut to a DOS one.
 SpawnResult runInJob(const std::wstring& application, std::wstring commandLine,
-                     const SpawnOptions& options) {
+                     const SpawnOptions& options, DWORD* exitCode = nullptr) {
   HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
   if (job == nullptr) return notStarted(::GetLastError());
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
@@ -154,6 +155,7 @@ SpawnResult runInJob(const std::wstring& application, std::wstring commandLine,
   forgetChildJob();
   ::CloseHandle(job);  // ends whatever the child left running
   result.exitStatus = result.stoppedBy != ChildStop::kNone ? 255 : static_cast<int>(code & 0xFF);
+  if (exitCode != nullptr) *exitCode = code;
   return result;
 }
 
@@ -204,8 +206,12 @@ SpawnResult Win32Spawner::runCommandProcessor(const std::string& program, const 
   }
   SpawnOptions options;
   options.limits = limits;
-  SpawnResult result =
-      runInJob(application, widened(quotedForRuntime(program) + commandProcessorTail(tail)), options);
+  DWORD exitCode = 0;
+  SpawnResult result = runInJob(
+      application, widened(quotedForRuntime(program) + commandProcessorTail(tail)), options, &exitCode);
+  constexpr DWORD kCmdNotFound = 9009;
+  result.programNotFound =
+      result.started && result.stoppedBy == ChildStop::kNone && exitCode == kCmdNotFound;
   for (const auto& [name, value] : paths) ::SetEnvironmentVariableW(widened(name).c_str(), nullptr);
   return result;
 }

@@ -462,8 +462,10 @@ TEST_F(DescriptionsTest, FailingArchiverShowsTheBoxAndTheListTextStays) {
   EXPECT_EQ(missing.exitCode, 0);
   EXPECT_EQ(missing.standardError,
             "MELDITOR: hint: COMSPEC=/no/such/shell cannot be started (no such program, error "
-            "2), so no archiver command of ARCHIVE.DAT runs; set COMSPEC to a POSIX shell such "
-            "as /bin/sh, or unset it\n");
+            "2), so no archiver command of ARCHIVE.DAT runs; " +
+                onHost("set COMSPEC to a POSIX shell such as /bin/sh, or unset it\n",
+                       "set COMSPEC to a command processor such as "
+                       "C:\\Windows\\System32\\cmd.exe, or unset it\n"));
   Rows shown = entryRows(missing);
   ASSERT_GE(shown.size(), 2u);
   EXPECT_EQ(shown[1], kIndent + "Swapping out - using available DISK space   - Returned (2)");
@@ -734,10 +736,6 @@ TEST_F(DescriptionsTest, AMissingDebianProgramGivesTheBoxWithCodeTwoAndAHint) {
 }
 
 TEST_F(DescriptionsTest, AnArchiverThatIsNotInstalledGetsAHint) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "the Windows host does not yet pass on cmd.exe's exit 9009 for a program "
-                  "that is not installed (the exit status is cut to 8 bits)";
-#endif
   build(oneZipInstallation("mld-no-such-unzip -o~"));
   ChildRunResult result = run({});
   EXPECT_EQ(result.exitCode, 0);
