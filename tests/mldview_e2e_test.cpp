@@ -272,10 +272,17 @@ TEST_F(ViewerTest, MemoryStaysSmallBesideAHugeFileBase) {
   fs::resize_file(path("DATA/UTIL.FB"), records * FileRecord::kSize);
   for (const char* words : {"check", "list util"}) {
     ChildRunRequest request;
+#if defined(_WIN32)
+    // The child runner reads the child's peak working set; the output comes back whole.
+    request.program = MLDVIEW_BINARY;
+    request.arguments = std::string(words) == "check" ? std::vector<std::string>{"check"}
+                                                      : std::vector<std::string>{"list", "util"};
+#else
     request.program = "/usr/bin/time";
     // The output is hundreds of megabytes: it goes nowhere, the child's memory counts.
     request.arguments = {"-f", "%M", "-o", path("RSS").string(), "/bin/sh", "-c",
                          std::string("exec \"$0\" ") + words + " >/dev/null", MLDVIEW_BINARY};
+#endif
     request.workingDirectory = root().string();
     request.environment["QUORVANE"] = tree().quorvane;
     request.environment["MLDDRIVES"] = tree().mlddrives;
@@ -284,11 +291,15 @@ TEST_F(ViewerTest, MemoryStaysSmallBesideAHugeFileBase) {
     ChildRunResult result = runChild(request);
     ASSERT_TRUE(result.started);
     EXPECT_EQ(result.exitCode, std::string(words) == "check" ? 1 : 0) << result.standardError;
+#if defined(_WIN32)
+    const auto maxResidentKb = static_cast<std::int64_t>(result.maxResidentKb);
+#else
     // The last line is the figure (a line about the exit status may come first).
     std::string figures = readFile("RSS");
     std::size_t lineStart = figures.find_last_of('\n', figures.size() >= 2 ? figures.size() - 2 : 0);
     std::int64_t maxResidentKb =
         std::atoll(figures.c_str() + (lineStart == std::string::npos ? 0 : lineStart + 1));
+#endif
     EXPECT_GT(maxResidentKb, 0) << words;
     EXPECT_LT(maxResidentKb * 1024, static_cast<std::int64_t>(records * FileRecord::kSize / 4))
         << words;
