@@ -151,12 +151,12 @@ TEST_F(ArchiveDescriptionTest, NothingExtractedKeepsTheListDescription) {
 }
 
 TEST_F(ArchiveDescriptionTest, FileIdDizPlantedInTheTemporaryDirectoryIsNeverTaken) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "POSIX only: this build's C++ library makes no links on Windows";
-#endif
   testHost.writeFile("TEMP/FILE_ID.DIZ", "Planted\r\n");
+#if !defined(_WIN32)
+  // A link planted beside it (this build's C++ library makes no links on Windows).
   testHost.writeFile("SECRET", "secret\r\n");
   fs::create_symlink(testHost.path("SECRET"), testHost.path("TEMP/DESC.SDI"));
+#endif
   take();
   EXPECT_EQ(lines[1].str(), "List line one");
   EXPECT_EQ(rows().back(), kIndent + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
@@ -164,14 +164,14 @@ TEST_F(ArchiveDescriptionTest, FileIdDizPlantedInTheTemporaryDirectoryIsNeverTak
 }
 
 TEST_F(ArchiveDescriptionTest, ExtractedLinkIsNoDescriptionAndIsClearedAway) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "POSIX only: this build's C++ library makes no links on Windows";
-#endif
   testHost.writeFile("SECRET", "secret\r\n");
   testHost.spawner.onRun = [this](const RecordingSpawner::Call& call) {
     std::string dir = lastQuotedWord(call.tail);
     extractionDirs.push_back(dir);
+#if !defined(_WIN32)
+    // (This build's C++ library makes no links on Windows: there the directory alone.)
     fs::create_symlink(testHost.path("SECRET"), fs::path(dir) / "FILE_ID.DIZ");
+#endif
     fs::create_directory(fs::path(dir) / "DESC.SDI");
   };
   take();
