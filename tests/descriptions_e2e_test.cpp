@@ -52,6 +52,8 @@ class DescriptionsTest : public InstallationTest {
     return result;
   }
 
+  void expectEndedAtTheDirectoryCap(const ChildRunResult& result);
+
   std::vector<std::string> extLines(const std::string& relative, std::int32_t first) const {
     std::vector<ExtDescRecord> records = extDescRecords(relative);
     std::vector<std::string> out;
@@ -549,6 +551,17 @@ TEST_F(DescriptionsTest, SignalThatEndsTheRunWhileAnArchiverRunsLeavesTemporaryD
   expectTempDirEmpty();
 }
 
+// The archiver was ended at the extraction directory's cap: the box, the hint, and the
+// list's text kept.
+void DescriptionsTest::expectEndedAtTheDirectoryCap(const ChildRunResult& result) {
+  EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
+  EXPECT_NE(result.standardError.find("wrote more than 1024 KiB into the extraction directory "
+                                      "and was ended"),
+            std::string::npos)
+      << result.standardError;
+  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
+}
+
 TEST_F(DescriptionsTest, ArchiverWritingAHugeFileLeavesNoMoreThanTheCapOnDisk) {
   // A gibibyte is asked for ($2 is FILE_ID.DIZ); the shell tells, from inside, how large
   // the file grew before head was stopped. (ARCHIVE.DAT's command part holds 78
@@ -559,12 +572,7 @@ TEST_F(DescriptionsTest, ArchiverWritingAHugeFileLeavesNoMoreThanTheCapOnDisk) {
   build(oneZipInstallation("mldtestarc big 1073741824~"));
   ChildRunResult result = run({});
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
-  EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
-  EXPECT_NE(result.standardError.find("wrote more than 1024 KiB into the extraction directory "
-                                      "and was ended"),
-            std::string::npos)
-      << result.standardError;
-  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
+  expectEndedAtTheDirectoryCap(result);
 #else
   build(oneZipInstallation(
       "sh -c 'yes Cut short|head -c 1G >\"$4/$2\";wc -c <\"$4/$2\" >\"$4/../../SIZE\"' x~"));
@@ -586,12 +594,7 @@ TEST_F(DescriptionsTest, ArchiverFillingTheExtractionDirectoryIsEndedAndWhatItWr
   ChildRunResult result = timedRun({{"MLDARCTIME", "30"}}, &tookMs);
   EXPECT_EQ(result.exitCode, 0);
   EXPECT_LT(tookMs, 5000);
-  EXPECT_NE(result.standardOutput.find("Memory Swap Error!"), std::string::npos);
-  EXPECT_NE(result.standardError.find("wrote more than 1024 KiB into the extraction directory "
-                                      "and was ended"),
-            std::string::npos)
-      << result.standardError;
-  EXPECT_EQ(fileRecords("DATA/UTIL.FB").at(0).description.str(), "the list text");
+  expectEndedAtTheDirectoryCap(result);
   expectTempDirEmpty();
 }
 
