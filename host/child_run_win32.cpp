@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <string>
 #include <thread>
 
 #include "host/cmd_quoting.h"
@@ -69,10 +70,19 @@ ChildRunResult runChild(const ChildRunRequest& request) {
   std::wstring block = environmentBlock(request.environment);
   std::wstring workingDir = widened(request.workingDirectory);
   PROCESS_INFORMATION process = {};
-  bool started = ::CreateProcessW(widened(request.program).c_str(), commandLine.data(), nullptr,
-                                  nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
-                                  workingDir.empty() ? nullptr : workingDir.c_str(), &startup,
-                                  &process) != 0;
+  bool started = false;
+  DWORD startError = 0;
+  // Under a heavily loaded Wine a start now and then fails for no reason of the program's:
+  // it is tried again, a program that is not there is not.
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
+    if (attempt > 0) ::Sleep(250);
+    started = ::CreateProcessW(widened(request.program).c_str(), commandLine.data(), nullptr,
+                               nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, block.data(),
+                               workingDir.empty() ? nullptr : workingDir.c_str(), &startup,
+                               &process) != 0;
+    startError = started ? 0 : ::GetLastError();
+    if (startError == ERROR_FILE_NOT_FOUND || startError == ERROR_PATH_NOT_FOUND) break;
+  }
   ::CloseHandle(outWrite);
   ::CloseHandle(errWrite);
   if (input != INVALID_HANDLE_VALUE) ::CloseHandle(input);
@@ -101,6 +111,10 @@ ChildRunResult runChild(const ChildRunRequest& request) {
     ::CloseHandle(process.hProcess);
   }
   outReader.join();
+  if (!started) {
+    result.standardError += "the child runner could not start " + request.program +
+                            ": error " + std::to_string(startError) + "\n";
+  }
   errReader.join();
   ::CloseHandle(outRead);
   ::CloseHandle(errRead);
