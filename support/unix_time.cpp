@@ -68,22 +68,20 @@ DateTime dateTimeOfCount(std::int32_t seconds) {
     inDay += kSecondsPerDay;
     --days;
   }
+  // The civil date of the day count, in the proleptic Gregorian calendar, counted in eras
+  // of 400 years from 0000-03-01 so that no year is searched for.
+  days += 719468;
+  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+  const std::int64_t dayOfEra = days - era * 146097;
+  const std::int64_t yearOfEra =
+      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
   DateTime dateTime;
-  dateTime.year = 1970;
-  while (days < 0) {
-    --dateTime.year;
-    days += daysInYear(dateTime.year);
-  }
-  while (days >= daysInYear(dateTime.year)) {
-    days -= daysInYear(dateTime.year);
-    ++dateTime.year;
-  }
-  dateTime.month = 1;
-  while (days >= daysInMonth(dateTime.month, dateTime.year)) {
-    days -= daysInMonth(dateTime.month, dateTime.year);
-    ++dateTime.month;
-  }
-  dateTime.day = static_cast<std::uint16_t>(days + 1);
+  dateTime.day = static_cast<std::uint16_t>(dayOfYear - (153 * shifted + 2) / 5 + 1);
+  dateTime.month = static_cast<std::uint16_t>(shifted < 10 ? shifted + 3 : shifted - 9);
+  dateTime.year =
+      static_cast<std::uint16_t>(yearOfEra + era * 400 + (dateTime.month <= 2 ? 1 : 0));
   dateTime.hour = static_cast<std::uint16_t>(inDay / 3600);
   dateTime.minute = static_cast<std::uint16_t>(inDay / 60 % 60);
   dateTime.second = static_cast<std::uint16_t>(inDay % 60);

@@ -33,23 +33,9 @@ void appendDigits(std::string& out, int value, int width) {
 
 }  // namespace
 
-// Days since 1970-01-01 to a civil date, in the proleptic Gregorian calendar, counted in
-// eras of 400 years so that every day of a signed 32-bit count comes out right.
 CalendarDay calendarDayOf(std::int32_t seconds) {
-  std::int64_t days = seconds / kSecondsPerDay;
-  if (seconds % kSecondsPerDay < 0) --days;
-  days += 719468;
-  const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const std::int64_t dayOfEra = days - era * 146097;
-  const std::int64_t yearOfEra =
-      (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
-  CalendarDay day;
-  day.day = static_cast<int>(dayOfYear - (153 * shifted + 2) / 5 + 1);
-  day.month = static_cast<int>(shifted < 10 ? shifted + 3 : shifted - 9);
-  day.year = static_cast<int>(yearOfEra + era * 400 + (day.month <= 2 ? 1 : 0));
-  return day;
+  const DateTime when = dateTimeOfCount(seconds);
+  return CalendarDay{when.year, when.month, when.day};
 }
 
 std::string usDate(std::int32_t seconds) {
