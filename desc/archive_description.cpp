@@ -91,11 +91,12 @@ SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLoc
     result = runExternal(host, run.kit, swapLocation,
                          commandFor(host.spawner, part, archiveHost, dirHost), limits);
   } else {
-    std::string unreadable;
+    std::string unreadable, archiveUnreadable;
     result = runWithLines(host, run.kit, swapLocation, [&] {
       DescriptionExtraction extraction =
           extractDescriptions(host.spawner, dos, archiveHost, dirHost, limits);
       unreadable = extraction.unreadable;
+      archiveUnreadable = extraction.archiveUnreadable;
       return extraction.spawn;
     });
     if (!result.started && result.errorCode == DosError::kFileNotFound) {
@@ -104,6 +105,8 @@ SpawnResult runArchiver(const Context& context, DescriptionRun& run, int swapLoc
     if (!unreadable.empty()) {
       hintUnreadableDescription(host, archivePath, unreadable);
       unreadableMember = true;
+    } else if (!archiveUnreadable.empty() && result.stoppedBy == ChildStop::kNone) {
+      hintUnreadableArchive(host, archivePath, archiveUnreadable);
     }
   }
   if (result.stoppedBy != ChildStop::kNone) hintArchiverStopped(host, part, result.stoppedBy, limits);
@@ -186,10 +189,11 @@ Status takeArchiveDescription(const Context& context, DescriptionRun& run,
     bool unreadableMember = false;
     SpawnResult result = runArchiver(context, run, swapLocation, commandPartOf(*archiver),
                                      archivePath, unreadableMember);
-    // An archiver ended at a limit may have left its files half-written: none counts. A
-    // description file that could not be read leaves the list's description, even
-    // beside another one that could.
-    if (result.stoppedBy != ChildStop::kNone || unreadableMember) {
+    // An archiver that failed or was ended at a limit may have left its files
+    // half-written: none counts. A description file that could not be read leaves the
+    // list's description, even beside another one that could.
+    bool failed = !result.started || result.exitStatus != 0;
+    if (failed || result.stoppedBy != ChildStop::kNone || unreadableMember) {
       clearExtractionDir(host.files, run.extraction);
     }
   }

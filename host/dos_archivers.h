@@ -53,6 +53,9 @@ struct DescriptionExtraction {
   // archive and why, for the sysop. Nothing of it is left in the directory, and the
   // extraction counts as failed.
   std::string unreadable = {};
+  // An archive whose listing could not be had (damaged, encrypted names, a listing
+  // beyond what is read of one): why, for the sysop. The extraction counts as failed.
+  std::string archiveUnreadable = {};
 };
 
 // Extracts FILE_ID.DIZ and DESC.SDI from the archive (host paths) into the directory, as

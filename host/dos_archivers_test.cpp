@@ -153,24 +153,23 @@ TEST(LibraryExtraction, AMemberItCannotReadGoesToTheFormatsProgramUnderItsStored
   ASSERT_EQ(testHost.spawner.calls.size(), 1u);
   EXPECT_EQ(testHost.spawner.calls[0].program, "unzip");
   EXPECT_EQ(testHost.spawner.calls[0].arguments,
-            (std::vector<std::string>{"-qq", "-o", "-P", "mld", archive, "File_Id.Diz", "-d",
+            (std::vector<std::string>{"-qq", "-n", "-P", "mld", archive, "File_Id.Diz", "-d",
                                       testHost.path("OUT")}));
   EXPECT_NE(result.spawn.exitStatus, 0);
   EXPECT_EQ(result.unreadable.rfind("File_Id.Diz (Unsupported ZIP compression method", 0), 0u)
       << result.unreadable;
   EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
 
-  // A RAR's member goes to unar.
   testHost.spawner.calls.clear();
   const std::string rar = testHost.writeFile(
       "OLD.RAR", rawArchive(RawFormat::kRar, {}, {{"desc.sdi", "packed?\r\n", 3}}));
   result = extractDescriptions(testHost.spawner, DosArchiver::kLibrary, rar,
                                testHost.path("OUT"), ChildLimits{});
+  // A RAR's member goes to unar, by its index in lsar's listing; a listing that does not
+  // show it leaves the member unread.
   ASSERT_EQ(testHost.spawner.calls.size(), 1u);
-  EXPECT_EQ(testHost.spawner.calls[0].program, "unar");
-  EXPECT_EQ(testHost.spawner.calls[0].arguments,
-            (std::vector<std::string>{"-q", "-f", "-D", "-nr", "-o", testHost.path("OUT"), rar,
-                                      "desc.sdi"}));
+  EXPECT_EQ(testHost.spawner.calls[0].program, "lsar");
+  EXPECT_EQ(testHost.spawner.calls[0].arguments, (std::vector<std::string>{"-nr", rar}));
   EXPECT_EQ(result.unreadable.rfind("desc.sdi (", 0), 0u) << result.unreadable;
   EXPECT_TRUE(std::filesystem::is_empty(testHost.path("OUT")));
 

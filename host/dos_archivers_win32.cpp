@@ -65,3 +65,17 @@ DescriptionExtraction extractDescriptions(Spawner& spawner, DosArchiver archiver
   out.spawn = SpawnResult{1, 0, true};
   return out;
 }
+
+bool retryWithProgram(Spawner& spawner, bool zip, const std::string& archive,
+                      const std::string& destination, const std::string& stored,
+                      std::string_view wanted, const ChildLimits& limits, std::string* why) {
+  // Debian's programs are not there: the library's reading is the only one.
+  (void)spawner;
+  (void)archive;
+  (void)destination;
+  (void)stored;
+  (void)wanted;
+  (void)limits;
+  *why = std::string(zip ? "unzip" : "unar") + " is not installed";
+  return false;
+}

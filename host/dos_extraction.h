@@ -48,3 +48,11 @@ DescriptionExtraction extractWithProgram(Spawner& spawner, DosArchiver archiver,
                                          const std::string& archive,
                                          const std::string& destination,
                                          const ChildLimits& limits);
+
+// The Debian program for the format (unzip for a ZIP, unar for the others) reads the
+// first top-level member of the wanted name, one the library could not read, within the
+// limits. True when it is left whole under the wanted name; otherwise nothing of it is
+// left and *why says what stopped it.
+bool retryWithProgram(Spawner& spawner, bool zip, const std::string& archive,
+                      const std::string& destination, const std::string& stored,
+                      std::string_view wanted, const ChildLimits& limits, std::string* why);

@@ -134,25 +134,16 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
   }
   if (exitStatus == 0 && status != ARCHIVE_EOF) {
     exitStatus = read.pastBound() ? kBoundExit : kUnreadable;
+    // The archive's own headers could not be read (damaged, or its names encrypted).
+    const char* why = archive_error_string(read.reader);
+    if (exitStatus == kUnreadable && why != nullptr) {
+      std::string reason = why;
+      std::replace(reason.begin(), reason.end(), '\n', ' ');
+      report += "archive\t" + reason + "\n";
+    }
   }
   archive_read_free(read.reader);
   return exitStatus;
-}
-
-// The Debian program for a member the library could not read: unzip for ZIP (shrink,
-// implode, reduce), unar for the others. It writes the member under its stored name.
-SpawnResult retryWithProgram(Spawner& spawner, bool zip, const std::string& archivePath,
-                             const std::string& destination, const std::string& stored,
-                             const ChildLimits& limits) {
-  // What it says goes into the one hint line, not onto the console.
-  SpawnOptions options{{}, true, {}, true, limits};
-  if (zip) {
-    // A password that fits nothing: an encrypted member is skipped, never asked about.
-    return spawner.run("unzip", {"-qq", "-o", "-P", "mld", archivePath, stored, "-d", destination},
-                       options);
-  }
-  return spawner.run("unar", {"-q", "-f", "-D", "-nr", "-o", destination, archivePath, stored},
-                     options);
 }
 
 }  // namespace
@@ -185,6 +176,10 @@ DescriptionExtraction extractWithLibrary(Spawner& spawner, const std::string& ar
     at = end + 1;
     std::size_t tab = line.find('\t');
     if (tab == std::string::npos) continue;
+    if (line.rfind("archive\t", 0) == 0) {
+      out.archiveUnreadable = line.substr(tab + 1);
+      continue;
+    }
     bool retry = line.rfind("retry ", 0) == 0;
     std::size_t nameAt = retry ? line.find(' ', 6) + 1 : std::string_view("unreadable ").size();
     std::string stored = line.substr(nameAt, tab - nameAt);
@@ -193,16 +188,11 @@ DescriptionExtraction extractWithLibrary(Spawner& spawner, const std::string& ar
     if (wanted.empty()) continue;
     if (retry) {
       bool zip = line.rfind("retry zip ", 0) == 0;
-      SpawnResult again = retryWithProgram(spawner, zip, archivePath, destination, stored, limits);
-      std::string written = destination + "/" + stored;
-      if (again.started && again.exitStatus == 0 && again.stoppedBy == ChildStop::kNone &&
-          isRegularFile(written)) {
-        takeAsWanted(destination, stored, wanted);
+      std::string why;
+      if (retryWithProgram(spawner, zip, archivePath, destination, stored, wanted, limits, &why)) {
         continue;
       }
-      removeMemberFile(written);
-      reason += std::string("; ") + (zip ? "unzip" : "unar") +
-                (again.started ? " could not read it either" : " is not installed");
+      reason += "; " + why;
     }
     if (out.unreadable.empty()) out.unreadable = stored + " (" + reason + ")";
     if (out.spawn.exitStatus == 0) out.spawn.exitStatus = kUnreadable;

@@ -56,6 +56,10 @@ struct SpawnOptions {
   std::string outputFile = {};        // else, when set: standard output to this new file
   bool discardErrors = false;         // standard error to the null device
   ChildLimits limits = {};
+  // Else, when set: standard error to this new file, or into the output's file when it
+  // names the same one (what an archiver says is kept for the sysop's hint, off the
+  // console).
+  std::string errorFile = {};
 };
 
 class Spawner {

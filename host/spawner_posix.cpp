@@ -83,6 +83,13 @@ void setLimit(int resource, std::uint64_t value) {
     int devNull = ::open("/dev/null", O_WRONLY);
     if (devNull < 0 || ::dup2(devNull, STDERR_FILENO) < 0) error = errno;
     if (devNull > STDERR_FILENO) ::close(devNull);
+  } else if (error == 0 && !options.errorFile.empty()) {
+    int errors = options.errorFile == options.outputFile
+                     ? ::dup(STDOUT_FILENO)
+                     : ::open(options.errorFile.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+    if (errors < 0 || ::dup2(errors, STDERR_FILENO) < 0) error = errno;
+    if (errors > STDERR_FILENO) ::close(errors);
   }
   if (error == 0 && !options.workingDirectory.empty() &&
       ::chdir(options.workingDirectory.c_str()) != 0) {

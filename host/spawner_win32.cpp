@@ -88,7 +88,8 @@ SpawnResult runInJob(const std::wstring& application, std::wstring commandLine,
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   std::vector<HANDLE> handed;
-  bool redirect = options.discardOutput || !options.outputFile.empty() || options.discardErrors;
+  bool redirect = options.discardOutput || !options.outputFile.empty() || options.discardErrors ||
+                  !options.errorFile.empty();
   if (redirect) {
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = inheritable(::GetStdHandle(STD_INPUT_HANDLE));
@@ -96,7 +97,10 @@ SpawnResult runInJob(const std::wstring& application, std::wstring commandLine,
                          : !options.outputFile.empty() ? openForChild(widened(options.outputFile), CREATE_NEW)
                                                         : inheritable(::GetStdHandle(STD_OUTPUT_HANDLE));
     startup.hStdError = options.discardErrors ? openForChild(L"NUL", OPEN_EXISTING)
-                                              : inheritable(::GetStdHandle(STD_ERROR_HANDLE));
+                        : options.errorFile.empty() ? inheritable(::GetStdHandle(STD_ERROR_HANDLE))
+                        : options.errorFile == options.outputFile
+                            ? inheritable(startup.hStdOutput)
+                            : openForChild(widened(options.errorFile), CREATE_NEW);
     handed = {startup.hStdInput, startup.hStdOutput, startup.hStdError};
   }
   auto closeHanded = [&handed] {

@@ -95,6 +95,12 @@ void hintUnreadableDescription(const Host& host, std::string_view archivePath,
                          " could not be read; the list's description stays");
 }
 
+void hintUnreadableArchive(const Host& host, std::string_view archivePath, std::string_view why) {
+  host.console.errorLine(std::string(kPrefix) + "the archive " + std::string(archivePath) +
+                         " could not be read (" + std::string(why) +
+                         "); the list's description stays");
+}
+
 void hintFileSizeCut(const Host& host, std::string_view command, std::uint64_t limitBytes) {
   std::string_view first = command.substr(0, command.find(' '));
   host.console.errorLine(std::string(kPrefix) + "the archiver command " + std::string(first) +

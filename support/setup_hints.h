@@ -40,5 +40,9 @@ void hintListKept(const Host& host, std::string_view listPath, std::int32_t name
 void hintUnreadableDescription(const Host& host, std::string_view archivePath,
                                std::string_view what);
 
+// An archive whose own headers or listing could not be read (damaged, its names
+// encrypted, a listing too long): why, and that the list's description stays.
+void hintUnreadableArchive(const Host& host, std::string_view archivePath, std::string_view why);
+
 // After an archiver that the file-size limit ended (SIGXFSZ).
 void hintFileSizeCut(const Host& host, std::string_view command, std::uint64_t limitBytes);

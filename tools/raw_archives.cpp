@@ -151,7 +151,7 @@ std::string zoo(const std::vector<RawMember>& members) {
     put32(out, 0);
     put16(out, member == nullptr ? 0 : kDosDate);
     put16(out, member == nullptr ? 0 : kDosTime);
-    put16(out, crc16(bytes));
+    put16(out, crc16(bytes) ^ (member != nullptr && member->wrongCrc ? 1u : 0u));
     put32(out, size32(bytes));
     put32(out, size32(bytes));
     put8(out, 2);
@@ -196,7 +196,8 @@ std::string rar(const std::vector<std::string>& dirs, const std::vector<RawMembe
   put16(main, 0);
   put32(main, 0);
   block(main);
-  auto file = [&](const std::string& name, const std::string& bytes, bool isDir, int method) {
+  auto file = [&](const std::string& name, const std::string& bytes, bool isDir, int method,
+                  bool wrongCrc) {
     std::string header;
     put8(header, 0x74);
     put16(header, 0x8000u | (isDir ? 0x00E0u : 0u));
@@ -204,7 +205,7 @@ std::string rar(const std::vector<std::string>& dirs, const std::vector<RawMembe
     put32(header, size32(bytes));
     put32(header, size32(bytes));
     put8(header, 3);  // written on Unix: '/' between the parts of a path
-    put32(header, crc32(bytes));
+    put32(header, crc32(bytes) ^ (wrongCrc ? 1u : 0u));
     put32(header, (static_cast<std::uint32_t>(kDosDate) << 16) | kDosTime);
     put8(header, 20);
     put8(header, static_cast<unsigned>(0x30 + method));  // 0x30: stored
@@ -214,8 +215,10 @@ std::string rar(const std::vector<std::string>& dirs, const std::vector<RawMembe
     block(header);
     out += bytes;
   };
-  for (const std::string& dir : dirs) file(dir, "", true, 0);
-  for (const RawMember& member : members) file(member.name, member.bytes, false, member.method);
+  for (const std::string& dir : dirs) file(dir, "", true, 0, false);
+  for (const RawMember& member : members) {
+    file(member.name, member.bytes, false, member.method, member.wrongCrc);
+  }
   std::string end;
   put8(end, 0x7B);
   put16(end, 0x4000);
@@ -236,7 +239,7 @@ std::string arc(const std::vector<RawMember>& members) {
     put32(out, size32(member.bytes));
     put16(out, kDosDate);
     put16(out, kDosTime);
-    put16(out, crc16(member.bytes));
+    put16(out, crc16(member.bytes) ^ (member.wrongCrc ? 1u : 0u));
     put32(out, size32(member.bytes));
     out += member.bytes;
   }
@@ -250,7 +253,8 @@ std::string arc(const std::vector<RawMember>& members) {
 // first header size to the comment's terminating zero.
 std::string arj(const std::vector<RawMember>& members) {
   std::string out;
-  auto header = [&out](unsigned fileType, const std::string& name, const std::string& bytes) {
+  auto header = [&out](unsigned fileType, const std::string& name, const std::string& bytes,
+                       bool wrongCrc) {
     std::string basic;
     put8(basic, 30);  // the fixed part: no extra data
     put8(basic, 11);  // written by version 11
@@ -263,7 +267,7 @@ std::string arj(const std::vector<RawMember>& members) {
     put32(basic, (static_cast<std::uint32_t>(kDosDate) << 16) | kDosTime);
     put32(basic, size32(bytes));
     put32(basic, size32(bytes));
-    put32(basic, fileType == 2 ? 0u : crc32(bytes));
+    put32(basic, fileType == 2 ? 0u : crc32(bytes) ^ (wrongCrc ? 1u : 0u));
     put16(basic, 0);     // the name has no path part
     put16(basic, 0x20);  // the archive attribute
     put16(basic, 0);
@@ -276,8 +280,8 @@ std::string arj(const std::vector<RawMember>& members) {
     put16(out, 0);  // no extended header
     out += bytes;
   };
-  header(2, "ARCHIVE.ARJ", "");
-  for (const RawMember& member : members) header(0, member.name, member.bytes);
+  header(2, "ARCHIVE.ARJ", "", false);
+  for (const RawMember& member : members) header(0, member.name, member.bytes, member.wrongCrc);
   put16(out, 0xEA60u);
   put16(out, 0);
   return out;

@@ -14,7 +14,7 @@ struct RawMember {
   // ZIP: 0 stored, 1 shrink, any other number over stored bytes; RAR: 0 stored, 1 to 5 a
   // packing level over stored bytes (data no reader can unpack)
   int method = 0;
-  bool wrongCrc = false;   // ZIP only: the headers give a CRC-32 the bytes do not have
+  bool wrongCrc = false;   // the headers give a CRC the bytes do not have
 };
 
 enum class RawFormat { kZip, kZoo, kRar, kArc, kArj };

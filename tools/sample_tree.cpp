@@ -8,6 +8,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <vector>
@@ -291,17 +292,55 @@ std::vector<std::string> topLevelNames(const std::vector<std::string>& dirs,
 
 // Makes a real archive with Debian's zip, arj, arc, lha or 7z from members laid out in a
 // scratch directory beside it; false with *error set when that fails.
-bool makeArchive(const fs::path& archive, const std::string& tool, const std::string& password,
+// What an archive line and its members ask of Debian's program beyond the members: a
+// password (zip, arj, 7z), 7z's encrypted names and packing method, members stored with
+// one bit of their data turned over (so their CRC does not match), and members renamed
+// once in the archive (7z: two of one name).
+struct ArchiveAsks {
+  std::string password = {};
+  bool encryptedNames = false;  // 7z
+  std::string method = {};      // 7z's -m0
+  std::vector<std::string> damaged = {};
+  std::vector<std::pair<std::string, std::string>> renamed = {};
+};
+
+// Turns over the lowest bit of the first byte of each damaged member's bytes where the
+// archive holds them as they are.
+bool damageMembers(const fs::path& archive, const ArchiveAsks& asks,
+                   const std::vector<std::pair<std::string, std::string>>& members,
+                   std::string* error) {
+  if (asks.damaged.empty()) return true;
+  std::ifstream in(archive, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  for (const std::string& name : asks.damaged) {
+    auto found = std::find_if(members.begin(), members.end(),
+                              [&name](const auto& one) { return one.first == name; });
+    std::size_t at = found == members.end() || found->second.empty()
+                         ? std::string::npos
+                         : bytes.find(found->second);
+    if (at == std::string::npos) {
+      *error = "the bytes of " + name + " are not stored as they are";
+      return false;
+    }
+    bytes[at] = static_cast<char>(bytes[at] ^ 1);
+  }
+  return writeBytes(archive, bytes);
+}
+
+bool makeArchive(const fs::path& archive, const std::string& tool, const ArchiveAsks& asks,
                  const std::vector<std::pair<std::string, std::string>>& members,
                  const std::vector<std::pair<std::string, std::string>>& links,
                  const std::vector<std::string>& dirs, std::string* error) {
+  const std::string& password = asks.password;
+  const bool store = !asks.damaged.empty();
   // Where no zip program is installed, libarchive writes the archive in the process.
-  if (tool == "zip" && password.empty() && installedProgram("zip").empty()) {
+  if (tool == "zip" && password.empty() && !store && installedProgram("zip").empty()) {
     fs::remove(archive);
     return writeZipArchive(archive.string(), dirs, members, error, links);
   }
   // Where no arj program is installed (Windows), the archive is written byte by byte.
-  if (tool == "arj" && password.empty() && links.empty() && dirs.empty() &&
+  if (tool == "arj" && password.empty() && !store && links.empty() && dirs.empty() &&
       installedProgram("arj").empty()) {
     std::vector<RawMember> stored;
     for (const auto& member : members) stored.push_back(RawMember{member.first, member.second});
@@ -321,18 +360,29 @@ bool makeArchive(const fs::path& archive, const std::string& tool, const std::st
     request.program = findProgram("zip");
     request.arguments = {"-q", "-X", "-y"};
     if (!password.empty()) request.arguments.insert(request.arguments.end(), {"-P", password});
+    if (store) request.arguments.push_back("-0");
     request.arguments.push_back(archive.string());
   } else if (tool == "lha" || tool == "7z") {
     request.program = findProgram(tool);
-    request.arguments = tool == "lha" ? std::vector<std::string>{"a", archive.string()}
-                                      : std::vector<std::string>{"a", "-bd", "-y", archive.string()};
+    request.arguments = tool == "lha" ? std::vector<std::string>{store ? "az" : "a", archive.string()}
+                                      : std::vector<std::string>{"a", "-bd", "-y"};
+    if (tool == "7z") {
+      if (!password.empty()) request.arguments.push_back("-p" + password);
+      if (asks.encryptedNames) request.arguments.push_back("-mhe=on");
+      if (store) request.arguments.push_back("-mx0");
+      if (!asks.method.empty()) request.arguments.push_back("-m0=" + asks.method);
+      request.arguments.push_back(archive.string());
+    }
     if (!links.empty()) {
       *error = tool + " stores no links here";
       return false;
     }
   } else if (tool == "arj") {
     request.program = findProgram("arj");
-    request.arguments = {"a", "-y", archive.string()};
+    request.arguments = {"a", "-y"};
+    if (!password.empty()) request.arguments.push_back("-g" + password);
+    if (store) request.arguments.push_back("-m0");
+    request.arguments.push_back(archive.string());
     if (!links.empty() || !dirs.empty()) {
       *error = "arj stores no links or directories here";
       return false;
@@ -381,12 +431,18 @@ bool makeArchive(const fs::path& archive, const std::string& tool, const std::st
   }
   fs::remove(archive);
   ChildRunResult made = runChild(request);
+  if (made.started && made.exitCode == 0 && !asks.renamed.empty()) {
+    ChildRunRequest rename = request;
+    rename.arguments = {"rn", "-bd", "-y", archive.string()};
+    for (const auto& [from, to] : asks.renamed) rename.arguments.insert(rename.arguments.end(), {from, to});
+    made = tool == "7z" ? runChild(rename) : ChildRunResult{};
+  }
   fs::remove_all(staging);
   if (!made.started || made.exitCode != 0 || !fs::exists(archive)) {
     *error = tool + " failed (is it installed?): " + made.standardError;
     return false;
   }
-  return true;
+  return damageMembers(archive, asks, members, error);
 }
 
 }  // namespace
@@ -516,6 +572,10 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
       std::vector<bool> wrongCrcs;
       std::vector<std::pair<std::string, std::string>> links;
       std::vector<std::string> dirs;
+      ArchiveAsks asks;
+      asks.password = option(tokens, "password").value_or("");
+      asks.encryptedNames = option(tokens, "names").value_or("") == "encrypted";
+      asks.method = option(tokens, "packing").value_or("");
       bool closed = false;
       while (!closed && std::getline(in, line)) {
         ++lineNo;
@@ -547,6 +607,8 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
           if (noEol && bytes.size() >= lineEnd.size()) bytes.resize(bytes.size() - lineEnd.size());
           members.emplace_back(inner[1], bytes);
           methods.push_back(methodNumber);
+          if (wrongCrcs.back()) asks.damaged.push_back(inner[1]);
+          if (auto to = option(inner, "rename")) asks.renamed.emplace_back(inner[1], *to);
         } else {
           return fail("inside an archive: member NAME, link NAME TARGET, dir NAME or endarchive");
         }
@@ -573,8 +635,7 @@ SampleTreeResult buildSampleTree(const std::string& description, const fs::path&
         if (!writeBytes(archive, rawArchive(written->second, dirs, rawMembers))) {
           return fail("cannot write " + archive.string());
         }
-      } else if (!makeArchive(archive, tool, option(tokens, "password").value_or(""), members,
-                              links, dirs, &error)) {
+      } else if (!makeArchive(archive, tool, asks, members, links, dirs, &error)) {
         return fail(error);
       }
     } else if (word == "index") {

@@ -19,16 +19,21 @@
 //   archiver EXT [inactive] : COMMAND   an ARCHIVE.DAT record; the rest of the line after
 //                            " : " is its command text as it stands ("" for EXT: none)
 //   noarchivedat             no ARCHIVE.DAT (one is written otherwise, maybe empty)
-//   archive NAME zip|arj|arc|lha|7z [password=X]   a real archive in the last area's
-//                            directory, made by that Debian program (zip alone takes a
-//                            password) from the members up to "endarchive";
+//   archive NAME zip|arj|arc|lha|7z [password=X] [names=encrypted] [packing=M]   a real
+//                            archive in the last area's directory, made by that Debian
+//                            program (zip, arj and 7z take a password; 7z encrypts its
+//                            names and packs with method M, such as Deflate64) from the
+//                            members up to "endarchive";
 //   archive NAME rawzip|zoo|rar|rawarc   one written byte by byte, members stored (ZIP:
 //                            of their method), ARC names in the case given:
 //     member NAME [noeol] [eol=lf|cr] [method=shrink|N] [wrongcrc]   the lines up to
 //                            "endmember" joined with CR LF or the line end given (\xHH
 //                            escapes; noeol: none after the last line); method: rawzip and
-//                            rar (1 to 5: packed, yet the bytes stored); a CRC-32 that does
-//                            not match the bytes: rawzip only
+//                            rar (1 to 5: packed, yet the bytes stored); wrongcrc: a CRC
+//                            that does not match the bytes (a Debian program's archive
+//                            stores its members and one bit of the member is turned over);
+//                            rename=NAME: 7z renames the member once it is written (two
+//                            members of one name)
 //     link NAME TARGET       a symbolic link stored as a link (zip only)
 //     dir NAME               a directory entry, ahead of the members inside it (zip, lha,
 //                            7z, rawzip, rar; zoo keeps only the members' paths)
