@@ -37,9 +37,97 @@ struct LibraryRead {
 
 enum class MemberData { kWhole, kCut, kFailed, kPastBound };
 
+std::uint32_t crc32Of(std::uint32_t crc, const char* bytes, std::size_t count) {
+  crc = ~crc;
+  for (std::size_t i = 0; i < count; ++i) {
+    crc ^= static_cast<unsigned char>(bytes[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// An archive's bytes as they are, read in order through the library's raw format.
+struct RawBytes {
+  archive* reader = nullptr;
+  std::array<char, kBlockBytes> block = {};
+  std::size_t at = 0;
+  std::size_t held = 0;
+
+  bool take(std::size_t count, std::string* out) {
+    while (count > 0) {
+      if (at == held) {
+        la_ssize_t got = archive_read_data(reader, block.data(), block.size());
+        if (got <= 0) return false;
+        at = 0;
+        held = static_cast<std::size_t>(got);
+      }
+      std::size_t part = std::min(count, held - at);
+      if (out != nullptr) out->append(block.data() + at, part);
+      at += part;
+      count -= part;
+    }
+    return true;
+  }
+};
+
+std::uint32_t little(const std::string& bytes, std::size_t at, int count) {
+  std::uint32_t value = 0;
+  for (int i = count - 1; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// The CRC-32 and the name that file header number `index` (from 0) of a RAR 1.5 to 4
+// archive gives: the library does not compare a stored member's data with it. False when
+// the headers cannot be walked that far.
+bool rarFileCrc(const std::string& archivePath, std::size_t index, std::string* name,
+                std::uint32_t* crc) {
+  RawBytes raw;
+  raw.reader = archive_read_new();
+  archive_read_support_format_raw(raw.reader);
+  archive_entry* entry = nullptr;
+  bool found = false;
+  std::string marker;
+  if (archive_read_open_filename(raw.reader, archivePath.c_str(), kBlockBytes) == ARCHIVE_OK &&
+      archive_read_next_header(raw.reader, &entry) == ARCHIVE_OK && raw.take(7, &marker) &&
+      marker == std::string("Rar!\x1a\x07\x00", 7)) {
+    std::size_t files = 0;
+    for (;;) {
+      std::string head;
+      if (!raw.take(7, &head)) break;
+      unsigned type = static_cast<unsigned char>(head[2]);
+      std::uint32_t flags = little(head, 3, 2);
+      std::uint32_t size = little(head, 5, 2);
+      if (size < 7 || !raw.take(size - 7, &head) || type == 0x7B) break;
+      std::uint64_t data = 0;
+      if (type == 0x74) {
+        bool high = (flags & 0x100u) != 0;
+        std::size_t nameAt = high ? 40 : 32;
+        if (head.size() < nameAt) break;
+        data = little(head, 7, 4) | (high ? std::uint64_t{little(head, 32, 4)} << 32 : 0);
+        if (files++ == index) {
+          std::size_t length = std::min<std::size_t>(little(head, 26, 2), head.size() - nameAt);
+          *name = head.substr(nameAt, length);
+          name->resize(std::min(name->find('\0'), name->size()));
+          *crc = little(head, 16, 4);
+          found = true;
+          break;
+        }
+      } else if ((flags & 0x8000u) != 0 && head.size() >= 11) {
+        data = little(head, 7, 4);
+      }
+      if (data > 0 && !raw.take(static_cast<std::size_t>(data), nullptr)) break;
+    }
+  }
+  archive_read_free(raw.reader);
+  return found;
+}
+
 // Reads the member's data in blocks, whether or not it is kept, so that all the library
 // decompresses is counted; writes at most capBytes of it to the file (none without one).
-MemberData readMember(LibraryRead& read, MemberFile* file, std::uint64_t capBytes) {
+MemberData readMember(LibraryRead& read, MemberFile* file, std::uint64_t capBytes,
+                      std::uint32_t* crc) {
   std::uint64_t written = 0;
   for (;;) {
     la_ssize_t got = archive_read_data(read.reader, read.block.data(), read.block.size());
@@ -50,6 +138,7 @@ MemberData readMember(LibraryRead& read, MemberFile* file, std::uint64_t capByte
       std::size_t take = static_cast<std::size_t>(
           std::min<std::uint64_t>(static_cast<std::uint64_t>(got), capBytes - written));
       if (!file->write(read.block.data(), take)) return MemberData::kFailed;
+      *crc = crc32Of(*crc, read.block.data(), take);
       written += take;
       if (written >= capBytes) return MemberData::kCut;  // a description cut there
     }
@@ -92,6 +181,7 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
   archive_entry* entry = nullptr;
   int status = ARCHIVE_OK;
   int exitStatus = 0;
+  std::size_t entryIndex = 0;
   while ((status = archive_read_next_header(read.reader, &entry)) == ARCHIVE_OK ||
          status == ARCHIVE_WARN) {
     if (read.pastBound()) {
@@ -110,8 +200,24 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
       if (file != nullptr) taken[wantedIndex(name)] = true;
     }
     bool kept = file != nullptr;
-    MemberData data = readMember(read, file.get(), capBytes);
+    std::uint32_t crc = 0;
+    MemberData data = readMember(read, file.get(), capBytes, &crc);
     file.reset();
+    if (kept && data == MemberData::kWhole &&
+        (archive_format(read.reader) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_RAR &&
+        archive_format(read.reader) != ARCHIVE_FORMAT_RAR_V5) {
+      // The library checks no stored RAR member against its CRC: its header is read here.
+      std::string headerName;
+      std::uint32_t headerCrc = 0;
+      if (!rarFileCrc(archivePath, entryIndex, &headerName, &headerCrc) ||
+          headerName != stored || headerCrc != crc) {
+        removeMemberFile(target);
+        report += "retry other " + stored + "\tRAR CRC does not match\n";
+        kept = false;
+        data = MemberData::kFailed;
+      }
+    }
+    ++entryIndex;
     if (kept) {
       // A partly written member is never a description.
       if (data == MemberData::kFailed || data == MemberData::kPastBound) {
