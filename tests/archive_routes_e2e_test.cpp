@@ -89,9 +89,11 @@ const RouteCase kCases[] = {
     {"LHDR.SEV", "7z password=pw names=encrypted\n" + kEncrypted, "",
      "the archive |The archive header is encrypted, but currently not supported"},
     {"LCRC.ZIP", "rawzip\n" + kDamaged, "", "the description file FILE_ID.DIZ (ZIP bad CRC"},
-    {"LCRC.RAR", "rar\n" + kDamaged, "", "the description file FILE_ID.DIZ ("},
-    {"LCRC.LZH", "lha\n" + kDamaged, "", "the description file FILE_ID.DIZ ("},
-    {"LCRC.SEV", "7z\n" + kDamaged, "", "the description file FILE_ID.DIZ ("},
+    {"LCRC.RAR", "rar\n" + kDamaged, "",
+     "the description file FILE_ID.DIZ (RAR CRC does not match; unar could not read it either) in "},
+    {"LCRC.LZH", "lha\n" + kDamaged, "",
+     "the description file FILE_ID.DIZ (LHa data CRC error; unar could not read it either) in "},
+    {"LCRC.SEV", "7z\n" + kDamaged, "", "the description file FILE_ID.DIZ (7-Zip bad CRC: "},
     {"LTWO.ZIP", "rawzip\n" + twoOfOneName(), kFirst, ""},
     {"LTWO.RAR", "rar\n" + twoOfOneName(), kFirst, ""},
     {"LTWO.SEV", "7z\n" + twoRenamed(), kFirst, ""},
@@ -103,7 +105,7 @@ const RouteCase kCases[] = {
     // unar, for what libarchive does not read of the other formats
     {"FTWO.SEV", "7z packing=Deflate64\n" + twoRenamed(), kFirst, ""},
     {"FNON.RAR", "rar\n" + member("FILE_ID.DIZ", "Claims a packing", "method=3"), "",
-     "the description file FILE_ID.DIZ ("},
+     "the description file FILE_ID.DIZ (Prefix found; unar could not read it either) in "},
     // unar for ZOO, and for any format unar reads under that name
     {"ZENC.ZOO", "zip password=pw\n" + kEncrypted, "",
      "the description file FILE_ID.DIZ (unar: encrypted) in "},
