@@ -127,6 +127,8 @@ const RouteCase kCases[] = {
      "the description file FILE_ID.DIZ (unar: the CRC does not match) in "},
     {"ZCRC2.ZOO", "rawarc\n" + kDamaged, "",
      "the description file FILE_ID.DIZ (unar: the CRC does not match) in "},
+    {"ZNON.ZOO", "rawzip\n" + member("FILE_ID.DIZ", "Nobody reads", "method=77"), "",
+     "the description file FILE_ID.DIZ (unar ended with exit status 1) in "},
     {"ZTWO.ZOO", "zoo\n" + twoOfOneName(), kFirst, ""},
     {"ZTWA.ZOO", "rawarj\n" + twoOfOneName(), kFirst, ""},
     // arj
@@ -136,12 +138,16 @@ const RouteCase kCases[] = {
      "the description file FILE_ID.DIZ (arj: the CRC does not match) in "},
     {"ACRD.ARJ", "arj\n" + kDamaged, "",
      "the description file FILE_ID.DIZ (arj: the CRC does not match) in "},
+    {"ANON.ARJ", "rawarj\n" + member("FILE_ID.DIZ", "Nobody reads", "method=9"), "",
+     "the description file FILE_ID.DIZ (arj ended with exit status 2) in "},
     {"ATWO.ARJ", "rawarj\n" + twoOfOneName(), kFirst, ""},
     // nomarch
     {"CCRC.ARC", "rawarc\n" + kDamaged, "",
      "the description file FILE_ID.DIZ (nomarch: the CRC does not match) in "},
     {"CCRD.ARC", "arc\n" + kDamaged, "",
      "the description file FILE_ID.DIZ (nomarch: the CRC does not match) in "},
+    {"CNON.ARC", "rawarc\n" + member("FILE_ID.DIZ", "Nobody reads", "method=12"), "",
+     "the description file FILE_ID.DIZ (nomarch ended with exit status 1) in "},
     {"CTWO.ARC", "rawarc\n" + twoOfOneName(), kFirst, ""},
 };
 

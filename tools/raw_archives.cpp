@@ -232,7 +232,7 @@ std::string arc(const std::vector<RawMember>& members) {
   std::string out;
   for (const RawMember& member : members) {
     put8(out, 0x1A);
-    put8(out, 2);
+    put8(out, member.method == 0 ? 2u : static_cast<unsigned>(member.method));
     std::string name = member.name.substr(0, 12);
     name.resize(13, '\0');
     out += name;
@@ -254,14 +254,14 @@ std::string arc(const std::vector<RawMember>& members) {
 std::string arj(const std::vector<RawMember>& members) {
   std::string out;
   auto header = [&out](unsigned fileType, const std::string& name, const std::string& bytes,
-                       bool wrongCrc) {
+                       bool wrongCrc, int method) {
     std::string basic;
     put8(basic, 30);  // the fixed part: no extra data
     put8(basic, 11);  // written by version 11
     put8(basic, 1);   // read by version 1 and later
     put8(basic, 0);   // host: MS-DOS
     put8(basic, 0);   // no flags
-    put8(basic, 0);   // stored
+    put8(basic, static_cast<unsigned>(method));  // 0: stored
     put8(basic, fileType);
     put8(basic, 0);
     put32(basic, (static_cast<std::uint32_t>(kDosDate) << 16) | kDosTime);
@@ -280,8 +280,10 @@ std::string arj(const std::vector<RawMember>& members) {
     put16(out, 0);  // no extended header
     out += bytes;
   };
-  header(2, "ARCHIVE.ARJ", "", false);
-  for (const RawMember& member : members) header(0, member.name, member.bytes, member.wrongCrc);
+  header(2, "ARCHIVE.ARJ", "", false, 0);
+  for (const RawMember& member : members) {
+    header(0, member.name, member.bytes, member.wrongCrc, member.method);
+  }
   put16(out, 0xEA60u);
   put16(out, 0);
   return out;

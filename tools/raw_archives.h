@@ -12,7 +12,8 @@ struct RawMember {
   std::string name = {};   // the path inside the archive, '/' between its parts
   std::string bytes = {};
   // ZIP: 0 stored, 1 shrink, any other number over stored bytes; RAR: 0 stored, 1 to 5 a
-  // packing level over stored bytes (data no reader can unpack)
+  // packing level over stored bytes (data no reader can unpack); ARC and ARJ: the method
+  // byte over stored bytes (0: stored as the format marks it)
   int method = 0;
   bool wrongCrc = false;   // the headers give a CRC the bytes do not have
 };

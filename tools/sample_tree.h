@@ -28,8 +28,8 @@
 //                            of their method), ARC names in the case given:
 //     member NAME [noeol] [eol=lf|cr] [method=shrink|N] [wrongcrc]   the lines up to
 //                            "endmember" joined with CR LF or the line end given (\xHH
-//                            escapes; noeol: none after the last line); method: rawzip and
-//                            rar (1 to 5: packed, yet the bytes stored); wrongcrc: a CRC
+//                            escapes; noeol: none after the last line); method: rawzip,
+//                            rawarc, rawarj and rar (1 to 5: packed, yet the bytes stored); wrongcrc: a CRC
 //                            that does not match the bytes (a Debian program's archive
 //                            stores its members and one bit of the member is turned over);
 //                            rename=NAME: 7z renames the member once it is written (two
