@@ -170,7 +170,9 @@ bool walkArc(const std::string& archive, std::vector<ArcMember>* members,
   for (std::size_t walked = 0; walked < kArcMembersWalked && !ended; ++walked) {
     std::array<unsigned char, 29> header = {};
     ssize_t got = ::pread(fd, header.data(), header.size(), at);
-    if (got >= 2 && header[0] == 0x1A && header[1] == 0) {
+    // The end mark, or the file's end where the next header would start (an archive
+    // some ARC programs wrote without its mark).
+    if ((got >= 2 && header[0] == 0x1A && header[1] == 0) || (got == 0 && walked > 0)) {
       ended = true;
       break;
     }
@@ -185,8 +187,10 @@ bool walkArc(const std::string& archive, std::vector<ArcMember>* members,
   }
   ::close(fd);
   if (!ended) {
-    *why = members->size() >= kArcMembersWalked ? "its listing passed 65536 members, the most that is read of one"
-                                                : "nomarch: it is no ARC archive";
+    *why = members->size() >= kArcMembersWalked
+               ? "it holds more than " + std::to_string(kArcMembersWalked) +
+                     " members, the most that are looked through"
+               : "its headers end before the end mark";
     return false;
   }
   return true;
@@ -281,14 +285,14 @@ DescriptionExtraction extractWithProgram(Spawner& spawner, DosArchiver archiver,
       }
       break;
     }
-    case DosArchiver::kArc:
+    case DosArchiver::kArc: {
+      // nomarch's listing says whether it reads the archive at all; the members are
+      // then found by walking the headers, where each one lies.
       program = "nomarch";
-      listed.spawn = SpawnResult{0, 0, true};
-      if (!walkArc(archive, &arcMembers, &picked, &out.archiveUnreadable)) {
-        out.spawn = SpawnResult{2, 0, true};
-        return out;
-      }
+      std::vector<std::string> lines;
+      listed = listArchive(spawner, "nomarch", {"-l", "-U", archive}, destination, limits, &lines);
       break;
+    }
     default:
       program = "lsar";
       listed = listForUnar(spawner, archive, destination, limits, {}, &picked);
@@ -306,6 +310,10 @@ DescriptionExtraction extractWithProgram(Spawner& spawner, DosArchiver archiver,
   }
   if (out.spawn.exitStatus != 0) {
     out.archiveUnreadable = whyFailed(program, listed);
+    return out;
+  }
+  if (archiver == DosArchiver::kArc && !walkArc(archive, &arcMembers, &picked, &out.archiveUnreadable)) {
+    out.spawn.exitStatus = 2;
     return out;
   }
   for (const Picked& one : picked) {

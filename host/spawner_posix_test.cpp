@@ -145,6 +145,25 @@ TEST_F(PosixSpawnerLimits, StandardOutputGoesToANewFileAndNeverThroughALink) {
   EXPECT_FALSE(fs::exists(dir + "/target"));
 }
 
+TEST_F(PosixSpawnerLimits, StandardErrorGoesToItsOwnNewFileOrIntoTheOutputsFile) {
+  SpawnOptions options;
+  options.outputFile = dir + "/out.txt";
+  options.errorFile = dir + "/said.txt";
+  EXPECT_EQ(spawner.run("/bin/sh", {"-c", "echo listed; echo said >&2"}, options).exitStatus, 0);
+  EXPECT_EQ(testHost.readFile("out.txt"), "listed\n");
+  EXPECT_EQ(testHost.readFile("said.txt"), "said\n");
+  options.outputFile = dir + "/both.txt";
+  options.errorFile = options.outputFile;
+  EXPECT_EQ(spawner.run("/bin/sh", {"-c", "echo listed; echo said >&2"}, options).exitStatus, 0);
+  EXPECT_EQ(testHost.readFile("both.txt"), "listed\nsaid\n");
+  // Made new, never through a link.
+  fs::create_symlink(dir + "/target", dir + "/link");
+  options.outputFile = dir + "/out2.txt";
+  options.errorFile = dir + "/link";
+  EXPECT_FALSE(spawner.run("/bin/sh", {"-c", "echo x >&2"}, options).started);
+  EXPECT_FALSE(fs::exists(dir + "/target"));
+}
+
 TEST_F(PosixSpawnerLimits, WorkerReturnsItsStatusAndReportAndIsHeldToTheLimits) {
   std::string report;
   SpawnResult done = spawner.runWorker(
