@@ -51,6 +51,7 @@ struct RouteCase {
   std::string archive = {};   // the sample tool's writer and options, then its members
   std::string taken = {};     // the description the entry gets; empty: the list's
   std::string hint = {};      // the hint's words after the archive's path; empty: none
+  bool anyHost = false;       // written by the sample tool and read in the process alone
 };
 
 std::string member(const std::string& name, const std::string& text,
@@ -79,6 +80,13 @@ const std::string kDamaged = member("FILE_ID.DIZ", "Damaged on the way", "wrongc
 
 const std::string kFirst = "The first of the name";
 
+// What the hint adds of unar, which reads again what the library did not.
+#if defined(_WIN32)
+const std::string kUnarRetry = "unar is not installed";
+#else
+const std::string kUnarRetry = "unar could not read it either";
+#endif
+
 const RouteCase kCases[] = {
     // libarchive in the process
     {"LENC.ZIP", "zip password=pw\n" + kEncrypted, "",
@@ -88,14 +96,14 @@ const RouteCase kCases[] = {
      "supported) in "},
     {"LHDR.SEV", "7z password=pw names=encrypted\n" + kEncrypted, "",
      "the archive |The archive header is encrypted, but currently not supported"},
-    {"LCRC.ZIP", "rawzip\n" + kDamaged, "", "the description file FILE_ID.DIZ (ZIP bad CRC"},
+    {"LCRC.ZIP", "rawzip\n" + kDamaged, "", "the description file FILE_ID.DIZ (ZIP bad CRC", true},
     {"LCRC.RAR", "rar\n" + kDamaged, "",
-     "the description file FILE_ID.DIZ (RAR CRC does not match; unar could not read it either) in "},
+     "the description file FILE_ID.DIZ (RAR CRC does not match; " + kUnarRetry + ") in ", true},
     {"LCRC.LZH", "lha\n" + kDamaged, "",
      "the description file FILE_ID.DIZ (LHa data CRC error; unar could not read it either) in "},
     {"LCRC.SEV", "7z\n" + kDamaged, "", "the description file FILE_ID.DIZ (7-Zip bad CRC: "},
-    {"LTWO.ZIP", "rawzip\n" + twoOfOneName(), kFirst, ""},
-    {"LTWO.RAR", "rar\n" + twoOfOneName(), kFirst, ""},
+    {"LTWO.ZIP", "rawzip\n" + twoOfOneName(), kFirst, "", true},
+    {"LTWO.RAR", "rar\n" + twoOfOneName(), kFirst, "", true},
     {"LTWO.SEV", "7z\n" + twoRenamed(), kFirst, ""},
     // unzip, for what libarchive does not read of a ZIP
     {"UCRC.ZIP", "rawzip\n" + member("FILE_ID.DIZ", "Shrunk, damaged", "method=shrink wrongcrc"),
@@ -154,13 +162,19 @@ const RouteCase kCases[] = {
 class ArchiveRoutesTest : public InstallationTest {};
 
 TEST_F(ArchiveRoutesTest, EveryRouteGivesTheFirstWholeDescriptionOrTheListsWithTheBoxAndOneHint) {
+  // On Windows only the archives the sample tool writes and the library reads: Debian's
+  // zip, arj, lha, arc and 7z that write the others and unzip, unar, arj and nomarch that
+  // read them do not run under Wine.
+  std::vector<RouteCase> cases;
+  for (const RouteCase& one : kCases) {
 #if defined(_WIN32)
-  GTEST_SKIP() << "POSIX only: the archives are written by Debian's zip, arj, lha, arc and "
-                  "7z and read by unzip, unar, arj and nomarch, none of which runs under Wine";
+    if (!one.anyHost) continue;
 #endif
+    cases.push_back(one);
+  }
   std::string tree = kTreeHead;
   std::string list;
-  for (const RouteCase& one : kCases) {
+  for (const RouteCase& one : cases) {
     tree += "archive " + one.name + " " + one.archive + "endarchive\n";
     list += one.name + std::string(14 - one.name.size(), ' ') + "list text\n";
   }
@@ -169,7 +183,7 @@ TEST_F(ArchiveRoutesTest, EveryRouteGivesTheFirstWholeDescriptionOrTheListsWithT
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
 
   std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
-  ASSERT_EQ(records.size(), std::size(kCases));
+  ASSERT_EQ(records.size(), cases.size());
   // The rows and hint lines of each entry, found by its path.
   std::map<std::string, Rows> rowsOf;
   std::string current;
@@ -186,13 +200,13 @@ TEST_F(ArchiveRoutesTest, EveryRouteGivesTheFirstWholeDescriptionOrTheListsWithT
     std::string line = result.standardError.substr(at, end - at);
     at = end + 1;
     ++hints;
-    for (const RouteCase& one : kCases) {
+    for (const RouteCase& one : cases) {
       if (line.find("\\" + one.name + " could not") != std::string::npos) hintsOf[one.name].push_back(line);
     }
   }
   std::size_t failing = 0;
-  for (std::size_t i = 0; i < std::size(kCases); ++i) {
-    const RouteCase& one = kCases[i];
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const RouteCase& one = cases[i];
     SCOPED_TRACE(one.name);
     const std::string path = "C:\\FILES\\UTIL\\" + one.name;
     EXPECT_EQ(records[i].description.str(), one.taken.empty() ? "list text" : one.taken);
