@@ -54,6 +54,25 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
+// What a program said, without the paths it was given (the archive's, the private
+// directory's), so that no word of a path is read as a reason.
+std::string withoutPaths(std::string said, const std::vector<std::string>& arguments,
+                         const std::string& destination) {
+  std::vector<std::string> paths = {destination};
+  for (const std::string& argument : arguments) {
+    if (argument.find('/') != std::string::npos) paths.push_back(argument);
+  }
+  // The longest first, so that a path inside another goes with it.
+  std::sort(paths.begin(), paths.end(),
+            [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+  for (const std::string& path : paths) {
+    for (std::size_t at = said.find(path); at != std::string::npos; at = said.find(path, at)) {
+      said.erase(at, path.size());
+    }
+  }
+  return said;
+}
+
 // A program's run with what it said: its standard error, and for an extraction its
 // standard output too, kept in a file of the directory and never shown on the console.
 struct ProgramRun {
@@ -76,7 +95,7 @@ ProgramRun listArchive(Spawner& spawner, const std::string& program,
   ProgramRun run;
   run.spawn = spawner.run(program, arguments, options);
   *lines = linesOf(takeFile(options.outputFile, kListingBytes));
-  run.said = takeFile(options.errorFile, kSaidBytes);
+  run.said = withoutPaths(takeFile(options.errorFile, kSaidBytes), arguments, destination);
   return run;
 }
 
@@ -91,7 +110,7 @@ ProgramRun extractKept(Spawner& spawner, const std::string& program,
   options.errorFile = options.outputFile;
   ProgramRun run;
   run.spawn = spawner.run(program, arguments, options);
-  run.said = takeFile(options.outputFile, kSaidBytes);
+  run.said = withoutPaths(takeFile(options.outputFile, kSaidBytes), arguments, destination);
   return run;
 }
 

@@ -142,7 +142,8 @@ const RouteCase kCases[] = {
     // arj
     {"AENC.ARJ", "arj password=pw\n" + kEncrypted, "",
      "the description file FILE_ID.DIZ (arj: encrypted) in "},
-    {"ACRC.ARJ", "rawarj\n" + kDamaged, "",
+    // A word of the archive's name is not read as the reason: arj names the archive.
+    {"PASSWORD.ARJ", "rawarj\n" + kDamaged, "",
      "the description file FILE_ID.DIZ (arj: the CRC does not match) in "},
     {"ACRD.ARJ", "arj\n" + kDamaged, "",
      "the description file FILE_ID.DIZ (arj: the CRC does not match) in "},
