@@ -511,6 +511,8 @@ SpawnResult PosixSpawner::runWorker(const std::function<int(std::string& report)
   return result;
 }
 
+bool PosixSpawner::boundsWorkerMemory() { return kAddressSpaceIsOurs; }
+
 SpawnResult PosixSpawner::runCommandProcessor(const std::string& program,
                                               const std::string& tail,
                                               const ChildLimits& limits) {

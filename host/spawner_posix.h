@@ -18,4 +18,7 @@ class PosixSpawner : public Spawner {
   std::string defaultCommandProcessor() override { return "/bin/sh"; }
   SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,
                                   const ChildLimits& limits) override;
+  // Whether a worker is held to workerMemoryBytes: not in a build whose sanitizer
+  // reserves the address space for itself.
+  static bool boundsWorkerMemory();
 };
