@@ -154,7 +154,9 @@ void setLimit(int resource, std::uint64_t value) {
 // gone (the kernel's parent-death signal, or a parent already gone before that was asked
 // for), it kills its whole group, itself included, so that no archiver outlives the run.
 // Every signal is held for sigwaitinfo, so that none of the program's handlers runs here
-// and a TERM to the group ends the program, which the guard then follows.
+// and a TERM to the group ends the program, which the guard then follows. (The kernel
+// sends the parent-death signal when the thread that forked ends: children are started
+// from the program's main thread alone.)
 [[noreturn]] void becomeGuard(const std::vector<std::string>& candidates, char** argv,
                               const SpawnOptions& options, const sigset_t& originalMask,
                               int reportFd, pid_t run) {
