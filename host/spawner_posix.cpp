@@ -88,7 +88,6 @@ void setLimit(int resource, std::uint64_t value) {
                               const SpawnOptions& options, const sigset_t& originalMask,
                               int reportFd) {
   ::signal(SIGXFSZ, SIG_DFL);
-  ::signal(SIGCHLD, SIG_DFL);
   ::sigprocmask(SIG_SETMASK, &originalMask, nullptr);
   if (options.limits.fileSizeLimitBytes != 0) {
     // Hard and soft alike, so the child cannot raise it; no core file either.

@@ -118,6 +118,19 @@ class ChildArchiversTest : public InstallationTest {
     return result.standardOutput;
   }
 
+  // How run() starts melditor, for a start of another kind.
+  ChildRunRequest melditorRequest() const {
+    ChildRunRequest request;
+    request.program = MELDITOR_BINARY;
+    request.workingDirectory = root().string();
+    request.environment = {{"PATH", defaultPath()},
+                           {"QUORVANE", tree().quorvane},
+                           {"MLDDRIVES", tree().mlddrives},
+                           {"TEMP", (root() / "TEMP").string() + "/"},
+                           {"MLDDUPE", (root() / "DUPES").string() + "/"}};
+    return request;
+  }
+
   std::string listedDescription() const {
     std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
     return records.empty() ? std::string() : records[0].description.str();
@@ -138,16 +151,9 @@ list FILES.BBS
 FOO.ZIP  the list's words
 endlist
 )");
-  ChildRunRequest request;
-  request.program = MELDITOR_BINARY;
-  request.workingDirectory = root().string();
-  request.environment = {{"PATH", defaultPath()},
-                         {"QUORVANE", tree().quorvane},
-                         {"MLDDRIVES", tree().mlddrives},
-                         {"TEMP", (root() / "TEMP").string() + "/"},
-                         {"MLDDUPE", (root() / "DUPES").string() + "/"},
-                         {"TERM", "dumb"},
-                         {"MLDARCTIME", "60"}};
+  ChildRunRequest request = melditorRequest();
+  request.environment["TERM"] = "dumb";
+  request.environment["MLDARCTIME"] = "60";
   request.timeoutSeconds = 50;
   const Clock::time_point start = Clock::now();
   ChildRunResult result = runChildInTerminal(request);
@@ -180,16 +186,27 @@ list FILES.BBS
 FOO.ZIP  the list's words
 endlist
 )");
-  const Clock::time_point start = Clock::now();
-  ChildRunResult result = run({}, {}, 40);
-  EXPECT_EQ(result.exitCode, 128 + 9) << result.standardError;
-  // Everything that held the run's output went with it.
-  EXPECT_LT(secondsSince(start), 5);
-  std::ifstream noted(path("GROUP.TXT"));
-  std::string group;
-  noted >> group;
-  ASSERT_FALSE(group.empty());
-  EXPECT_TRUE(groupGoneWithin(group, 3)) << liveMembersOf(group) << " still run";
+  // Plain, and under nohup, which leaves SIGHUP ignored for the run and its children.
+  for (bool nohup : {false, true}) {
+    SCOPED_TRACE(nohup ? "under nohup" : "plain");
+    fs::remove(path("GROUP.TXT"));
+    ChildRunRequest request = melditorRequest();
+    if (nohup) {
+      request.program = installedProgram("nohup");
+      request.arguments = {MELDITOR_BINARY};
+    }
+    request.timeoutSeconds = 40;
+    const Clock::time_point start = Clock::now();
+    ChildRunResult result = runChild(request);
+    EXPECT_EQ(result.exitCode, 128 + 9) << result.standardError;
+    // Everything that held the run's output went with it.
+    EXPECT_LT(secondsSince(start), 5);
+    std::ifstream noted(path("GROUP.TXT"));
+    std::string group;
+    noted >> group;
+    ASSERT_FALSE(group.empty());
+    EXPECT_TRUE(groupGoneWithin(group, 3)) << liveMembersOf(group) << " still run";
+  }
 }
 
 TEST_F(ChildArchiversTest, AnUploadThatDeclaresAHugeDictionaryEndsAtTheWorkersMemoryBound) {
