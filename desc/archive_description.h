@@ -41,11 +41,11 @@ inline constexpr std::uint64_t kDecompressedCapBytes = 2ull * 1024 * 1024 * 1024
 // model of at most 256 MiB) fit too; an upload that declares a dictionary of gigabytes is
 // refused when the library asks for it.
 inline constexpr std::uint64_t kWorkerMemoryCapBytes = 512ull * 1024 * 1024;
-// The processor time the host's own extraction may spend on one archive. It reads the
-// members before a description at 100 MB a second and more (deflate and LHA, the DOS
-// years' methods, several times faster), so a real archive needs well under a second,
-// while the slowest bombs (PPMd, bzip2, lh5 over gigabytes of repeats) meet this long
-// before the decompressed bound. Time spent waiting for a slow disk does not count.
+// The processor time the host's own extraction may spend on one archive. It unpacks
+// deflate and LHA, the DOS years' methods, at a few hundred MB a second, so even an
+// archive of a few hundred MB whose description comes last needs a second or two, while
+// the slow bombs (PPMd, bzip2, lh5 over gigabytes of repeats) meet this long before the
+// decompressed bound. Time spent waiting for a slow disk does not count.
 inline constexpr std::uint32_t kWorkerProcessorSeconds = 5;
 
 // The entry's file is fileDir + entryName (entryName as the list gives it, upper case).
