@@ -67,6 +67,8 @@ ChildLimits extractionLimits(const RunOptions& options, const std::string& dirHo
   limits.watchedDirectory = dirHost;
   limits.directoryLimitBytes = kExtractionDirCapBytes;
   limits.decompressedLimitBytes = kDecompressedCapBytes;
+  limits.workerMemoryBytes = kWorkerMemoryCapBytes;
+  limits.workerProcessorSeconds = kWorkerProcessorSeconds;
   return limits;
 }
 

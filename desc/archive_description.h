@@ -35,6 +35,18 @@ inline constexpr std::uint64_t kExtractionDirCapBytes = 16 * kExtractedFileCapBy
 // passes every one of them with room to spare, while a bomb (gigabytes of zeros in a
 // small upload) is ended after a few seconds of work, if MLDARCTIME does not end it first.
 inline constexpr std::uint64_t kDecompressedCapBytes = 2ull * 1024 * 1024 * 1024;
+// What the host's own extraction may map of memory beyond what the program holds. The
+// archivers of the DOS years kept their dictionaries and models within a few MiB (RAR 2's
+// 4 MiB the largest), and today's largest defaults (7-Zip's 64 MiB for LZMA, a ZIP PPMd
+// model of at most 256 MiB) fit too; an upload that declares a dictionary of gigabytes is
+// refused when the library asks for it.
+inline constexpr std::uint64_t kWorkerMemoryCapBytes = 512ull * 1024 * 1024;
+// The processor time the host's own extraction may spend on one archive. It unpacks
+// deflate and LHA, the DOS years' methods, at a few hundred MB a second, so even an
+// archive of a few hundred MB whose description comes last needs a second or two, while
+// the slow bombs (PPMd, bzip2, lh5 over gigabytes of repeats) meet this long before the
+// decompressed bound. Time spent waiting for a slow disk does not count.
+inline constexpr std::uint32_t kWorkerProcessorSeconds = 5;
 
 // The entry's file is fileDir + entryName (entryName as the list gives it, upper case).
 // A failure, for the run to end on, when ARCHIVE.DAT or the description file cannot be

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
 #include "host/dos_extraction.h"
@@ -173,7 +174,9 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
   archive_read_support_format_all(read.reader);
   archive_read_support_filter_all(read.reader);
   if (archive_read_open_filename(read.reader, archivePath.c_str(), kBlockBytes) != ARCHIVE_OK) {
-    int exitStatus = read.pastBound() ? kBoundExit : kNotAnArchive;
+    int exitStatus = read.pastBound()                        ? kBoundExit
+                     : archive_errno(read.reader) == ENOMEM ? Spawner::kWorkerOutOfMemoryExit
+                                                            : kNotAnArchive;
     archive_read_free(read.reader);
     return exitStatus;
   }
@@ -229,6 +232,10 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
       exitStatus = kBoundExit;
       break;
     }
+    if (data == MemberData::kFailed && archive_errno(read.reader) == ENOMEM) {
+      exitStatus = Spawner::kWorkerOutOfMemoryExit;  // the worker's memory ran out
+      break;
+    }
     // A FILE_ID.DIZ read whole is the description whatever follows: the rest of the
     // archive is left unread.
     bool keptFileId = kept && name == kWanted[0] &&
@@ -239,7 +246,9 @@ int extractInWorker(const std::string& archivePath, const std::string& destinati
     }
   }
   if (exitStatus == 0 && status != ARCHIVE_EOF) {
-    exitStatus = read.pastBound() ? kBoundExit : kUnreadable;
+    exitStatus = read.pastBound()                        ? kBoundExit
+                 : archive_errno(read.reader) == ENOMEM ? Spawner::kWorkerOutOfMemoryExit
+                                                        : kUnreadable;
     // The archive's own headers could not be read (damaged, or its names encrypted).
     const char* why = archive_error_string(read.reader);
     if (exitStatus == kUnreadable && why != nullptr) {

@@ -27,6 +27,12 @@ struct ChildLimits {
   // What an extraction carried out in the process may decompress in all, the members it
   // passes over included; beyond it the extraction is ended. A child is not held to it.
   std::uint64_t decompressedLimitBytes = 0;
+  // What a worker (runWorker) may map beyond what the program had mapped when it started
+  // it; an allocation beyond it fails, and the worker ends there. A child is not held to
+  // it, nor is a worker in a build whose sanitizer reserves the address space itself.
+  std::uint64_t workerMemoryBytes = 0;
+  // The processor time a worker may use, in whole seconds; then the host ends it.
+  std::uint32_t workerProcessorSeconds = 0;
 };
 
 // Why the parent ended a child before it returned.
@@ -35,6 +41,8 @@ enum class ChildStop {
   kTimeLimit,       // it ran past timeLimitMs
   kDirectoryLimit,  // the watched directory held more than directoryLimitBytes
   kDecompressedLimit,  // an extraction in the process decompressed more than its bound
+  kMemoryLimit,        // a worker needed more memory than workerMemoryBytes
+  kProcessorTimeLimit,  // a worker used more than workerProcessorSeconds of processor time
 };
 
 struct SpawnResult {
@@ -74,6 +82,8 @@ class Spawner {
   // exit status, and what it puts into its report (at most kWorkerReportBytes) comes
   // back in *report.
   static constexpr std::size_t kWorkerReportBytes = 4096;
+  // The exit status of a worker that could not get the memory it asked for.
+  static constexpr int kWorkerOutOfMemoryExit = 121;
   virtual SpawnResult runWorker(const std::function<int(std::string& report)>& work,
                                 const SpawnOptions& options, std::string* report) = 0;
   // The kit's set-up for the run: where it may swap to, and how. Nothing is swapped on a

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -16,6 +19,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <new>
 
 #include "host/command_tail.h"
 #include "host/dos_error.h"
@@ -31,6 +36,26 @@ using SteadyClock = std::chrono::steady_clock;
 // parent at once.
 constexpr long kPollMs = 50;
 constexpr std::uint64_t kBlockBytes = 4096;
+
+// What the kernel sends the guard when the run that started it ends (on Linux).
+constexpr int kParentGoneSignal = SIGHUP;
+// The exit of a guard whose run was gone before it could start the program.
+constexpr int kGuardOrphaned = 126;
+
+// The sanitizers reserve terabytes of address space for themselves, so that a bound on
+// it would end every worker at once: such a build leaves the workers' memory unbounded.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSpaceIsOurs = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || \
+    __has_feature(memory_sanitizer)
+constexpr bool kAddressSpaceIsOurs = false;
+#else
+constexpr bool kAddressSpaceIsOurs = true;
+#endif
+#else
+constexpr bool kAddressSpaceIsOurs = true;
+#endif
 
 // Where the program is looked for: the name itself when it holds a directory, otherwise
 // each PATH directory in turn (an empty entry is the current directory).
@@ -55,13 +80,13 @@ void setLimit(int resource, std::uint64_t value) {
   (void)::setrlimit(resource, &limit);
 }
 
-// In the child, between fork and exec (so only calls that are safe there): its own
-// process group, the parent's signal mask, the limits, then the program. What keeps the
-// program from starting goes back to the parent as an errno through reportFd.
+// In the program's process, between fork and exec (so only calls that are safe there):
+// the parent's signal mask, the limits, the null device as standard input, then the
+// program. What keeps the program from starting goes back to the parent as an errno
+// through reportFd.
 [[noreturn]] void becomeChild(const std::vector<std::string>& candidates, char** argv,
                               const SpawnOptions& options, const sigset_t& originalMask,
                               int reportFd) {
-  ::setpgid(0, 0);
   ::signal(SIGXFSZ, SIG_DFL);
   ::sigprocmask(SIG_SETMASK, &originalMask, nullptr);
   if (options.limits.fileSizeLimitBytes != 0) {
@@ -70,7 +95,11 @@ void setLimit(int resource, std::uint64_t value) {
     setLimit(RLIMIT_CORE, 0);
   }
   int error = 0;
-  if (options.discardOutput || !options.outputFile.empty()) {
+  // Nothing it asks (a password for an encrypted member) can wait for an answer.
+  int input = ::open("/dev/null", O_RDONLY);
+  if (input < 0 || ::dup2(input, STDIN_FILENO) < 0) error = errno;
+  if (input > STDIN_FILENO) ::close(input);
+  if (error == 0 && (options.discardOutput || !options.outputFile.empty())) {
     // A file of the program's is made new, never through a link someone put there.
     int output = options.discardOutput
                      ? ::open("/dev/null", O_WRONLY)
@@ -109,6 +138,68 @@ void setLimit(int resource, std::uint64_t value) {
   }
   (void)!::write(reportFd, &error, sizeof error);
   ::_exit(127);
+}
+
+// The guard ends as the program did: with its exit status, or by its signal.
+[[noreturn]] void endAsTheProgramDid(int status) {
+  if (WIFEXITED(status)) ::_exit(WEXITSTATUS(status));
+  int signal = WIFSIGNALED(status) ? WTERMSIG(status) : SIGKILL;
+  ::signal(signal, SIG_DFL);
+  ::kill(::getpid(), signal);
+  sigset_t one;
+  sigemptyset(&one);
+  sigaddset(&one, signal);
+  ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+  ::_exit(128 + signal);
+}
+
+// The direct child of the run: the leader of a session of its own, so that its program
+// has no controlling terminal (it can neither read the terminal nor be stopped for trying)
+// and, with everything it starts, forms one process group that the run ends as a whole.
+// It starts the program, waits for it and ends as it did. When the run that started it is
+// gone (the kernel's parent-death signal, or a parent already gone before that was asked
+// for), it kills its whole group, itself included, so that no archiver outlives the run.
+// Every signal is held for sigwaitinfo, so that none of the program's handlers runs here
+// and a TERM to the group ends the program, which the guard then follows. (The kernel
+// sends the parent-death signal when the thread that forked ends: children are started
+// from the program's main thread alone.)
+[[noreturn]] void becomeGuard(const std::vector<std::string>& candidates, char** argv,
+                              const SpawnOptions& options, const sigset_t& originalMask,
+                              int reportFd, pid_t run) {
+  ::setsid();
+  sigset_t all;
+  sigfillset(&all);
+  ::sigprocmask(SIG_SETMASK, &all, nullptr);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (signal != SIGKILL && signal != SIGSTOP && !programIgnores(signal)) {
+      ::signal(signal, SIG_DFL);
+    }
+  }
+  ::signal(SIGCHLD, SIG_DFL);  // an ignored one would reap the program unseen
+  setLimit(RLIMIT_CORE, 0);
+#if defined(__linux__)
+  ::prctl(PR_SET_NAME, "melditor-guard");
+  ::prctl(PR_SET_PDEATHSIG, kParentGoneSignal);
+#endif
+  if (::getppid() != run) ::_exit(kGuardOrphaned);
+  pid_t program = ::fork();
+  if (program < 0) {
+    int error = errno;
+    (void)!::write(reportFd, &error, sizeof error);
+    ::_exit(127);
+  }
+  if (program == 0) becomeChild(candidates, argv, options, originalMask, reportFd);
+  ::close(reportFd);
+  for (;;) {
+    int status = 0;
+    if (::waitpid(program, &status, WNOHANG) == program) endAsTheProgramDid(status);
+    if (::getppid() != run) {
+      ::kill(0, SIGKILL);
+      ::_exit(kGuardOrphaned);
+    }
+    siginfo_t info = {};
+    (void)::sigwaitinfo(&all, &info);  // the program's end, the run's, or any other: look
+  }
 }
 
 // True once the child has ended; it stays a zombie, so its process group cannot go to
@@ -230,8 +321,13 @@ bool waitOut(pid_t child, const ChildLimits& limits, const sigset_t& waited,
 // limits; then the work, its report and its end, without the program's exit handlers.
 [[noreturn]] void becomeWorker(const std::function<int(std::string& report)>& work,
                                const SpawnOptions& options, const sigset_t& originalMask,
-                               int reportFd) {
+                               int reportFd, pid_t run, std::uint64_t addressSpaceBytes) {
   ::setpgid(0, 0);
+#if defined(__linux__)
+  // A single process: the kernel ends it with the run that started it.
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+  if (::getppid() != run) ::_exit(kGuardOrphaned);
   for (int signal = 1; signal < NSIG; ++signal) {
     if (signal != SIGKILL && signal != SIGSTOP && !programIgnores(signal)) {
       ::signal(signal, SIG_DFL);
@@ -242,11 +338,56 @@ bool waitOut(pid_t child, const ChildLimits& limits, const sigset_t& waited,
     setLimit(RLIMIT_FSIZE, options.limits.fileSizeLimitBytes);
     setLimit(RLIMIT_CORE, 0);
   }
+  if (addressSpaceBytes != 0) {
+    setLimit(RLIMIT_AS, addressSpaceBytes);
+    setLimit(RLIMIT_CORE, 0);
+    std::set_new_handler([] { ::_exit(Spawner::kWorkerOutOfMemoryExit); });
+  }
+  if (options.limits.workerProcessorSeconds != 0) {
+    // SIGXCPU at the soft limit ends it; the hard one a second later kills it regardless.
+    ::signal(SIGXCPU, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, SIGXCPU);
+    ::sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    rlimit limit = {static_cast<rlim_t>(options.limits.workerProcessorSeconds),
+                    static_cast<rlim_t>(options.limits.workerProcessorSeconds) + 1};
+    (void)::setrlimit(RLIMIT_CPU, &limit);
+    setLimit(RLIMIT_CORE, 0);
+  }
   std::string report;
   int code = work(report);
   if (report.size() > Spawner::kWorkerReportBytes) report.resize(Spawner::kWorkerReportBytes);
   (void)!::write(reportFd, report.data(), report.size());
   ::_exit(code & 0xFF);
+}
+
+// What the program has mapped now, from the kernel's count of its pages (Linux); zero
+// when that cannot be read.
+std::uint64_t mappedBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uint64_t pages = 0;
+  if (!(statm >> pages)) return 0;
+  long pageBytes = ::sysconf(_SC_PAGESIZE);
+  return pageBytes > 0 ? pages * static_cast<std::uint64_t>(pageBytes) : 0;
+}
+
+// The address-space bound of a worker: what the program maps now and what the worker may
+// map beyond it; zero for none.
+std::uint64_t workerAddressSpace(const ChildLimits& limits) {
+  if (!kAddressSpaceIsOurs || limits.workerMemoryBytes == 0) return 0;
+  std::uint64_t mapped = mappedBytes();
+  return mapped == 0 ? 0 : mapped + limits.workerMemoryBytes;
+}
+
+// Why the host ended a worker at one of its own limits, if it did.
+ChildStop workerStop(int status, std::uint64_t addressSpaceBytes) {
+  if (addressSpaceBytes != 0 && WIFEXITED(status) &&
+      WEXITSTATUS(status) == Spawner::kWorkerOutOfMemoryExit) {
+    return ChildStop::kMemoryLimit;
+  }
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGXCPU) return ChildStop::kProcessorTimeLimit;
+  return ChildStop::kNone;
 }
 
 int exitStatusOf(int status) {
@@ -293,6 +434,7 @@ SpawnResult PosixSpawner::run(const std::string& program,
     restoreMask();
     return notStarted(error);
   }
+  const pid_t self = ::getpid();
   pid_t child = ::fork();
   if (child < 0) {
     int error = errno;
@@ -303,10 +445,8 @@ SpawnResult PosixSpawner::run(const std::string& program,
   }
   if (child == 0) {
     ::close(report[0]);
-    becomeChild(candidates, argv.data(), options, originalMask, report[1]);
+    becomeGuard(candidates, argv.data(), options, originalMask, report[1], self);
   }
-  ::setpgid(child, child);  // as the child does: whichever comes first
-  noteChildGroup(child);
   ::close(report[1]);
   int execError = 0;
   ssize_t got = 0;
@@ -314,6 +454,9 @@ SpawnResult PosixSpawner::run(const std::string& program,
     got = ::read(report[0], &execError, sizeof execError);
   } while (got < 0 && errno == EINTR);
   ::close(report[0]);
+  // The report's end comes after the guard made its session, so the group is there now
+  // (the ending signals wait meanwhile).
+  noteChildGroup(child);
 
   result.started = got != static_cast<ssize_t>(sizeof execError);
   int status = 0;
@@ -329,6 +472,8 @@ SpawnResult PosixSpawner::runWorker(const std::function<int(std::string& report)
   report->clear();
   SpawnResult result;
   std::fflush(nullptr);
+  const std::uint64_t addressSpaceBytes = workerAddressSpace(options.limits);
+  const pid_t self = ::getpid();
   sigset_t waitedSignals = signalsToWaitFor();
   sigset_t originalMask;
   ::pthread_sigmask(SIG_BLOCK, &waitedSignals, &originalMask);
@@ -348,7 +493,7 @@ SpawnResult PosixSpawner::runWorker(const std::function<int(std::string& report)
   }
   if (child == 0) {
     ::close(pipeFds[0]);
-    becomeWorker(work, options, originalMask, pipeFds[1]);
+    becomeWorker(work, options, originalMask, pipeFds[1], self, addressSpaceBytes);
   }
   ::setpgid(child, child);
   noteChildGroup(child);
@@ -367,9 +512,14 @@ SpawnResult PosixSpawner::runWorker(const std::function<int(std::string& report)
   ::close(pipeFds[0]);
   result.exitStatus = waited ? exitStatusOf(status) : 255;
   result.endedByFileSize = waited && endedByFileSize(status);
+  if (waited && result.stoppedBy == ChildStop::kNone) {
+    result.stoppedBy = workerStop(status, addressSpaceBytes);
+  }
   if (result.stoppedBy != ChildStop::kNone) report->clear();  // cut short: nothing holds
   return result;
 }
+
+bool PosixSpawner::boundsWorkerMemory() { return kAddressSpaceIsOurs; }
 
 SpawnResult PosixSpawner::runCommandProcessor(const std::string& program,
                                               const std::string& tail,

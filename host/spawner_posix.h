@@ -1,7 +1,8 @@
 // Starting child programs on a POSIX host: the program (searched in PATH when its name
-// holds no '/') runs with the arguments and the process's environment, standard input,
-// output and error, in a process group of its own, and the parent waits for it within
-// its limits. There is no swapping. The command processor is a POSIX shell, /bin/sh
+// holds no '/') runs with the arguments and the process's environment, standard output
+// and error, the null device as standard input, in a session of its own without a
+// controlling terminal (under a guard that ends the session's process group when the
+// run is gone), and the parent waits for it within its limits. There is no swapping. The command processor is a POSIX shell, /bin/sh
 // unless COMSPEC names another.
 #pragma once
 
@@ -17,4 +18,7 @@ class PosixSpawner : public Spawner {
   std::string defaultCommandProcessor() override { return "/bin/sh"; }
   SpawnResult runCommandProcessor(const std::string& program, const std::string& tail,
                                   const ChildLimits& limits) override;
+  // Whether a worker is held to workerMemoryBytes: not in a build whose sanitizer
+  // reserves the address space for itself.
+  static bool boundsWorkerMemory();
 };

@@ -195,4 +195,62 @@ TEST_F(PosixSpawnerLimits, WorkerReturnsItsStatusAndReportAndIsHeldToTheLimits) 
   EXPECT_EQ(report, "");
 }
 
+TEST_F(PosixSpawnerLimits, ChildReadsTheNullDeviceAndHasNoTerminal) {
+  // Its standard input is the null device, and /proc gives 0 for its controlling
+  // terminal: a session of its own, outside any terminal's foreground group.
+  SpawnResult result = runShell(
+      "[ \"$(readlink /proc/self/fd/0)\" = /dev/null ] || exit 3\n"
+      "read -r _ _ _ _ _ _ tty _ < /proc/$$/stat; [ \"$tty\" = 0 ] || exit 4\n"
+      "(exec 3</dev/tty) 2>/dev/null && exit 5; exit 0",
+      {});
+  EXPECT_TRUE(result.started);
+  EXPECT_EQ(result.exitStatus, 0);
+}
+
+TEST_F(PosixSpawnerLimits, ProgramThatCannotStartThroughTheGuardIsReportedAsBefore) {
+  SpawnResult result = spawner.run(dir + "/no-such-program", {}, {});
+  EXPECT_FALSE(result.started);
+  EXPECT_EQ(result.errorCode, DosError::kFileNotFound);
+}
+
+TEST_F(PosixSpawnerLimits, WorkerEndsAtItsMemoryAndProcessorBounds) {
+  std::string report;
+  if (PosixSpawner::boundsWorkerMemory()) {
+    SpawnOptions options;
+    options.limits.workerMemoryBytes = 64u * 1024 * 1024;
+    SpawnResult greedy = spawner.runWorker(
+        [](std::string&) {
+          static char* volatile kept = nullptr;
+          kept = new char[256u * 1024 * 1024];
+          kept[0] = 1;
+          return 0;
+        },
+        options, &report);
+    EXPECT_EQ(greedy.stoppedBy, ChildStop::kMemoryLimit);
+    SpawnResult modest = spawner.runWorker(
+        [](std::string&) {
+          static char* volatile kept = nullptr;
+          kept = new char[16u * 1024 * 1024];
+          kept[0] = 1;
+          return 0;
+        },
+        options, &report);
+    EXPECT_EQ(modest.stoppedBy, ChildStop::kNone);
+    EXPECT_EQ(modest.exitStatus, 0);
+  }
+  SpawnOptions options;
+  options.limits.workerProcessorSeconds = 1;
+  options.limits.timeLimitMs = 20000;
+  auto start = std::chrono::steady_clock::now();
+  SpawnResult spinning = spawner.runWorker(
+      [](std::string&) {
+        volatile unsigned long counter = 0;
+        for (;;) counter = counter + 1;
+        return 0;
+      },
+      options, &report);
+  EXPECT_EQ(spinning.stoppedBy, ChildStop::kProcessorTimeLimit);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
 }  // namespace

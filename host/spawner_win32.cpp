@@ -68,9 +68,9 @@ HANDLE inheritable(HANDLE handle) {
   return copy;
 }
 
-HANDLE openForChild(const std::wstring& path, DWORD disposition) {
+HANDLE openForChild(const std::wstring& path, DWORD disposition, DWORD access = GENERIC_WRITE) {
   SECURITY_ATTRIBUTES attributes = {sizeof attributes, nullptr, TRUE};
-  return ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  return ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE,
                        &attributes, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -92,7 +92,8 @@ SpawnResult runInJob(const std::wstring& application, std::wstring commandLine,
                   !options.errorFile.empty();
   if (redirect) {
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inheritable(::GetStdHandle(STD_INPUT_HANDLE));
+    // A program given its handles reads nothing: a question it asks fails at once.
+    startup.hStdInput = openForChild(L"NUL", OPEN_EXISTING, GENERIC_READ);
     startup.hStdOutput = options.discardOutput          ? openForChild(L"NUL", OPEN_EXISTING)
                          : !options.outputFile.empty() ? openForChild(widened(options.outputFile), CREATE_NEW)
                                                         : inheritable(::GetStdHandle(STD_OUTPUT_HANDLE));

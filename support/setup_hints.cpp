@@ -64,6 +64,15 @@ void hintArchiverStopped(const Host& host, std::string_view command, ChildStop s
              std::to_string(limits.decompressedLimitBytes / (1024 * 1024)) +
              " MiB of the archive";
       break;
+    case ChildStop::kMemoryLimit:
+      what = "needed more than " + std::to_string(limits.workerMemoryBytes / (1024 * 1024)) +
+             " MiB of memory";
+      break;
+    case ChildStop::kProcessorTimeLimit:
+      what = "used more than " + std::to_string(limits.workerProcessorSeconds) +
+             (limits.workerProcessorSeconds == 1 ? " second" : " seconds") +
+             " of processor time on one archive";
+      break;
     case ChildStop::kNone:
       return;
   }
