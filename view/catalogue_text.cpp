@@ -127,6 +127,10 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
     if (!options.since) heading();
     readError = forEachFile(files, area, [&](const PublishedFile& file) {
       if (options.since && file.record.uploadDate < *options.since) return;
+      if (!file.damage.empty()) {
+        outcome.errors += "mldview: " + file.damage + "; its description is cut short there\n";
+        outcome.exitCode = 1;
+      }
       if (options.since && totals.files == 0) heading();
       ++totals.files;
       if (!file.offline() && file.record.size > 0) totals.bytes += file.record.size;
@@ -145,7 +149,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
   });
   if (why.empty()) why = readError;
   if (!why.empty()) {
-    outcome.errors = "mldview: " + why + "\n";
+    outcome.errors += "mldview: " + why + "\n";
     outcome.exitCode = 2;
     return outcome;
   }
@@ -154,7 +158,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
   Status written = out.flush();
   if (written.ok()) written = sink.finish();
   if (!written.ok()) {
-    outcome.errors = "mldview: cannot write " + written.path + " (DOS error " +
+    outcome.errors += "mldview: cannot write " + written.path + " (DOS error " +
                      std::to_string(written.code) + ")\n";
     outcome.exitCode = 2;
   }

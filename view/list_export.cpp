@@ -1,5 +1,6 @@
 #include "view/list_export.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -253,6 +254,10 @@ PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::stri
   const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
   TextBlock block(sink);
   why = forEachFile(files, area, [&](const PublishedFile& file) {
+    if (!file.damage.empty()) {
+      outcome.errors += "mldview: " + file.damage + "; its description is cut short there\n";
+      outcome.exitCode = std::max(outcome.exitCode, 1);
+    }
     std::string whyNot;
     char* at = block.reserve(entryRoom(file));
     const char* end = writeListEntry(at, file, &whyNot);
