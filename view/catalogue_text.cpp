@@ -1,5 +1,7 @@
 #include "view/catalogue_text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "support/text_helpers.h"
@@ -95,6 +97,11 @@ class CatalogueWriter {
   std::string_view lineEnd_;
 };
 
+// A bound as the nearest moment a record can hold, for its date in the header.
+std::int32_t recordSecondsNear(std::int64_t seconds) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(seconds, INT32_MIN, INT32_MAX));
+}
+
 std::string totalText(const Totals& totals) {
   return std::to_string(totals.files) + (totals.files == 1 ? " file, " : " files, ") +
          std::to_string(totals.bytes) + (totals.bytes == 1 ? " byte" : " bytes");
@@ -108,7 +115,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
   CatalogueWriter out(options, sink);
   const std::string rule(kRuleWidth, '-');
   if (!options.bbsName.empty()) out.line(out.record(options.bbsName));
-  out.line(options.since ? "New files since " + usDate(*options.since) + ", as of " +
+  out.line(options.since ? "New files since " + usDate(recordSecondsNear(*options.since)) + ", as of " +
                                usDate(options.today)
                          : "All files as of " + usDate(options.today));
   out.line("");

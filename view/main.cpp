@@ -209,11 +209,15 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
     options.today = today;
     options.utf8 = parsed.utf8;
     if (parsed.since) {
-      std::int32_t since = 0;
-      auto stored = [&](const DateTime& when) { return storedSeconds(host, cache, when); };
+      std::int64_t since = 0;
+      // As the toss stamps an upload, but wide: a bound past the records' range keeps none.
+      auto stored = [&](const DateTime& when) {
+        return wideCountOf(when) + std::int64_t{tzOffsetHours(cache, host.environment)} * 3600;
+      };
       if (!parseSince(*parsed.since, now, stored, &since)) {
-        host.console.errorLine("mldview: --since takes a date (YYYY-MM-DD) or a number of days, not " +
-                               *parsed.since);
+        host.console.errorLine(
+            "mldview: --since takes a date (YYYY-MM-DD, 1901-12-13 to 2038-01-19) or a number "
+            "of days, not " + *parsed.since);
         return 2;
       }
       options.since = since;
