@@ -222,10 +222,14 @@ class PageSet {
   Status putInPlace() {
     std::size_t done = 0;
     Status status = Status::success();
-    for (; done < pages_.size() && status.ok(); ++done) {
+    for (; done < pages_.size(); ++done) {
       status = files_.rename(pages_[done].temporary, pages_[done].target);
-      if (!status.ok() && status.path.empty()) status.path = pages_[done].target;
+      if (!status.ok()) {
+        if (status.path.empty()) status.path = pages_[done].target;
+        break;
+      }
     }
+    // What is left keeps its new name, which the set removes.
     pages_.erase(pages_.begin(), pages_.begin() + static_cast<std::ptrdiff_t>(done));
     return status;
   }
