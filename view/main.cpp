@@ -101,8 +101,8 @@ bool parseWords(const std::vector<std::string>& words, bool allowSince, Words* o
   return true;
 }
 
-// Standard output as the commands write it. A write that fails (a full disk, a closed
-// output) is kept: nothing more is sent, and the command ends with exit code 2, as a
+// Standard output as the commands write it. A write that fails (a full disk, a reader
+// gone) is kept: nothing more is sent, and the command ends with exit code 2, as a
 // file named with -o that cannot be written does.
 struct StandardOutput {
   bool failed = false;
