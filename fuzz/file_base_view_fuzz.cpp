@@ -137,8 +137,9 @@ void checkPublishing(FileSystem& files, const Installation& in, bool utf8) {
   std::string text;
   TextSink sink([&text](std::string_view part) { text += part; });
   PublishOutcome catalogue = writeTextCatalogue(files, kDataDir, options, sink);
-  FUZZ_CHECK(catalogue.exitCode == 0 || catalogue.exitCode == 2);
-  FUZZ_CHECK((catalogue.exitCode == 2) == !catalogue.errors.empty());
+  // 1: a description broken off by a damaged .FBE, named on standard error.
+  FUZZ_CHECK(catalogue.exitCode >= 0 && catalogue.exitCode <= 2);
+  FUZZ_CHECK((catalogue.exitCode != 0) == !catalogue.errors.empty());
   if (!in.areas) FUZZ_CHECK(catalogue.exitCode == 2);
   std::string lines;
   for (std::size_t at = 0; at < text.size(); ++at) {
@@ -149,7 +150,7 @@ void checkPublishing(FileSystem& files, const Installation& in, bool utf8) {
     lines += text[at];
   }
   checkNoControls(lines, TextForm{utf8, false});
-  if (catalogue.exitCode == 0) FUZZ_CHECK(text.find("Total: ") != std::string::npos);
+  if (catalogue.exitCode != 2) FUZZ_CHECK(text.find("Total: ") != std::string::npos);
 
   std::string html;
   appendHtmlText(html, in.shownArea);
@@ -199,7 +200,7 @@ void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
       break;
     case 2:
       shown = finished(viewArea(files, kDataDir, in.shownArea, options));
-      FUZZ_CHECK(shown.exitCode == 0 || shown.exitCode == 2);
+      FUZZ_CHECK(shown.exitCode >= 0 && shown.exitCode <= 2);  // 1: a .FBE broke a description off
       if (!in.areas) FUZZ_CHECK(shown.exitCode == 2);
       break;
     case 3:

@@ -87,3 +87,16 @@ DateTime dateTimeOfCount(std::int32_t seconds) {
   dateTime.second = static_cast<std::uint16_t>(inDay % 60);
   return dateTime;
 }
+
+std::int64_t wideCountOf(const DateTime& dateTime) {
+  // The day count of the civil date, in eras of 400 years from 0000-03-01, as above.
+  const std::int64_t year = std::int64_t{dateTime.year} - (dateTime.month <= 2 ? 1 : 0);
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t month = dateTime.month;
+  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + dateTime.day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  const std::int64_t days = era * 146097 + dayOfEra - 719468;
+  return days * kSecondsPerDay + std::int64_t{dateTime.hour} * 3600 + dateTime.minute * 60 +
+         dateTime.second;
+}

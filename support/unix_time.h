@@ -30,3 +30,7 @@ void toUnixTime(DateTime dateTime, std::int32_t& target, TzCache& cache, Environ
 // record already holds the local time counted as if it were UTC); a negative count is a
 // time before 1970.
 DateTime dateTimeOfCount(std::int32_t seconds);
+// The count of seconds since 1970 of a valid date and time, any year, with no zone shift
+// and no wrap: what a record's seconds would hold were they wide enough, for a bound to
+// compare them with.
+std::int64_t wideCountOf(const DateTime& dateTime);

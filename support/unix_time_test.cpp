@@ -57,6 +57,16 @@ TEST(DateTimeOfCount, ReadsBackWhatToUnixTimeStored) {
   }
 }
 
+// The wide count agrees with the stored counts wherever they reach, and goes on past them.
+TEST(WideCountOf, IsTheCountOfEveryDateTheRecordsHoldAndOfLaterOnes) {
+  for (std::int32_t seconds : {INT32_MIN, -1, 0, 951782400, 1234567890, INT32_MAX}) {
+    EXPECT_EQ(wideCountOf(dateTimeOfCount(seconds)), seconds) << seconds;
+  }
+  EXPECT_EQ(wideCountOf(DateTime{2038, 1, 20, 0, 0, 0}), std::int64_t{24856} * 86400);
+  EXPECT_EQ(wideCountOf(DateTime{2038, 12, 31, 0, 0, 0}), std::int64_t{25201} * 86400);
+  EXPECT_EQ(wideCountOf(DateTime{1900, 3, 1, 0, 0, 0}), std::int64_t{-25508} * 86400);
+}
+
 TEST(DaysInYear, FollowsFebruary) {
   EXPECT_EQ(daysInYear(1997), 365);
   EXPECT_EQ(daysInYear(1996), 366);

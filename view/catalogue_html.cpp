@@ -147,12 +147,16 @@ class Page {
   }
   // The page's block, for rows written straight into it.
   TextBlock& block() { return block_; }
+  // Writes the page whole under its new name; a page written is then put in place by
+  // the catalogue with the others (a page that failed leaves nothing).
   Status finish() {
     if (status_.ok()) status_ = block_.flush();
-    if (status_.ok()) status_ = sink_.finish();
+    if (status_.ok()) status_ = file_.finishWriting();
     if (!status_.ok() && status_.path.empty()) status_.path = file_.path();
     return status_;
   }
+  const std::string& path() const { return file_.path(); }
+  std::string handOver() { return file_.handOver(); }
 
  private:
   ReplacingFile file_;
@@ -196,6 +200,49 @@ std::string writeError(const Status& status) {
          ")\n";
 }
 
+// The pages written whole under their new names, put in place together once every page
+// is written, so that a run leaves the old catalogue or the new one, never a mix: a page
+// that cannot be written removes the new ones, and the old pages stay.
+class PageSet {
+ public:
+  explicit PageSet(FileSystem& files) : files_(files) {}
+  ~PageSet() {
+    for (const Written& page : pages_) (void)files_.remove(page.temporary);
+  }
+  PageSet(const PageSet&) = delete;
+  PageSet& operator=(const PageSet&) = delete;
+
+  // The page's result; a page written is kept for putInPlace.
+  Status add(Page& page) {
+    Status status = page.finish();
+    if (status.ok()) pages_.push_back(Written{page.handOver(), page.path()});
+    return status;
+  }
+  // Renames each page over the old one in the order they came (the index last).
+  Status putInPlace() {
+    std::size_t done = 0;
+    Status status = Status::success();
+    for (; done < pages_.size(); ++done) {
+      status = files_.rename(pages_[done].temporary, pages_[done].target);
+      if (!status.ok()) {
+        if (status.path.empty()) status.path = pages_[done].target;
+        break;
+      }
+    }
+    // What is left keeps its new name, which the set removes.
+    pages_.erase(pages_.begin(), pages_.begin() + static_cast<std::ptrdiff_t>(done));
+    return status;
+  }
+
+ private:
+  struct Written {
+    std::string temporary;
+    std::string target;
+  };
+  FileSystem& files_;
+  std::vector<Written> pages_ = {};
+};
+
 }  // namespace
 
 void appendHtmlText(std::string& out, std::string_view recordText) {
@@ -209,10 +256,11 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
                                   std::string_view directory, const HtmlOptions& options) {
   PublishOutcome outcome;
   const std::string dir(directory);
+  PageSet pages(files);
   {
     Page css(files, dir + "catalogue.css", false);
     css.add(kStyleSheet);
-    Status status = css.finish();
+    Status status = pages.add(css);
     if (!status.ok()) {
       outcome.errors = writeError(status);
       outcome.exitCode = 2;
@@ -234,6 +282,10 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
     page.add("<table>\n<thead><tr><th>Name</th><th class=\"size\">Size</th><th>Date</th>"
              "<th>Description</th></tr></thead>\n<tbody>\n");
     std::string readError = forEachFile(files, area, [&](const PublishedFile& file) {
+      if (!file.damage.empty()) {
+        outcome.errors += "mldview: " + file.damage + "; its description is cut short there\n";
+        outcome.exitCode = 1;
+      }
       ++summary.files;
       if (!file.offline() && file.record.size > 0) summary.bytes += file.record.size;
       if (!summary.any || file.record.uploadDate > summary.newest) summary.newest = file.record.uploadDate;
@@ -247,7 +299,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
     page.add("</tbody>\n</table>\n<p class=\"total\">" + std::to_string(summary.files) +
              (summary.files == 1 ? " file, " : " files, ") + std::to_string(summary.bytes) +
              " bytes</p>\n</body>\n</html>\n");
-    Status status = page.finish();
+    Status status = pages.add(page);
     if (!status.ok()) {
       failure = writeError(status);
       return false;
@@ -257,7 +309,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
   });
   if (!why.empty()) failure = "mldview: " + why + "\n";
   if (!failure.empty()) {
-    outcome.errors = failure;
+    outcome.errors += failure;
     outcome.exitCode = 2;
     return outcome;
   }
@@ -283,9 +335,10 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
             (allFiles == 1 ? " file, " : " files, ") + std::to_string(allBytes) + " bytes in " +
             std::to_string(areas.size()) + (areas.size() == 1 ? " area" : " areas") +
             "</p>\n</body>\n</html>\n");
-  Status status = index.finish();
+  Status status = pages.add(index);
+  if (status.ok()) status = pages.putInPlace();
   if (!status.ok()) {
-    outcome.errors = writeError(status);
+    outcome.errors += writeError(status);
     outcome.exitCode = 2;
   }
   return outcome;

@@ -3,7 +3,8 @@
 // area (area-1.html for the first record of FAREAS.DAT) with a table of its files, and
 // catalogue.css. UTF-8, no script. Every text from a record is escaped and converted from
 // code page 437, so that no description can add markup; colour codes show as the text
-// they are. Each page is written whole under a name of its own and renamed over the old.
+// they are. Every page is written whole under a name of its own first; then all are
+// renamed over the old ones, index.html last, so a run leaves the old catalogue or the new.
 #pragma once
 
 #include <cstdint>

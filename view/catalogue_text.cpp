@@ -1,5 +1,7 @@
 #include "view/catalogue_text.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "support/text_helpers.h"
@@ -95,6 +97,11 @@ class CatalogueWriter {
   std::string_view lineEnd_;
 };
 
+// A bound as the nearest moment a record can hold, for its date in the header.
+std::int32_t recordSecondsNear(std::int64_t seconds) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(seconds, INT32_MIN, INT32_MAX));
+}
+
 std::string totalText(const Totals& totals) {
   return std::to_string(totals.files) + (totals.files == 1 ? " file, " : " files, ") +
          std::to_string(totals.bytes) + (totals.bytes == 1 ? " byte" : " bytes");
@@ -108,7 +115,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
   CatalogueWriter out(options, sink);
   const std::string rule(kRuleWidth, '-');
   if (!options.bbsName.empty()) out.line(out.record(options.bbsName));
-  out.line(options.since ? "New files since " + usDate(*options.since) + ", as of " +
+  out.line(options.since ? "New files since " + usDate(recordSecondsNear(*options.since)) + ", as of " +
                                usDate(options.today)
                          : "All files as of " + usDate(options.today));
   out.line("");
@@ -127,6 +134,10 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
     if (!options.since) heading();
     readError = forEachFile(files, area, [&](const PublishedFile& file) {
       if (options.since && file.record.uploadDate < *options.since) return;
+      if (!file.damage.empty()) {
+        outcome.errors += "mldview: " + file.damage + "; its description is cut short there\n";
+        outcome.exitCode = 1;
+      }
       if (options.since && totals.files == 0) heading();
       ++totals.files;
       if (!file.offline() && file.record.size > 0) totals.bytes += file.record.size;
@@ -145,7 +156,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
   });
   if (why.empty()) why = readError;
   if (!why.empty()) {
-    outcome.errors = "mldview: " + why + "\n";
+    outcome.errors += "mldview: " + why + "\n";
     outcome.exitCode = 2;
     return outcome;
   }
@@ -154,7 +165,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
   Status written = out.flush();
   if (written.ok()) written = sink.finish();
   if (!written.ok()) {
-    outcome.errors = "mldview: cannot write " + written.path + " (DOS error " +
+    outcome.errors += "mldview: cannot write " + written.path + " (DOS error " +
                      std::to_string(written.code) + ")\n";
     outcome.exitCode = 2;
   }

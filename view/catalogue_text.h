@@ -17,7 +17,8 @@
 struct CatalogueOptions {
   std::string bbsName = {};     // from MLDBBSNAME, code page 437 bytes as given
   std::int32_t today = 0;       // the moment of the catalogue, in a record's seconds
-  std::optional<std::int32_t> since = {};  // only files uploaded at or after this
+  // Only files uploaded at or after this; it may lie outside the records' 32-bit range.
+  std::optional<std::int64_t> since = {};
   bool utf8 = false;            // UTF-8 with LF; otherwise code page 437 with CR LF
 };
 

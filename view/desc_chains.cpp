@@ -21,7 +21,11 @@ bool DescChains::load(std::int64_t index) {
   std::int64_t left = static_cast<std::int64_t>(visited_.size()) - index;
   if (left < static_cast<std::int64_t>(wanted)) wanted = static_cast<std::size_t>(left);
   std::size_t got = 0;
-  if (!exts_.readMany(index, wanted, block_, &got).ok() || got == 0) {
+  loadStatus_ = exts_.readMany(index, wanted, block_, &got);
+  if (loadStatus_.ok() && got == 0) {
+    loadStatus_ = Status::failure(DosError::kDiskRead, "read", "");
+  }
+  if (!loadStatus_.ok()) {
     blockCount_ = 0;
     return false;
   }
@@ -32,11 +36,22 @@ bool DescChains::load(std::int64_t index) {
 
 template <typename OnBytes>
 void DescChains::step(std::int32_t first, std::uint32_t owner, OnBytes&& onBytes) {
-  for (std::int32_t at = first; at >= 0 && static_cast<std::size_t>(at) < visited_.size();) {
+  end_ = ChainEnd{};
+  for (std::int32_t at = first; at != -1;) {
+    if (at < 0 || static_cast<std::size_t>(at) >= visited_.size()) {
+      end_ = ChainEnd{ChainEnd::Kind::kOutside, at, {}};
+      return;
+    }
     std::uint32_t& mark = visited_[static_cast<std::size_t>(at)];
-    if (mark == owner) return;
+    if (mark == owner) {
+      end_ = ChainEnd{ChainEnd::Kind::kLoop, at, {}};
+      return;
+    }
     mark = owner;
-    if (!load(at)) return;
+    if (!load(at)) {
+      end_ = ChainEnd{ChainEnd::Kind::kUnreadable, at, loadStatus_};
+      return;
+    }
     std::size_t offset = static_cast<std::size_t>(at - blockFirst_) * ExtDescRecord::kSize;
     at = onBytes(std::span<const std::uint8_t>(block_).subspan(offset, ExtDescRecord::kSize));
   }
@@ -55,4 +70,26 @@ void DescChains::gatherLines(std::int32_t first, std::uint32_t owner,
                              std::vector<PString<45>>* lines) {
   step(first, owner,
        [lines](std::span<const std::uint8_t> bytes) { return appendExtDescLines(bytes, lines); });
+}
+
+std::string chainDamageLine(const ChainEnd& end, const StoreOpening& exts, std::int64_t recordNo,
+                            std::string_view fbName, std::string_view fbeName) {
+  const std::string record = std::string(fbName) + " record " + std::to_string(recordNo) + ": ";
+  const std::string fbe(fbeName);
+  switch (end.kind) {
+    case ChainEnd::Kind::kWhole:
+      return {};
+    case ChainEnd::Kind::kOutside:
+      if (!exts.open() && exts.state != StoreState::kMissing) {
+        return record + fbe + " cannot be read (" + whyUnreadable(exts) + ")";
+      }
+      return record + "its chain reaches record " + std::to_string(end.at) + ", outside " + fbe +
+             " (" + std::to_string(exts.open() ? exts.records : 0) + " records)";
+    case ChainEnd::Kind::kLoop:
+      return record + "its chain comes back to " + fbe + " record " + std::to_string(end.at);
+    case ChainEnd::Kind::kUnreadable:
+      break;
+  }
+  return record + fbe + " record " + std::to_string(end.at) + " cannot be read (DOS error " +
+         std::to_string(end.status.code) + ")";
 }

@@ -1,15 +1,28 @@
 // Reading the extended-description chains of an area's .FBE for the viewer. The records
 // are read through a block of consecutive records, since the toss writes each chain in
 // one run at the end of the file; a chain that leaves the file, comes back on itself or
-// cannot be read simply ends.
+// cannot be read ends there, and lastEnd says so, for the caller to name the damage.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "records/ext_desc_record.h"
 #include "records/record_file.h"
+#include "view/store_opening.h"
+
+// How the chain walked last ended: at its end mark, or where it broke off.
+struct ChainEnd {
+  enum class Kind { kWhole, kOutside, kLoop, kUnreadable };
+  Kind kind = Kind::kWhole;
+  std::int32_t at = -1;  // the .FBE record it broke off at
+  Status status = {};    // the failed read (kUnreadable)
+
+  bool whole() const { return kind == Kind::kWhole; }
+};
 
 class DescChains {
  public:
@@ -23,6 +36,7 @@ class DescChains {
             const std::function<void(const ExtDescLines&)>& onRecord);
   // The same chain's lines, appended to *lines in order.
   void gatherLines(std::int32_t first, std::uint32_t owner, std::vector<PString<45>>* lines);
+  const ChainEnd& lastEnd() const { return end_; }
 
  private:
   bool load(std::int64_t index);
@@ -35,4 +49,12 @@ class DescChains {
   std::vector<std::uint8_t> block_;
   std::int64_t blockFirst_ = 0;
   std::size_t blockCount_ = 0;
+  Status loadStatus_ = {};
+  ChainEnd end_ = {};
 };
+
+// What broke a record's chain off, as a line for standard error ("UTIL.FB record 3: its
+// chain reaches record 7, outside UTIL.FBE (5 records)"); an .FBE that could not be opened
+// (a directory, a pipe) is named as such. Empty when the chain is whole.
+std::string chainDamageLine(const ChainEnd& end, const StoreOpening& exts, std::int64_t recordNo,
+                            std::string_view fbName, std::string_view fbeName);

@@ -126,6 +126,7 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
   RecordFile recordFile;
   StoreOpening records = openStore(files, fileRecordsPath(area).view(), FileRecord::kSize, &recordFile);
   const std::string fbName = report.shown(area.baseName.view()) + ".FB";
+  const std::string fbeName = fbName + "E";
   if (!records.open() && records.state != StoreState::kMissing) {
     report.error("cannot read " + fbName + " (" + whyUnreadable(records) + ")", 2);
     return report.finish();
@@ -153,6 +154,11 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
         if (!line.empty()) report.add("       " + report.shown(line.view()) + "\n");
       }
     });
+    if (!chains.lastEnd().whole()) {
+      report.error(chainDamageLine(chains.lastEnd(), exts, at, fbName, fbeName) +
+                       "; its description is cut short there",
+                   1);
+    }
   }, &end);
   if (!read.ok()) {
     report.error("cannot read " + fbName + " at record " + std::to_string(end.next) +

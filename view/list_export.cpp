@@ -1,5 +1,6 @@
 #include "view/list_export.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -128,13 +129,22 @@ char* writeLineText(char* out, std::string_view text) {
 }
 
 // The bytes a name of the padded plain form holds: not a blank, a directory or drive
-// mark, a dot, a line end or a Ctrl-Z.
+// mark, a dot, a line end or a Ctrl-Z, nor a NUL or a TAB (the list reader takes a line
+// with a NUL in its name columns for no file, and a TAB there for blanks).
 constexpr std::array<bool, 256> kNameChars = [] {
   std::array<bool, 256> chars = {};
   chars.fill(true);
-  for (char c : {' ', '\\', ':', '.', '\r', '\n', '\x1a'}) chars[static_cast<std::uint8_t>(c)] = false;
+  for (char c : {' ', '\\', ':', '.', '\r', '\n', '\x1a', '\0', '\t'}) {
+    chars[static_cast<std::uint8_t>(c)] = false;
+  }
   return chars;
 }();
+
+bool holdsNulOrTab(std::string_view name) {
+  return name.find('\0') != std::string_view::npos || name.find('\t') != std::string_view::npos;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool isNameChar(char c) { return kNameChars[static_cast<std::uint8_t>(c)]; }
 
@@ -178,7 +188,8 @@ std::size_t writeEntryName(char* out, std::string_view stored, std::string* whyN
     return 0;
   }
   PString<12> back = nameTakenBack(name);
-  if (back.empty() || !sameIgnoringCase(back.view(), stored) || holdsLineBreak(name)) {
+  if (back.empty() || !sameIgnoringCase(back.view(), stored) || holdsLineBreak(name) ||
+      holdsNulOrTab(name) || holdsNulOrTab(stored)) {
     *whyNot = "has a name a FILES.BBS cannot hold";
     return 0;
   }
@@ -252,12 +263,23 @@ PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::stri
   }
   const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
   TextBlock block(sink);
+  bool first = true;
   why = forEachFile(files, area, [&](const PublishedFile& file) {
+    if (!file.damage.empty()) {
+      outcome.errors += "mldview: " + file.damage + "; its description is cut short there\n";
+      outcome.exitCode = std::max(outcome.exitCode, 1);
+    }
     std::string whyNot;
     char* at = block.reserve(entryRoom(file));
     const char* end = writeListEntry(at, file, &whyNot);
+    // A list that starts with a byte-order mark is read without it.
+    if (end != nullptr && first && std::string_view(at, end - at).starts_with(kByteOrderMark)) {
+      whyNot = "has a name a FILES.BBS cannot start with";
+      end = nullptr;
+    }
     if (end != nullptr) {
       block.commit(end);
+      first = false;
       return;
     }
     outcome.errors += "mldview: " + fbName + " record " + std::to_string(file.recordNo) + " " +

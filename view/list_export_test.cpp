@@ -50,4 +50,22 @@ TEST(ListEntryText, LeavesOutWhatNoEntryLineCanName) {
   }
 }
 
+// The list reader takes a line with a NUL in its name columns for no file, and a TAB
+// there for blanks up to the next column of eight: a name that holds either would come
+// back as no file or as another.
+TEST(ListEntryText, LeavesOutANameWithANulOrATab) {
+  using namespace std::string_literals;
+  for (const std::string& name : {"\0ABC    .ZIP"s, "AB\0     .ZIP"s, "ABC     .Z\0P"s,
+                                  "A\tB     .ZIP"s, "\tTAB    .ZIP"s, "ABC     .Z\tP"s,
+                                  "LON\0NAME.ZIP"s, "LON\tNAME.ZIP"s}) {
+    PublishedFile file;
+    file.record.name = std::string_view(name);
+    file.lines.emplace_back("text");
+    ASSERT_EQ(file.record.name.size(), name.size());
+    std::string whyNot;
+    EXPECT_EQ(listEntryText(file, &whyNot), "") << name.size();
+    EXPECT_NE(whyNot, "");
+  }
+}
+
 }  // namespace

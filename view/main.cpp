@@ -101,13 +101,35 @@ bool parseWords(const std::vector<std::string>& words, bool allowSince, Words* o
   return true;
 }
 
+// Standard output as the commands write it. A write that fails (a full disk, a reader
+// gone) is kept: nothing more is sent, and the command ends with exit code 2, as a
+// file named with -o that cannot be written does.
+struct StandardOutput {
+  bool failed = false;
+
+  bool send(std::string_view text) {
+    if (!failed && std::fwrite(text.data(), 1, text.size(), stdout) != text.size()) failed = true;
+    return !failed;
+  }
+  static std::string failureLine() {
+    return "mldview: cannot write standard output (DOS error " +
+           std::to_string(DosError::kDiskWrite) + ")";
+  }
+  // Whatever is buffered goes out; the command's exit code, or 2 with the line that
+  // says standard output could not be written (unless the command's errors say it).
+  int finish(Host& host, int exitCode, std::string_view errors = {}) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) failed = true;
+    if (!failed) return exitCode;
+    if (errors.find(failureLine()) == std::string_view::npos) host.console.errorLine(failureLine());
+    return 2;
+  }
+};
+
 // Standard output that is a terminal gets no control byte: a list holds the uploaders'
 // bytes as they are.
-void sendToStandardOutput(std::string_view text, bool terminal, bool utf8Text, bool utf8Terminal) {
-  if (!terminal) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return;
-  }
+bool sendToStandardOutput(StandardOutput& out, std::string_view text, bool terminal,
+                          bool utf8Text, bool utf8Terminal) {
+  if (!terminal) return out.send(text);
   std::string safe(text);
   for (char& c : safe) {
     auto byte = static_cast<unsigned char>(c);
@@ -115,7 +137,15 @@ void sendToStandardOutput(std::string_view text, bool terminal, bool utf8Text, b
                    (!utf8Text && !utf8Terminal && byte >= 0x80 && byte < 0xA0);
     if (control) c = '?';
   }
-  std::fwrite(safe.data(), 1, safe.size(), stdout);
+  return out.send(safe);
+}
+
+// Whether nothing stands at the path (a separator at its end aside).
+bool isMissing(FileSystem& files, std::string path) {
+  while (path.size() > 1 && endsWithSeparator(path)) path.pop_back();
+  FileFacts facts;
+  Status status = files.facts(path, &facts);
+  return status.code == DosError::kFileNotFound || status.code == DosError::kPathNotFound;
 }
 
 // Runs a command that writes one text, into FILE or to standard output.
@@ -135,12 +165,16 @@ int writeText(Host& host, const Words& words, bool utf8Text,
     TextSink sink(&file);
     outcome = command(sink);
   } else {
-    TextSink sink([&](std::string_view text) {
-      sendToStandardOutput(text, console.ansi, utf8Text, console.utf8);
+    StandardOutput out;
+    TextSink sink = TextSink::checked([&](std::string_view text) {
+      return sendToStandardOutput(out, text, console.ansi, utf8Text, console.utf8)
+                 ? Status::success()
+                 : Status::failure(DosError::kDiskWrite, "write", "standard output");
     });
     outcome = command(sink);
+    sendErrorLines(host, outcome.errors);
+    return out.finish(host, outcome.exitCode, outcome.errors);
   }
-  std::fflush(stdout);
   sendErrorLines(host, outcome.errors);
   return outcome.exitCode;
 }
@@ -175,11 +209,15 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
     options.today = today;
     options.utf8 = parsed.utf8;
     if (parsed.since) {
-      std::int32_t since = 0;
-      auto stored = [&](const DateTime& when) { return storedSeconds(host, cache, when); };
+      std::int64_t since = 0;
+      // As the toss stamps an upload, but wide: a bound past the records' range keeps none.
+      auto stored = [&](const DateTime& when) {
+        return wideCountOf(when) + std::int64_t{tzOffsetHours(cache, host.environment)} * 3600;
+      };
       if (!parseSince(*parsed.since, now, stored, &since)) {
-        host.console.errorLine("mldview: --since takes a date (YYYY-MM-DD) or a number of days, not " +
-                               *parsed.since);
+        host.console.errorLine(
+            "mldview: --since takes a date (YYYY-MM-DD, 1901-12-13 to 2038-01-19) or a number "
+            "of days, not " + *parsed.since);
         return 2;
       }
       options.since = since;
@@ -189,10 +227,18 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
     });
   }
   if (command == "html" && parsed.operands.size() == 1 && !parsed.output) {
-    std::string dir = parsed.operands[0];
+    const std::string& given = parsed.operands[0];
+    // An empty name is no directory: taken as a path, it would name the root.
+    if (given.empty()) {
+      host.console.errorLine("mldview: html takes a directory, not an empty name");
+      return 2;
+    }
+    std::string dir = given;
     if (!endsWithSeparator(dir)) dir += separatorFor(dir);
     if (!host.files.isDirectory(dir)) {
-      host.console.errorLine("mldview: " + parsed.operands[0] + " is not a directory");
+      host.console.errorLine("mldview: " + given + (isMissing(host.files, given)
+                                                        ? " does not exist (make the directory first)"
+                                                        : " is not a directory"));
       return 2;
     }
     HtmlOptions options;
@@ -228,7 +274,8 @@ int main(int argc, char** argv) {
   ConsoleOutputOptions console = standardOutputOptions();
   ViewOptions options;
   options.form = TextForm{console.utf8, console.ansi};
-  options.sendText = [](std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); };
+  StandardOutput standardOutput;
+  options.sendText = [&standardOutput](std::string_view text) { standardOutput.send(text); };
   ViewOutput out;
   if (words[0] == "areas" && words.size() == 1) {
     out = viewAreas(host.files, dir, options);
@@ -241,7 +288,6 @@ int main(int argc, char** argv) {
   } else {
     return usage(host);
   }
-  std::fflush(stdout);
   sendErrorLines(host, out.errors);
-  return out.exitCode;
+  return standardOutput.finish(host, out.exitCode);
 }

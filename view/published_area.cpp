@@ -52,6 +52,7 @@ std::string findNamedArea(FileSystem& files, std::string_view dataDir, std::stri
 std::string forEachFile(FileSystem& files, const AreaRecord& area,
                         const std::function<void(const PublishedFile&)>& onFile) {
   const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
+  const std::string fbeName = fbName + "E";
   RecordFile recordFile;
   StoreOpening records =
       openStore(files, fileRecordsPath(area).view(), FileRecord::kSize, &recordFile);
@@ -71,6 +72,7 @@ std::string forEachFile(FileSystem& files, const AreaRecord& area,
     file.lines.resize(1);
     decodeFileListing(bytes, &file.record, &file.lines.front());
     chains.gatherLines(file.record.extDescIndex, static_cast<std::uint32_t>(at + 1), &file.lines);
+    file.damage = chainDamageLine(chains.lastEnd(), exts, at, fbName, fbeName);
     while (file.lines.size() > 1 && file.lines.back().empty()) file.lines.pop_back();
     onFile(file);
   }

@@ -23,6 +23,9 @@ struct PublishedFile {
   // The main description first, then the extended lines; empty lines after the last
   // line with text are left out (they are the unused lines of the last .FBE record).
   std::vector<PString<45>> lines = {};
+  // Empty, or the line that says why its description chain broke off before its end (the
+  // .FBE cut short or not a file, a chain that loops): the lines are those read up to there.
+  std::string damage = {};
 
   bool offline() const { return (record.flags & FileFlag::kOffline) != 0; }
 };

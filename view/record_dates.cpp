@@ -85,13 +85,22 @@ const std::string& DateTexts::iso(std::int32_t seconds) {
   return iso_;
 }
 
+namespace {
+
+bool dayBefore(const DateTime& a, const DateTime& b) {
+  if (a.year != b.year) return a.year < b.year;
+  if (a.month != b.month) return a.month < b.month;
+  return a.day < b.day;
+}
+
+}  // namespace
+
 bool parseSince(std::string_view text, const DateTime& now,
-                const std::function<std::int32_t(const DateTime&)>& storedSeconds,
-                std::int32_t* since) {
+                const std::function<std::int64_t(const DateTime&)>& storedSeconds,
+                std::int64_t* since) {
   if (digitsOnly(text)) {
     if (text.size() > 5 || numberOf(text) > kMaxDays) return false;
-    std::int64_t bound = std::int64_t{storedSeconds(now)} - numberOf(text) * kSecondsPerDay;
-    *since = bound < INT32_MIN ? INT32_MIN : static_cast<std::int32_t>(bound);
+    *since = storedSeconds(now) - numberOf(text) * kSecondsPerDay;
     return true;
   }
   if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !digitsOnly(text.substr(0, 4)) ||
@@ -102,8 +111,9 @@ bool parseSince(std::string_view text, const DateTime& now,
   day.year = static_cast<std::uint16_t>(numberOf(text.substr(0, 4)));
   day.month = static_cast<std::uint16_t>(numberOf(text.substr(5, 2)));
   day.day = static_cast<std::uint16_t>(numberOf(text.substr(8, 2)));
-  if (day.year < 1970 || day.year > 2038 || day.month < 1 || day.month > 12 || day.day < 1 ||
-      day.day > daysInMonth(day.month, day.year)) {
+  if (day.month < 1 || day.month > 12 || day.day < 1 ||
+      day.day > daysInMonth(day.month, day.year) || dayBefore(day, kFirstRecordDay) ||
+      dayBefore(kLastRecordDay, day)) {
     return false;
   }
   *since = storedSeconds(day);

@@ -48,9 +48,15 @@ inline char* writeDateText(char* out, std::string_view date) {
   return out + date.size();
 }
 
-// The moment a --since text names: a date (YYYY-MM-DD), 00:00 of that day, or a number
-// of days, that many times 24 hours before now. storedSeconds turns a local date and time
-// into a record's seconds. False when the text is neither.
+// The first and last days a record's seconds can stand for: 1901-12-13 and 2038-01-19.
+inline constexpr DateTime kFirstRecordDay{1901, 12, 13, 0, 0, 0};
+inline constexpr DateTime kLastRecordDay{2038, 1, 19, 0, 0, 0};
+
+// The moment a --since text names: a date (YYYY-MM-DD) from kFirstRecordDay to
+// kLastRecordDay, 00:00 of that day, or a number of days, that many times 24 hours before
+// now. storedSeconds turns a local date and time into a record's seconds, without the
+// records' 32-bit bound (the moment of 00:00 on the last day can lie past it). False when
+// the text is neither.
 bool parseSince(std::string_view text, const DateTime& now,
-                const std::function<std::int32_t(const DateTime&)>& storedSeconds,
-                std::int32_t* since);
+                const std::function<std::int64_t(const DateTime&)>& storedSeconds,
+                std::int64_t* since);

@@ -91,7 +91,7 @@ Status ReplacingFile::writeBlock(std::unique_ptr<char[]>* block, std::size_t siz
   return status;
 }
 
-Status ReplacingFile::commit() {
+Status ReplacingFile::finishWriting() {
   if (file_ == nullptr) return Status::failure(DosError::kDiskWrite, "write", path_);
   Status status = flush();
   if (behind_ != nullptr) {
@@ -100,6 +100,16 @@ Status ReplacingFile::commit() {
     behind_.reset();
   }
   file_.reset();
+  return status;
+}
+
+std::string ReplacingFile::handOver() {
+  committed_ = true;
+  return tempPath_;
+}
+
+Status ReplacingFile::commit() {
+  Status status = finishWriting();
   if (status.ok()) status = files_.rename(tempPath_, path_);
   if (status.ok()) committed_ = true;
   return status;
@@ -113,12 +123,12 @@ Status TextSink::write(std::string_view text) {
   }
   // A whole block goes out as it stands, as to a file.
   if (pending_.empty() && text.size() >= ReplacingFile::kBlockBytes) {
-    send_(text);
+    status_ = send_(text);
     return status_;
   }
   pending_.append(text);
   if (pending_.size() >= ReplacingFile::kBlockBytes) {
-    send_(pending_);
+    status_ = send_(pending_);
     pending_.clear();
   }
   return status_;
@@ -136,7 +146,7 @@ Status TextSink::finish() {
   if (file_ != nullptr) {
     status_ = file_->commit();
   } else if (!pending_.empty()) {
-    send_(pending_);
+    status_ = send_(pending_);
     pending_.clear();
   }
   return status_;

@@ -36,6 +36,12 @@ class ReplacingFile {
   Status writeBlock(std::unique_ptr<char[]>* block, std::size_t size, std::size_t capacity);
   // Writes what is left and gives the new file the target's name.
   Status commit();
+  // commit in two steps, for a set of files that are to be put in place together: the
+  // new file is written whole and closed under its own name, then handed over (its name
+  // is the result), and this object no longer removes it; the caller renames it over the
+  // target or removes it.
+  Status finishWriting();
+  std::string handOver();
 
   const std::string& path() const { return path_; }
 
@@ -63,7 +69,18 @@ class ReplacingFile {
 class TextSink {
  public:
   explicit TextSink(ReplacingFile* file) : file_(file) {}
-  explicit TextSink(std::function<void(std::string_view)> send) : send_(std::move(send)) {}
+  explicit TextSink(std::function<void(std::string_view)> send)
+      : send_([send = std::move(send)](std::string_view text) {
+          send(text);
+          return Status::success();
+        }) {}
+  // A function that says whether its text went out: after a failure nothing more is
+  // sent, and write and finish give that failure.
+  static TextSink checked(std::function<Status(std::string_view)> send) {
+    TextSink sink;
+    sink.send_ = std::move(send);
+    return sink;
+  }
 
   Status write(std::string_view text);
   // A block to take, as ReplacingFile::writeBlock takes it (a function takes its text).
@@ -71,8 +88,10 @@ class TextSink {
   Status finish();
 
  private:
+  TextSink() = default;
+
   ReplacingFile* file_ = nullptr;
-  std::function<void(std::string_view)> send_ = {};
+  std::function<Status(std::string_view)> send_ = {};
   std::string pending_ = {};
   Status status_ = {};
 };
