@@ -45,6 +45,10 @@ bool installed = false;
 // that nothing writes into the directories while they go.
 volatile sig_atomic_t childGroup = 0;
 
+// The first signal that is ending the run: whatever arrives after it (a second TERM, an
+// INT from the keyboard, a HUP as the terminal goes) ends the run by this one all the same.
+volatile sig_atomic_t firstEnding = 0;
+
 // The handler's own stack, so that it runs also when the program's stack has overflowed;
 // one set already (a sanitizer's) is kept.
 alignas(16) char handlerStack[64 * 1024];
@@ -77,17 +81,20 @@ bool hasHandler(const struct sigaction& action) {
 
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
+  if (firstEnding == 0) firstEnding = signal;
+  const int ending = firstEnding;
   // A fault at an instruction that a sanitizer reports goes back to its handler, and
   // happens again there once this returns, so the report shows where. Every other signal
-  // gets its default action back and is raised again: blocked until the handler returns,
-  // it then ends the process.
+  // gets the default action of the first ending signal back, and that one is raised again
+  // and let through alone: the ones that came after it stay blocked, so it ends the
+  // process.
   const struct sigaction& previous = before[static_cast<std::size_t>(signal)];
-  bool backToReporter = isFault(signal) && info != nullptr && info->si_code > 0 &&
-                        hasHandler(previous);
+  bool backToReporter = ending == signal && isFault(signal) && info != nullptr &&
+                        info->si_code > 0 && hasHandler(previous);
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   ::sigemptyset(&byDefault.sa_mask);
-  (void)::sigaction(signal, backToReporter ? &previous : &byDefault, nullptr);
+  (void)::sigaction(ending, backToReporter ? &previous : &byDefault, nullptr);
   if (::getpid() == owner) {
     if (childGroup > 0) (void)::kill(-static_cast<pid_t>(childGroup), SIGKILL);
     for (std::size_t i = 0; i < kSlots; ++i) {
@@ -95,7 +102,12 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
     }
   }
   errno = savedErrno;
-  if (!backToReporter) ::raise(signal);
+  if (backToReporter) return;
+  ::raise(ending);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, ending);
+  (void)::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 }  // namespace
@@ -121,6 +133,10 @@ void forgetPrivateDirectory(const std::string& hostPath) {
   for (std::size_t i = 0; i < kSlots; ++i) {
     if (used[i] != 0 && hostPath == paths[i].data()) used[i] = 0;
   }
+}
+
+void noteEndingSignal(int signal) {
+  if (firstEnding == 0) firstEnding = signal;
 }
 
 void noteChildGroup(pid_t group) { childGroup = static_cast<sig_atomic_t>(group); }

@@ -23,6 +23,10 @@ void forgetPrivateDirectory(const std::string& hostPath);
 void noteChildGroup(pid_t group);
 void forgetChildGroup();
 
+// A signal that ends the run, taken by the spawner while a child runs: the run ends by the
+// first such signal, whatever comes after it. Kept once set.
+void noteEndingSignal(int signal);
+
 // The program ignores the signal (as nohup leaves SIGHUP): it is kept ignored.
 bool programIgnores(int signal);
 
