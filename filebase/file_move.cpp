@@ -75,7 +75,8 @@ class PartialCopy {
 
 // The destination took fewer bytes than it was offered.
 void reportDiskFull(const Host& host) {
-  writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+  host.console.bell();
+  writeColouredLine(host.console, "`04Error while moving file... Disk may be full.`07");
 }
 
 // Writes the buffer's bytes at offset; false when the destination takes no more.
