@@ -115,6 +115,8 @@ class FaultingFileSystem : public FileSystem {
     return inner_.volumeLabel(directory);
   }
   std::string currentDirectory() override { return inner_.currentDirectory(); }
+  void guardPartialFile(std::string_view path) override { inner_.guardPartialFile(path); }
+  void releasePartialFile(std::string_view path) override { inner_.releasePartialFile(path); }
   Status hostPath(std::string_view path, std::string* hostPathOut) override {
     return inner_.hostPath(path, hostPathOut);
   }

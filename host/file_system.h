@@ -146,6 +146,12 @@ class FileSystem {
   }
   // Deletes a file; a read-only file gives 5.
   virtual Status remove(std::string_view path) = 0;
+  // The file at the path is one the program is making under a name of its own, to take
+  // its real name once whole (a duplicate's copy): a signal that ends the run removes it
+  // too, until it is released, once renamed or removed. By default nothing is noted (a
+  // file kept in memory goes with the process anyway).
+  virtual void guardPartialFile(std::string_view path) { (void)path; }
+  virtual void releasePartialFile(std::string_view path) { (void)path; }
   // Gives a file a new name, in one step: a file of the new name is replaced, so that
   // the name holds either the old file or the whole new one, never a part. A read-only
   // file, or anything but a regular file (a directory, FIFO, socket, device), under the

@@ -705,6 +705,16 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
   return Status::success();
 }
 
+void PosixFileSystem::guardPartialFile(std::string_view path) {
+  std::string host;
+  if (hostPath(path, &host).ok()) notePartialFile(host);
+}
+
+void PosixFileSystem::releasePartialFile(std::string_view path) {
+  std::string host;
+  if (hostPath(path, &host).ok()) forgetPartialFile(host);
+}
+
 Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {
   name->clear();
   std::string host;

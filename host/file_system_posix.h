@@ -28,6 +28,8 @@ class PosixFileSystem : public FileSystem {
   Status freeSpace(std::string_view directory, FreeSpace* out) override;
   Status remove(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
+  void guardPartialFile(std::string_view path) override;
+  void releasePartialFile(std::string_view path) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;

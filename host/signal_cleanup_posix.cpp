@@ -18,6 +18,10 @@ constexpr std::size_t kPathBytes = 4096;
 std::array<std::array<char, kPathBytes>, kSlots> paths = {};
 std::array<volatile sig_atomic_t, kSlots> used = {};
 
+// The partial file: one slot, its path whole before it is marked used.
+std::array<char, kPathBytes> partialPath = {};
+volatile sig_atomic_t partialUsed = 0;
+
 // From outside the program's own code: another process, a timer, a limit of the process
 // (SIGXFSZ here is the program's own; its children's limit raises theirs in them).
 constexpr int kOutsideSignals[] = {
@@ -100,6 +104,7 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
     for (std::size_t i = 0; i < kSlots; ++i) {
       if (used[i] != 0) (void)removePrivateDirectoryTree(paths[i].data());
     }
+    if (partialUsed != 0) (void)::unlink(partialPath.data());
   }
   errno = savedErrno;
   if (backToReporter) return;
@@ -133,6 +138,18 @@ void forgetPrivateDirectory(const std::string& hostPath) {
   for (std::size_t i = 0; i < kSlots; ++i) {
     if (used[i] != 0 && hostPath == paths[i].data()) used[i] = 0;
   }
+}
+
+void notePartialFile(const std::string& hostPath) {
+  partialUsed = 0;
+  if (hostPath.size() >= kPathBytes) return;
+  std::memcpy(partialPath.data(), hostPath.c_str(), hostPath.size() + 1);
+  std::atomic_signal_fence(std::memory_order_release);  // the path before the mark
+  partialUsed = 1;
+}
+
+void forgetPartialFile(const std::string& hostPath) {
+  if (partialUsed != 0 && hostPath == partialPath.data()) partialUsed = 0;
 }
 
 void noteEndingSignal(int signal) {
