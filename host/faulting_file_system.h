@@ -121,6 +121,10 @@ class FaultingFileSystem : public FileSystem {
     return inner_.hostPath(path, hostPathOut);
   }
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
+  Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
+                                          std::vector<std::string>* names) override {
+    return inner_.clearAbandonedPrivateDirectories(parentDir, remove, names);
+  }
   Status removeDirectoryTree(std::string_view path) override {
     return inner_.removeDirectoryTree(path);
   }

@@ -190,6 +190,17 @@ class FileSystem {
   // Makes a new directory inside parentDir that only this user can enter, under a name
   // nobody can know beforehand or take first; *name is its name (the last component).
   virtual Status createPrivateDirectory(std::string_view parentDir, std::string* name) = 0;
+  // The private directories inside parentDir that runs no longer alive made and left (a
+  // run killed with no chance to remove its own), by name (the last component); with
+  // remove, they go with everything in them, links removed and never followed. One that
+  // a live run holds is never among them. By default there are none.
+  virtual Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
+                                                  std::vector<std::string>* names) {
+    (void)parentDir;
+    (void)remove;
+    names->clear();
+    return Status::success();
+  }
   // Removes a directory and everything in it; links inside are removed, not followed.
   virtual Status removeDirectoryTree(std::string_view path) = 0;
   // Removes everything inside a directory, as removeDirectoryTree does, and keeps it.

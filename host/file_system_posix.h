@@ -42,7 +42,10 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> volumeLabel(std::string_view directory) override;
   std::string currentDirectory() override;
   Status hostPath(std::string_view path, std::string* hostPathOut) override;
+  // The directory is marked with its maker (host/private_directory_mark_posix.h).
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
+  Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
+                                          std::vector<std::string>* names) override;
   Status removeDirectoryTree(std::string_view path) override;
   Status emptyDirectory(std::string_view path) override;
 

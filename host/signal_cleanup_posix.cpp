@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/private_directory_mark_posix.h"
 #include "host/signal_safe_removal_posix.h"
 
 namespace {
@@ -83,6 +84,16 @@ bool hasHandler(const struct sigaction& action) {
 }
 
 
+// The mark beside a removed private directory: its path and ".PID".
+void removeMark(const char* directory) {
+  std::array<char, kPathBytes + 8> mark = {};
+  std::size_t length = std::strlen(directory);
+  if (length + kOwnerMarkSuffix.size() >= mark.size()) return;
+  std::memcpy(mark.data(), directory, length);
+  std::memcpy(mark.data() + length, kOwnerMarkSuffix.data(), kOwnerMarkSuffix.size());
+  (void)::unlink(mark.data());
+}
+
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
   if (firstEnding == 0) firstEnding = signal;
@@ -102,7 +113,7 @@ void onEndingSignal(int signal, siginfo_t* info, void*) {
   if (::getpid() == owner) {
     if (childGroup > 0) (void)::kill(-static_cast<pid_t>(childGroup), SIGKILL);
     for (std::size_t i = 0; i < kSlots; ++i) {
-      if (used[i] != 0) (void)removePrivateDirectoryTree(paths[i].data());
+      if (used[i] != 0 && removePrivateDirectoryTree(paths[i].data())) removeMark(paths[i].data());
     }
     if (partialUsed != 0) (void)::unlink(partialPath.data());
   }
