@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -159,6 +160,7 @@ std::vector<std::string> abandonedPrivateDirectories(const std::string& hostPare
     std::optional<Owner> owner = readMark(dir + std::string(kOwnerMarkSuffix));
     if (owner && ownerGone(*owner)) names.emplace_back(name);
   });
+  std::sort(names.begin(), names.end());
   return names;
 }
 

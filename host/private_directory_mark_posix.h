@@ -21,7 +21,7 @@ int makeMarkedPrivateDirectory(const std::string& hostParent, std::string* hostD
 // The private directories inside hostParent (names MLD and six characters) that are
 // this user's, with a mark of this user whose maker is no longer alive. A directory
 // without a mark, or one whose maker cannot be told, is never among them. Links are
-// never followed.
+// never followed. In byte order.
 std::vector<std::string> abandonedPrivateDirectories(const std::string& hostParent);
 
 // Marks of this user inside hostParent whose directory is gone and whose maker is no
