@@ -2,7 +2,10 @@
 // with it, through the real file system and the run's signal handler.
 #include "filebase/file_move.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -45,6 +48,34 @@ TEST(FileMoveSignalDeathTest, SignalDuringTheCopyRemovesItsPart) {
     EXPECT_TRUE(fs::is_empty(testHost.path("DUPES")));
     EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), std::string(100000, 'x'));
   }
+}
+
+// A run of another installation that moves its duplicates into the same directory sees
+// the copy's lock and leaves the part alone while it grows; once whole, it is free.
+TEST(FileMoveLockTest, ThePartHoldsItsLockWhileItGrows) {
+  TestHost testHost;
+  fs::create_directories(testHost.path("DUPES"));
+  std::string from = testHost.writeFile("FILES/FOO.ZIP", std::string(100000, 'x'));
+  FaultingFileSystem spy{testHost.host().files};
+  Host host = testHost.hostWith(spy);
+  auto lockedElsewhere = [](const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+  };
+  int lockedWrites = 0;
+  spy.limitWrite = [&](const std::string& path, std::uint64_t,
+                       std::size_t) -> std::optional<std::size_t> {
+    if (path.find("DUPES") != std::string::npos && lockedElsewhere(path)) ++lockedWrites;
+    return std::nullopt;
+  };
+  bool moved = false;
+  ASSERT_TRUE(moveFile(host, from, testHost.path("DUPES/FOO.ZIP"), &moved, MoveBudget{8192, 2}).ok());
+  EXPECT_TRUE(moved);
+  EXPECT_GT(lockedWrites, 3);
+  EXPECT_FALSE(lockedElsewhere(testHost.path("DUPES/FOO.ZIP")));
 }
 
 }  // namespace

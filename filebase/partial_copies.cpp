@@ -1,5 +1,7 @@
 #include "filebase/partial_copies.h"
 
+#include <memory>
+
 namespace {
 
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -22,7 +24,12 @@ std::vector<std::string> removeLeftPartialCopies(FileSystem& files, std::string_
   if (!files.findFiles(std::string(dir) + "~MLD????.TMP", &found).ok()) return removed;
   for (const DirEntry& entry : found) {
     if (!isPartialCopyName(entry.name)) continue;
-    if (files.remove(std::string(dir) + entry.name).ok()) removed.push_back(entry.name);
+    const std::string path = std::string(dir) + entry.name;
+    // A copy being made holds its file's lock: a run of another installation that moves
+    // its duplicates into the same directory.
+    std::unique_ptr<FileLock> lock;
+    if (!files.lockFile(path, 0, &lock).ok() || !lock) continue;
+    if (files.remove(path).ok()) removed.push_back(entry.name);
   }
   return removed;
 }

@@ -709,11 +709,14 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
 void PosixFileSystem::guardPartialFile(std::string_view path) {
   std::string host;
   if (hostPath(path, &host).ok()) notePartialFile(host);
+  partialLock_.reset();
+  (void)lockFile(path, 0, &partialLock_);
 }
 
 void PosixFileSystem::releasePartialFile(std::string_view path) {
   std::string host;
   if (hostPath(path, &host).ok()) forgetPartialFile(host);
+  partialLock_.reset();
 }
 
 Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {

@@ -28,6 +28,7 @@ class PosixFileSystem : public FileSystem {
   Status freeSpace(std::string_view directory, FreeSpace* out) override;
   Status remove(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
+  // Also holds the file's advisory lock until it is released.
   void guardPartialFile(std::string_view path) override;
   void releasePartialFile(std::string_view path) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
@@ -73,4 +74,7 @@ class PosixFileSystem : public FileSystem {
     std::string host = {};
   };
   OtherSpelling otherSpelling_ = {};
+  // The lock on the partial file guarded now: a run of another installation that shares
+  // the directory sees the file is in use and leaves it.
+  std::unique_ptr<FileLock> partialLock_ = {};
 };

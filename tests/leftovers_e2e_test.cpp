@@ -3,6 +3,8 @@
 // in the duplicate directory (the run holds the installation's lock, so no other run is
 // copying), and the extraction directories in TEMP whose makers are no longer alive. A
 // dry run says the same and removes nothing.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -71,6 +73,12 @@ TEST_F(LeftoversTest, PartsOfCopiesInTheDuplicateDirectoryGoWithOneHint) {
   writeFile("DUPES/~MLD0042.TMP", "p");
   writeFile("DUPES/~MLDX.TMP", "not a name a copy grows under");
   writeFile("DUPES/OTHER.ZIP", "a duplicate moved before");
+  // A copy that a run of another installation, moving its duplicates here too, is making:
+  // it holds the file's lock.
+  writeFile("DUPES/~MLD0007.TMP", "being copied");
+  int held = ::open(path("DUPES/~MLD0007.TMP").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   const std::string hint = "MELDITOR: hint: removed ~MLD0001.TMP, ~MLD0042.TMP from " +
                            path("DUPES").string() +
                            "/: parts of duplicates' copies that a run cut short left there\n";
@@ -85,10 +93,12 @@ TEST_F(LeftoversTest, PartsOfCopiesInTheDuplicateDirectoryGoWithOneHint) {
   EXPECT_EQ(real.exitCode, 0) << real.standardError;
   EXPECT_EQ(real.standardError, hint);
   // ARJ241.EXE is the sample's duplicate, moved in whole under its own name.
-  EXPECT_EQ(namesIn("DUPES"), (std::set<std::string>{"ARJ241.EXE", "OTHER.ZIP", "~MLDX.TMP"}));
+  EXPECT_EQ(namesIn("DUPES"),
+            (std::set<std::string>{"ARJ241.EXE", "OTHER.ZIP", "~MLDX.TMP", "~MLD0007.TMP"}));
 
   ChildRunResult next = run({"-T"});
   EXPECT_EQ(next.standardError, "");
+  ::close(held);
 }
 
 TEST_F(LeftoversTest, ExtractionDirectoriesOfRunsNoLongerAliveGoAndLiveOnesStay) {
