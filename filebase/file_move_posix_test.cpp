@@ -2,14 +2,12 @@
 // with it, through the real file system and the run's signal handler.
 #include "filebase/file_move.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -58,12 +56,11 @@ TEST(FileMoveLockTest, ThePartHoldsItsLockWhileItGrows) {
   std::string from = testHost.writeFile("FILES/FOO.ZIP", std::string(100000, 'x'));
   FaultingFileSystem spy{testHost.host().files};
   Host host = testHost.hostWith(spy);
-  auto lockedElsewhere = [](const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    ::close(fd);
-    return held;
+  // Another opening of the file tries the lock, as the other run would.
+  FileSystem& other = testHost.host().files;
+  auto lockedElsewhere = [&other](const std::string& path) {
+    std::unique_ptr<FileLock> lock;
+    return other.lockFile(path, 0, &lock).ok() && !lock;
   };
   int lockedWrites = 0;
   spy.limitWrite = [&](const std::string& path, std::uint64_t,
