@@ -126,9 +126,14 @@ void writeCentredAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t foreg
   writeAt(console, row, static_cast<std::uint8_t>(column), foreground, background, t);
 }
 
+void writeBellLine(ConsoleDevice& console, int bells) {
+  for (int i = 0; i < bells; ++i) console.bell();
+  writeColouredLine(console, "");
+}
+
 void showFileAccessError(const Host& host, std::string_view fileName) {
   ConsoleDevice& console = host.console;
-  writeColouredLine(console, "\a\a");
+  writeBellLine(console, 2);
   writeColouredLine(console, topBorder());
   writeColouredLine(console, titleLine());
   writeColouredLine(console, blankLine());
@@ -139,5 +144,5 @@ void showFileAccessError(const Host& host, std::string_view fileName) {
   writeCentredAt(console, static_cast<std::uint8_t>(nameRow), 11, 4, upperCaseText(fileName));
   writeColouredLine(console, "");
   writeColouredLine(console, bottomBorder());
-  writeColouredLine(console, "\a\a");
+  writeBellLine(console, 2);
 }

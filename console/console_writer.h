@@ -19,5 +19,7 @@ void writeAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t column,
              std::uint8_t foreground, std::uint8_t background, std::string_view text);
 void writeCentredAt(ConsoleDevice& console, std::uint8_t row, std::uint8_t foreground,
                     std::uint8_t background, std::string_view text);
+// The program's own beeps, then CR LF (the line an error box starts and ends with).
+void writeBellLine(ConsoleDevice& console, int bells);
 // The "file access" box naming the file; the caller then ends the run with 1.
 void showFileAccessError(const Host& host, std::string_view fileName);

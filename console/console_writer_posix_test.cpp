@@ -88,8 +88,41 @@ TEST(AnsiConsole, LineFeedGoesOutInTheAttributeInForce) {
 TEST(AnsiConsole, BellIsSent) {
   Capture capture;
   auto console = consoleInto(capture, true, false);
-  console->write("\a\a");
+  console->bell();
+  console->bell();
   EXPECT_EQ(capture.out, "\a\a");
+}
+
+// A BEL in a text (a description, a list's line) is shown as the code page's glyph, as
+// ESC is; only the program's own bell beeps.
+TEST(AnsiConsole, BellInATextIsShownAsItsGlyph) {
+  for (bool utf8 : {true, false}) {
+    Capture capture;
+    auto console = consoleInto(capture, true, utf8);
+    console->write("a\a\x1b" "b");
+    std::string expected = "a";
+    appendScreenGlyph(expected, 0x07, utf8, true);
+    appendScreenGlyph(expected, 0x1B, utf8, true);
+    EXPECT_EQ(capture.out, expected + "b");
+    EXPECT_EQ(capture.out.find('\a'), std::string::npos);
+    EXPECT_EQ(console->cursorColumn(), 5);
+  }
+}
+
+TEST(AnsiConsole, ErrorBoxStillBeeps) {
+  Capture capture;
+  auto console = consoleInto(capture, true, true);
+  writeBellLine(*console, 2);
+  EXPECT_EQ(capture.out, "\a\a\r\n");
+}
+
+TEST(PlainConsole, SendsNoBeepAtAll) {
+  Capture capture;
+  auto console = consoleInto(capture, false, true);
+  writeBellLine(*console, 2);
+  writeColouredLine(*console, "a\ab");
+  console->flush();
+  EXPECT_EQ(capture.out.find('\a'), std::string::npos);
 }
 
 TEST(AnsiConsole, LoneLineFeedKeepsTheColumn) {
@@ -275,10 +308,13 @@ TEST(ConsoleCharacters, ControlBytesAreNeverSentRaw) {
     b->write(hostile);
     a->flush();
     b->flush();
-    std::string bell = ansi ? "\a" : "";
+    // On a terminal the BEL shows as its glyph (only the program's own bell beeps); plain
+    // output drops it.
+    std::string rawBell = ansi ? "?" : "";
+    std::string utf8Bell = ansi ? "\xE2\x80\xA2" : "";
     std::string tail = ansi ? "" : "\n";
-    EXPECT_EQ(raw.out, "?]0;title" + bell + "?[2J??? " + tail);
-    EXPECT_EQ(utf8.out, "\xE2\x86\x90]0;title" + bell +
+    EXPECT_EQ(raw.out, "?]0;title" + rawBell + "?[2J??? " + tail);
+    EXPECT_EQ(utf8.out, "\xE2\x86\x90]0;title" + utf8Bell +
                             "\xE2\x86\x90[2J\xE2\x8C\x82\xE2\x97\x98\xE2\x97\x8B " + tail);
   }
 }

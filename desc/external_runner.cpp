@@ -54,7 +54,7 @@ void drawErrorBox(ConsoleDevice& console, std::uint16_t errorCode) {
   for (const BoxMessage& known : kMessages) {
     if (known.code == errorCode) message = &known;
   }
-  writeColouredLine(console, "\a\a");
+  writeBellLine(console, 2);
   writeColouredLine(console, std::string(kIndent) + "`4C" + kTopLeft + horizontal(41) + "`08" +
                                  "`4C" + horizontal(2) + "`40" + kTopRight + "`08");
   writeColouredLine(console, boxRow(std::string(12, ' ') + "`4F" + "Memory Swap Error!" +

@@ -10,6 +10,7 @@
 #include "driver/command_processor_watch.h"
 #include "driver/config_loader.h"
 #include "driver/installation_lock.h"
+#include "driver/leftovers.h"
 #include "run/context.h"
 #include "records/host_config.h"
 #include "driver/option_defaults.h"
@@ -36,6 +37,7 @@ RunStop toss(const Host& host, const RunOptions& options, const HostConfig& conf
   const Context context{host, options, config, environment, &keptLogs};
   showRunSummary(context);
   checkTempDirectory(host, options);
+  clearLeftovers(host, options);
   return tossAreas(context);
 }
 

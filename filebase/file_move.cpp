@@ -34,7 +34,9 @@ class PartialCopy {
   explicit PartialCopy(FileSystem& files) : files_(files) {}
   ~PartialCopy() {
     file_.reset();
-    if (!path_.empty()) (void)files_.remove(path_);
+    if (path_.empty()) return;
+    (void)files_.remove(path_);
+    files_.releasePartialFile(path_);
   }
   PartialCopy(const PartialCopy&) = delete;
   PartialCopy& operator=(const PartialCopy&) = delete;
@@ -49,6 +51,8 @@ class PartialCopy {
       status = files_.create(path, CreateMode::kExclusive, &file_);
       if (status.ok()) {
         path_ = path;
+        // A signal that ends the run now takes the part away too.
+        files_.guardPartialFile(path_);
         return status;
       }
       if (status.code != DosError::kAccessDenied) break;  // 5: the name is taken
@@ -62,7 +66,10 @@ class PartialCopy {
   Status complete(std::string_view destination) {
     file_.reset();
     Status status = files_.rename(path_, destination);
-    if (status.ok()) path_.clear();
+    if (status.ok()) {
+      files_.releasePartialFile(path_);
+      path_.clear();
+    }
     return status;
   }
 
@@ -75,7 +82,8 @@ class PartialCopy {
 
 // The destination took fewer bytes than it was offered.
 void reportDiskFull(const Host& host) {
-  writeColouredLine(host.console, "\a`04Error while moving file... Disk may be full.`07");
+  host.console.bell();
+  writeColouredLine(host.console, "`04Error while moving file... Disk may be full.`07");
 }
 
 // Writes the buffer's bytes at offset; false when the destination takes no more.

@@ -27,6 +27,9 @@ class ConsoleDevice {
   virtual std::uint8_t attribute() const = 0;
   virtual void setAttribute(std::uint8_t attribute) = 0;
   virtual void write(std::string_view bytes) = 0;
+  // The program's own beep (an error box): a BEL that a text written holds may be shown
+  // as its glyph instead, so that only this one sounds.
+  virtual void bell() { write("\a"); }
   virtual void moveCursor(int row, int column) = 0;
   virtual int cursorRow() const = 0;
   virtual int cursorColumn() const = 0;

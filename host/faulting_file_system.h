@@ -115,10 +115,16 @@ class FaultingFileSystem : public FileSystem {
     return inner_.volumeLabel(directory);
   }
   std::string currentDirectory() override { return inner_.currentDirectory(); }
+  void guardPartialFile(std::string_view path) override { inner_.guardPartialFile(path); }
+  void releasePartialFile(std::string_view path) override { inner_.releasePartialFile(path); }
   Status hostPath(std::string_view path, std::string* hostPathOut) override {
     return inner_.hostPath(path, hostPathOut);
   }
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
+  Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
+                                          std::vector<std::string>* names) override {
+    return inner_.clearAbandonedPrivateDirectories(parentDir, remove, names);
+  }
   Status removeDirectoryTree(std::string_view path) override {
     return inner_.removeDirectoryTree(path);
   }

@@ -146,6 +146,12 @@ class FileSystem {
   }
   // Deletes a file; a read-only file gives 5.
   virtual Status remove(std::string_view path) = 0;
+  // The file at the path is one the program is making under a name of its own, to take
+  // its real name once whole (a duplicate's copy): a signal that ends the run removes it
+  // too, until it is released, once renamed or removed. By default nothing is noted (a
+  // file kept in memory goes with the process anyway).
+  virtual void guardPartialFile(std::string_view path) { (void)path; }
+  virtual void releasePartialFile(std::string_view path) { (void)path; }
   // Gives a file a new name, in one step: a file of the new name is replaced, so that
   // the name holds either the old file or the whole new one, never a part. A read-only
   // file, or anything but a regular file (a directory, FIFO, socket, device), under the
@@ -184,6 +190,17 @@ class FileSystem {
   // Makes a new directory inside parentDir that only this user can enter, under a name
   // nobody can know beforehand or take first; *name is its name (the last component).
   virtual Status createPrivateDirectory(std::string_view parentDir, std::string* name) = 0;
+  // The private directories inside parentDir that runs no longer alive made and left (a
+  // run killed with no chance to remove its own), by name (the last component); with
+  // remove, they go with everything in them, links removed and never followed. One that
+  // a live run holds is never among them. By default there are none.
+  virtual Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
+                                                  std::vector<std::string>* names) {
+    (void)parentDir;
+    (void)remove;
+    names->clear();
+    return Status::success();
+  }
   // Removes a directory and everything in it; links inside are removed, not followed.
   virtual Status removeDirectoryTree(std::string_view path) = 0;
   // Removes everything inside a directory, as removeDirectoryTree does, and keeps it.

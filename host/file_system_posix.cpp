@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "host/dos_names.h"
+#include "host/private_directory_mark_posix.h"
 #include "host/signal_cleanup_posix.h"
 #include "host/volume_label_posix.h"
 
@@ -705,6 +706,19 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
   return Status::success();
 }
 
+void PosixFileSystem::guardPartialFile(std::string_view path) {
+  std::string host;
+  if (hostPath(path, &host).ok()) notePartialFile(host);
+  partialLock_.reset();
+  (void)lockFile(path, 0, &partialLock_);
+}
+
+void PosixFileSystem::releasePartialFile(std::string_view path) {
+  std::string host;
+  if (hostPath(path, &host).ok()) forgetPartialFile(host);
+  partialLock_.reset();
+}
+
 Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {
   name->clear();
   std::string host;
@@ -712,11 +726,8 @@ Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::
     return Status::failure(DosError::kPathNotFound, "mkdir", std::string(parentDir));
   }
   indexes_.beforeChange(host);
-  std::string templ = (host == "/" ? std::string() : host) + "/MLDXXXXXX";
-  // mkdtemp picks an unguessable name, makes it owner-only and never takes one that
-  // exists already.
-  if (::mkdtemp(templ.data()) == nullptr) {
-    int error = errno;
+  std::string templ;
+  if (int error = makeMarkedPrivateDirectory(host, &templ); error != 0) {
     bool parentExists = isDirectoryAt(host);
     return Status::failure(dosErrorFromErrno(error, parentExists, true), "mkdir",
                            std::string(parentDir));
@@ -724,8 +735,33 @@ Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::
   resolvedDirs_.clear();
   otherSpelling_ = {};
   *name = nameOf(templ);
+  indexes_.noteCreated(host, *name + std::string(kOwnerMarkSuffix));
   indexes_.noteCreated(host, *name);
   notePrivateDirectory(templ);
+  return Status::success();
+}
+
+Status PosixFileSystem::clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
+                                                         std::vector<std::string>* names) {
+  names->clear();
+  std::string host;
+  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, parentDir, &host)) {
+    return Status::failure(DosError::kPathNotFound, "find", std::string(parentDir));
+  }
+  while (host.size() > 1 && host.back() == '/') host.pop_back();
+  const std::string inside = host == "/" ? std::string() : host;
+  for (const std::string& name : abandonedPrivateDirectories(host)) {
+    // The tree goes as the run's own does, its mark after it.
+    if (remove && !removeTree(inside + "/" + name, false).ok()) continue;
+    names->push_back(name);
+  }
+  if (remove) {
+    std::vector<std::string> marks = abandonedMarks(host);
+    if (!marks.empty()) indexes_.beforeChange(host);
+    for (const std::string& mark : marks) {
+      if (::unlink((inside + "/" + mark).c_str()) == 0) indexes_.noteRemoved(host, mark);
+    }
+  }
   return Status::success();
 }
 
@@ -783,6 +819,10 @@ Status PosixFileSystem::removeTree(std::string_view path, bool keepTop) {
     if (!error) {
       indexes_.noteRemoved(parentOf(host), nameOf(host));
       forgetPrivateDirectory(host);
+      // Its mark, once the directory is gone, so that no directory is ever left unmarked.
+      if (::unlink((host + std::string(kOwnerMarkSuffix)).c_str()) == 0) {
+        indexes_.noteRemoved(parentOf(host), nameOf(host) + std::string(kOwnerMarkSuffix));
+      }
     }
   }
   if (error) {

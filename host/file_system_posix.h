@@ -28,6 +28,9 @@ class PosixFileSystem : public FileSystem {
   Status freeSpace(std::string_view directory, FreeSpace* out) override;
   Status remove(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
+  // Also holds the file's advisory lock until it is released.
+  void guardPartialFile(std::string_view path) override;
+  void releasePartialFile(std::string_view path) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;
@@ -40,7 +43,10 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> volumeLabel(std::string_view directory) override;
   std::string currentDirectory() override;
   Status hostPath(std::string_view path, std::string* hostPathOut) override;
+  // The directory is marked with its maker (host/private_directory_mark_posix.h).
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
+  Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
+                                          std::vector<std::string>* names) override;
   Status removeDirectoryTree(std::string_view path) override;
   Status emptyDirectory(std::string_view path) override;
 
@@ -68,4 +74,7 @@ class PosixFileSystem : public FileSystem {
     std::string host = {};
   };
   OtherSpelling otherSpelling_ = {};
+  // The lock on the partial file guarded now: a run of another installation that shares
+  // the directory sees the file is in use and leaves it.
+  std::unique_ptr<FileLock> partialLock_ = {};
 };

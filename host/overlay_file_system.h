@@ -38,6 +38,12 @@ class OverlayFileSystem : public FileSystem {
   std::string currentDirectory() override;
   Status hostPath(std::string_view path, std::string* hostPathOut) override;
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
+  // The disk's answer; nothing is removed.
+  Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
+                                          std::vector<std::string>* names) override {
+    (void)remove;
+    return base_.clearAbandonedPrivateDirectories(parentDir, false, names);
+  }
   // Only a private directory made here, or one inside it; anything else gives 5.
   Status removeDirectoryTree(std::string_view path) override;
   Status emptyDirectory(std::string_view path) override;

@@ -54,6 +54,10 @@ ScreenModel::Step ScreenModel::put(char byte) {
     default:
       break;
   }
+  return putGlyph(byte);
+}
+
+ScreenModel::Step ScreenModel::putGlyph(char byte) {
   rows_[static_cast<std::size_t>(cursorRow_ - 1)][static_cast<std::size_t>(cursorColumn_ - 1)] =
       Cell{byte, attribute_, true};
   if (cursorColumn_ < kColumns) {

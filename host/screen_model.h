@@ -50,6 +50,8 @@ class ScreenModel {
 
   void write(std::string_view bytes);
   Step put(char byte);
+  // Places the byte at the cursor as a glyph, whatever it is (a control byte too).
+  Step putGlyph(char byte);
 
   // Row 1 to 25, column 1 to 80 (clamped).
   const Row& row(int row) const;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "host/private_directory_mark_posix.h"
 #include "host/signal_safe_removal_posix.h"
 
 namespace {
@@ -17,6 +18,10 @@ constexpr std::size_t kSlots = 8;
 constexpr std::size_t kPathBytes = 4096;
 std::array<std::array<char, kPathBytes>, kSlots> paths = {};
 std::array<volatile sig_atomic_t, kSlots> used = {};
+
+// The partial file: one slot, its path whole before it is marked used.
+std::array<char, kPathBytes> partialPath = {};
+volatile sig_atomic_t partialUsed = 0;
 
 // From outside the program's own code: another process, a timer, a limit of the process
 // (SIGXFSZ here is the program's own; its children's limit raises theirs in them).
@@ -44,6 +49,10 @@ bool installed = false;
 // take for itself (a fault, or one sent while the child starts) kills the group first, so
 // that nothing writes into the directories while they go.
 volatile sig_atomic_t childGroup = 0;
+
+// The first signal that is ending the run: whatever arrives after it (a second TERM, an
+// INT from the keyboard, a HUP as the terminal goes) ends the run by this one all the same.
+volatile sig_atomic_t firstEnding = 0;
 
 // The handler's own stack, so that it runs also when the program's stack has overflowed;
 // one set already (a sanitizer's) is kept.
@@ -75,27 +84,46 @@ bool hasHandler(const struct sigaction& action) {
 }
 
 
+// The mark beside a removed private directory: its path and ".PID".
+void removeMark(const char* directory) {
+  std::array<char, kPathBytes + 8> mark = {};
+  std::size_t length = std::strlen(directory);
+  if (length + kOwnerMarkSuffix.size() >= mark.size()) return;
+  std::memcpy(mark.data(), directory, length);
+  std::memcpy(mark.data() + length, kOwnerMarkSuffix.data(), kOwnerMarkSuffix.size());
+  (void)::unlink(mark.data());
+}
+
 void onEndingSignal(int signal, siginfo_t* info, void*) {
   int savedErrno = errno;
+  if (firstEnding == 0) firstEnding = signal;
+  const int ending = firstEnding;
   // A fault at an instruction that a sanitizer reports goes back to its handler, and
   // happens again there once this returns, so the report shows where. Every other signal
-  // gets its default action back and is raised again: blocked until the handler returns,
-  // it then ends the process.
+  // gets the default action of the first ending signal back, and that one is raised again
+  // and let through alone: the ones that came after it stay blocked, so it ends the
+  // process.
   const struct sigaction& previous = before[static_cast<std::size_t>(signal)];
-  bool backToReporter = isFault(signal) && info != nullptr && info->si_code > 0 &&
-                        hasHandler(previous);
+  bool backToReporter = ending == signal && isFault(signal) && info != nullptr &&
+                        info->si_code > 0 && hasHandler(previous);
   struct sigaction byDefault = {};
   byDefault.sa_handler = SIG_DFL;
   ::sigemptyset(&byDefault.sa_mask);
-  (void)::sigaction(signal, backToReporter ? &previous : &byDefault, nullptr);
+  (void)::sigaction(ending, backToReporter ? &previous : &byDefault, nullptr);
   if (::getpid() == owner) {
     if (childGroup > 0) (void)::kill(-static_cast<pid_t>(childGroup), SIGKILL);
     for (std::size_t i = 0; i < kSlots; ++i) {
-      if (used[i] != 0) (void)removePrivateDirectoryTree(paths[i].data());
+      if (used[i] != 0 && removePrivateDirectoryTree(paths[i].data())) removeMark(paths[i].data());
     }
+    if (partialUsed != 0) (void)::unlink(partialPath.data());
   }
   errno = savedErrno;
-  if (!backToReporter) ::raise(signal);
+  if (backToReporter) return;
+  ::raise(ending);
+  sigset_t only;
+  ::sigemptyset(&only);
+  ::sigaddset(&only, ending);
+  (void)::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
 }
 
 }  // namespace
@@ -121,6 +149,22 @@ void forgetPrivateDirectory(const std::string& hostPath) {
   for (std::size_t i = 0; i < kSlots; ++i) {
     if (used[i] != 0 && hostPath == paths[i].data()) used[i] = 0;
   }
+}
+
+void notePartialFile(const std::string& hostPath) {
+  partialUsed = 0;
+  if (hostPath.size() >= kPathBytes) return;
+  std::memcpy(partialPath.data(), hostPath.c_str(), hostPath.size() + 1);
+  std::atomic_signal_fence(std::memory_order_release);  // the path before the mark
+  partialUsed = 1;
+}
+
+void forgetPartialFile(const std::string& hostPath) {
+  if (partialUsed != 0 && hostPath == partialPath.data()) partialUsed = 0;
+}
+
+void noteEndingSignal(int signal) {
+  if (firstEnding == 0) firstEnding = signal;
 }
 
 void noteChildGroup(pid_t group) { childGroup = static_cast<sig_atomic_t>(group); }

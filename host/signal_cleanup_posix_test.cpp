@@ -65,4 +65,41 @@ TEST(SignalCleanupDeathTest, SignalFromOutsideEndsTheProcessByItselfAfterTheRemo
   EXPECT_FALSE(fs::exists(dir.path));
 }
 
+// The spawner took an INT while a child ran; a HUP that comes after it ends the run by
+// the INT all the same, and the private directory goes first.
+TEST(SignalCleanupDeathTest, LaterSignalEndsTheProcessByTheFirstOneNoted) {
+  PrivateDirectory dir;
+  ASSERT_FALSE(dir.path.empty());
+  EXPECT_EXIT(
+      {
+        installSignalCleanup();
+        notePrivateDirectory(dir.path);
+        noteEndingSignal(SIGINT);
+        ::kill(::getpid(), SIGHUP);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGINT), "");
+  EXPECT_FALSE(fs::exists(dir.path));
+}
+
+TEST(SignalCleanupDeathTest, SignalRemovesThePartialFileButNotOneForgotten) {
+  ScopedTempDir parent{"mldpartial-"};
+  const std::string partial = (parent.path() / "~MLD0001.TMP").string();
+  const std::string done = (parent.path() / "~MLD0002.TMP").string();
+  std::ofstream(partial) << "part";
+  std::ofstream(done) << "whole";
+  EXPECT_EXIT(
+      {
+        installSignalCleanup();
+        notePartialFile(done);
+        forgetPartialFile(done);
+        notePartialFile(partial);
+        ::kill(::getpid(), SIGTERM);
+        std::exit(0);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+  EXPECT_FALSE(fs::exists(partial));
+  EXPECT_TRUE(fs::exists(done));
+}
+
 }  // namespace

@@ -257,6 +257,7 @@ ChildStop waitWithinLimits(pid_t child, const ChildLimits& limits, const sigset_
     timespec timeout = {0, waitMs * 1000000L};
     int signal = ::sigtimedwait(&waited, nullptr, &timeout);
     if (signal > 0 && signal != SIGCHLD) {
+      noteEndingSignal(signal);
       *endingSignal = signal;
       return ChildStop::kNone;
     }

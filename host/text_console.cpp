@@ -92,7 +92,8 @@ struct TextConsole::State {
   void writeAnsi(char byte) {
     std::uint8_t attribute = model.attribute();
     if (byte == '\n') sendAttribute(attribute);
-    switch (model.put(byte)) {
+    // A BEL among the bytes is a record's or a list's, never the program's bell.
+    switch (byte == '\a' ? model.putGlyph(byte) : model.put(byte)) {
       case ScreenModel::Step::kCarriageReturn:
         pending += '\r';
         break;
@@ -104,8 +105,7 @@ struct TextConsole::State {
           moveRight(model.cursorColumn() - 1);
         }
         break;
-      case ScreenModel::Step::kBell:
-        pending += '\a';
+      case ScreenModel::Step::kBell:  // not met: a BEL written is drawn as its glyph
         break;
       case ScreenModel::Step::kGlyph:
         sendAttribute(attribute);
@@ -167,6 +167,13 @@ void TextConsole::write(std::string_view bytes) {
     s.model.write(bytes);
   }
   if (s.ansi || s.pending.size() >= kPlainBatchBytes) s.send();
+}
+
+void TextConsole::bell() {
+  State& s = *state_;
+  if (!s.ansi) return;  // plain output carries no beep
+  s.pending += '\a';
+  s.send();
 }
 
 void TextConsole::moveCursor(int row, int column) {

@@ -2,7 +2,10 @@
 // dry) and mldview end at once, with access denied (5) where they need the file, with the
 // missing file's own answer where they look for it first, and without stopping where the
 // file is a log.
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -58,6 +61,20 @@ class NonRegularFilesTest : public InstallationTest {
   }
 };
 
+// Makes a socket file at the path; false when it cannot.
+bool putSocket(const fs::path& at) {
+  sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  const std::string text = at.string();
+  if (text.size() >= sizeof address.sun_path) return false;
+  text.copy(address.sun_path, text.size());
+  int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  if (socket < 0) return false;
+  bool made = ::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(socket);
+  return made;
+}
+
 std::string joined(const std::vector<std::string>& rows) {
   std::string text;
   for (const std::string& row : rows) text += row + "\n";
@@ -112,6 +129,42 @@ TEST_F(NonRegularFilesTest, AFifoAtEachInstallationFileEndsEveryViewerCommandAtO
         EXPECT_EQ(result.standardError.substr(error, 11), "DOS error 5") << result.standardError;
       }
     }
+  }
+}
+
+// The duplicate GAMES lists (ARJ241.EXE, also in UTIL) is no file on disk: -V purges
+// nothing then, as the move without it moves nothing.
+TEST_F(NonRegularFilesTest, PurgingDuplicatesLeavesWhatIsNoFileAtTheDuplicatesName) {
+  const std::string duplicate = "FILES/GAMES/ARJ241.EXE";
+  struct Kind {
+    const char* name;
+    void (*make)(const fs::path& at);
+    bool (*isIt)(const fs::path& at);
+  };
+  const Kind kinds[] = {
+      {"FIFO", [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+       [](const fs::path& at) { return fs::is_fifo(fs::symlink_status(at)); }},
+      {"socket", [](const fs::path& at) { ASSERT_TRUE(putSocket(at)); },
+       [](const fs::path& at) { return fs::is_socket(fs::symlink_status(at)); }},
+      {"link to a device", [](const fs::path& at) { fs::create_symlink("/dev/null", at); },
+       [](const fs::path& at) { return fs::is_symlink(at); }},
+      {"link to a FIFO",
+       [](const fs::path& at) {
+         fs::path fifo = at.parent_path() / "PIPE";
+         ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+         fs::create_symlink(fifo, at);
+       },
+       [](const fs::path& at) { return fs::is_symlink(at) && fs::is_fifo(at); }},
+  };
+  for (const Kind& kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    rebuild();
+    fs::remove(path(duplicate));
+    kind.make(path(duplicate));
+    ChildRunResult result = run({"-V", "-T"}, {}, kTimeLimitSeconds);
+    ASSERT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_TRUE(kind.isIt(path(duplicate))) << "still there as it was";
   }
 }
 

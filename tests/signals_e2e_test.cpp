@@ -31,15 +31,36 @@ std::string installation(const std::string& command) {
   return description + list + "endlist\n";
 }
 
-// Sends melditor (found among the script's ancestors) the signal.
-std::string signalMelditor(int signal) {
+// Runs the commands with $p the process id of melditor (found among the script's ancestors).
+std::string atMelditor(const std::string& commands) {
   return "p=$$\n"
          "while [ \"$p\" -gt 1 ]; do\n"
-         "  if [ \"$(cat /proc/$p/comm)\" = melditor ]; then kill -" +
-         std::to_string(signal) +
-         " \"$p\"; break; fi\n"
+         "  if [ \"$(cat /proc/$p/comm)\" = melditor ]; then " +
+         commands +
+         " break; fi\n"
          "  read -r _ _ _ p _ < /proc/$p/stat\n"
          "done\n";
+}
+
+// Sends melditor the signal.
+std::string signalMelditor(int signal) {
+  return atMelditor("kill -" + std::to_string(signal) + " \"$p\";");
+}
+
+// Sends melditor the first signal and, once the run has taken it (it then asks the
+// archiver's group to end, which this script ignores), the others one after another, as
+// fast as the shell can. Signals sent all at once, before the run gets to take any of
+// them, carry no order.
+std::string signalMelditorInTurn(const std::vector<int>& signals) {
+  std::string others;
+  for (std::size_t i = 1; i < signals.size(); ++i) {
+    others += "kill -" + std::to_string(signals[i]) + " \"$p\"; ";
+  }
+  return "trap ': >TOOK' TERM\n" +
+         atMelditor("kill -" + std::to_string(signals.front()) + " \"$p\";") +
+         "n=0; while [ ! -e TOOK ] && [ $n -lt 500 ]; do sleep 0.01; n=$((n+1)); done\n"
+         "trap '' HUP INT TERM\n" +
+         others + "\nsleep 20\n";
 }
 
 // The archiver's script: a tree deeper than the handler keeps open, files in it, a
@@ -112,6 +133,30 @@ INSTANTIATE_TEST_SUITE_P(
                     // Not one the spawner takes: the handler kills the archiver's group.
                     SignalCase{"Segv", SIGSEGV}),
     [](const testing::TestParamInfo<SignalCase>& each) { return each.param.name; });
+
+struct SignalsInTurnCase {
+  const char* name = "";
+  std::vector<int> signals = {};
+};
+void PrintTo(const SignalsInTurnCase& each, std::ostream* out) { *out << each.name; }
+
+class SignalsInTurn : public CutShortTest, public testing::WithParamInterface<SignalsInTurnCase> {};
+
+TEST_P(SignalsInTurn, EndTheRunByTheFirstOfThem) {
+  build(installation("exec sh TURN.SH~"));
+  writeFile("TURN.SH", signalMelditorInTurn(GetParam().signals));
+  ChildRunResult result = run({"-T"});
+  EXPECT_EQ(result.exitCode, 128 + GetParam().signals.front()) << result.standardError;
+  expectTempEmptyAndOutsideIntact();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SignalsInTurn,
+    testing::Values(SignalsInTurnCase{"TermTermIntHupTerm",
+                                      {SIGTERM, SIGTERM, SIGINT, SIGHUP, SIGTERM}},
+                    SignalsInTurnCase{"IntTerm", {SIGINT, SIGTERM}},
+                    SignalsInTurnCase{"TermInt", {SIGTERM, SIGINT}}),
+    [](const testing::TestParamInfo<SignalsInTurnCase>& each) { return each.param.name; });
 
 TEST_F(CutShortTest, SignalTheProgramWasStartedWithIgnoredStaysIgnored) {
   build(installation("sh HUP.SH~"));

@@ -40,7 +40,11 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
     logDuplicate(state, static_cast<std::uint16_t>(found), static_cast<std::uint16_t>(current));
   } else {
     logEvent(context, LogStatus::kFileAction, "Purged duplicate file: " + source);
-    if (onDisk) (void)deleteFile(context.host.files, source);
+    // Only a file is purged: a FIFO, socket or device at its name (or a link to one) is
+    // not the duplicate, and stays.
+    if (onDisk && fileExists(context.host.files, source)) {
+      (void)deleteFile(context.host.files, source);
+    }
   }
   return Status::success();
 }
