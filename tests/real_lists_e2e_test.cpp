@@ -283,9 +283,9 @@ endlist
                            "$  hh:mm:ss  Refresh-file-record is inactive; BFC.ZIP not updated.",
                            "$  hh:mm:ss  Purged: " + kUtil + "FILES.BBS"}}),
             ""},
-        // CR LF, CR alone and LF alone in one list (LF CR is two line ends, so an empty
-        // line ends the entry there); a line with a directory before its description, a
-        // line naming a directory of the area and one naming the list itself; Ctrl-Z.
+        // CR LF, CR alone, LF alone and LF CR in one list; a line with a directory before
+        // its description, a line naming a directory of the area and one naming the list
+        // itself, none of them taken, so the list is kept; Ctrl-Z.
         RealListCase{
             "MixedLineEndsDirectoriesAndTheListItself",
             R"(config data=DATA/ logs=LOGS/
@@ -304,7 +304,7 @@ TWO.ZIP  second, LF\x0A
 +its second line, LF\x0A
 \x0A
 THREE.ZIP  third, LF CR\x0A\x0D
- | after the empty line: passed over\x0D
+ | after LF CR: its second line\x0D
 SUBDIR\  a directory line\x0D\x0A
  | its continuation\x0A
 SUBDIR   the directory itself\x0D
@@ -318,16 +318,18 @@ endlist
             joined({{areaLine("Mixed"), "Found: " + kMix + "FILES.BBS", ""},
                     present(kMix + "ONE.ZIP", "first, CR LF", true),
                     present(kMix + "TWO.ZIP", "second, LF", true),
-                    present(kMix + "THREE.ZIP", "third, LF CR", false),
+                    present(kMix + "THREE.ZIP", "third, LF CR", true),
                     {"", "Line: \"SUBDIR\\  a d\"  names no file; the list is kept"},
-                    {"", "File: " + kMix + "SUBDIR  ", "SUBDIR        is a directory; not imported"},
+                    {"", "File: " + kMix + "SUBDIR  ",
+                     "SUBDIR        is a directory; not imported, the list is kept"},
                     {"", "File: " + kMix + "FILES.BBS",
-                     "FILES.BBS     is a FILES.BB? list; not imported"},
+                     "FILES.BBS     is a FILES.BB? list; not imported, the list is kept"},
                     present(kMix + "LAST.ZIP", "last one", false),
                     tail("", 4, 4)}),
             {{"ONE     .ZIP", {"first, CR LF", "its second line, CR"}, 11, kFileDate, kPresent},
              {"TWO     .ZIP", {"second, LF", "its second line, LF"}, 22, kFileDate, kPresent},
-             {"THREE   .ZIP", {"third, LF CR"}, 33, kFileDate, kPresent},
+             {"THREE   .ZIP", {"third, LF CR", "after LF CR: its second line"}, 33, kFileDate,
+              kPresent},
              {"LAST    .ZIP", {"last one"}, 44, kFileDate, kPresent}},
             joinedEvents(
                 {{"-  hh:mm:ss  Found FILES.BB?: " + kMix + "FILES.BBS", kCreated},
@@ -336,12 +338,13 @@ endlist
                  presentEvents(kMix, "THREE.ZIP", "33"),
                  {"!  hh:mm:ss  No file name in list line \"SUBDIR\\  a d\" of " + kMix +
                       "FILES.BBS; list kept",
-                  "-  hh:mm:ss  Directory not imported: " + kMix + "SUBDIR  ",
-                  "-  hh:mm:ss  List file not imported: " + kMix + "FILES.BBS"},
+                  "!  hh:mm:ss  Directory not imported: " + kMix + "SUBDIR  ; list kept",
+                  "!  hh:mm:ss  List file not imported: " + kMix + "FILES.BBS; list kept"},
                  presentEvents(kMix, "LAST.ZIP", "44")}),
-            "MELDITOR: hint: " + kMix + "FILES.BBS is kept: 1 of its entry lines names no file "
-            "(only a directory or drive before the description); mend the line and toss "
-            "the list again\n"}),
+            "MELDITOR: hint: " + kMix + "FILES.BBS is kept: 3 of its entry lines were not taken: "
+            "1 names no file (only a directory or drive before the description): mend it; 1 "
+            "names a directory, which no user can download: list files instead; 1 names a "
+            "list: take it out; then toss the list again\n"}),
     [](const ::testing::TestParamInfo<RealListCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(SlashedNames, NeverReachAFileInASubdirectory) {

@@ -19,6 +19,24 @@ namespace {
 
 Text paddedEntryName(const TossState& state) { return padText(state.entryName, 14, 'R', 0); }
 
+// A move that leaves no file of the entry in the area: moved, or nothing there to move,
+// or the duplicate directory is the area's own.
+bool landsAsMoved(MoveEnd end) {
+  return end == MoveEnd::kMoved || end == MoveEnd::kNoSource || end == MoveEnd::kSameFile;
+}
+
+// The source of a copy goes; when it cannot, the copy goes again, so that the file stays
+// in one place, the area.
+bool removeMovedSource(const Context& context, const Text& source, const Text& destination) {
+  std::uint16_t error = deleteFile(context.host.files, source);
+  if (error == 0) return true;
+  writeColouredLine(context.host.console, "\a`04Error while moving file... " +
+                                              Text(dosErrorName(error)) + " removing " + source +
+                                              "`07");
+  (void)deleteFile(context.host.files, destination);
+  return false;
+}
+
 Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t current) {
   const Context& context = state.context;
   const RunOptions& options = context.options;
@@ -31,12 +49,19 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
   const bool onDisk = nameCanBeOnDisk(state.entryName);
   if (options.moveDupes != 0) {
     logEvent(context, LogStatus::kFileAction, "Moving duplicate file to: " + options.dupeDir);
-    bool moved = false;
     if (onDisk) {
-      Status status = moveFile(context.host, source, options.dupeDir + state.entryName, &moved);
+      Text destination = options.dupeDir + state.entryName;
+      bool moved = false;
+      MoveEnd end = MoveEnd::kNoSource;
+      Status status = moveFile(context.host, source, destination, &moved, {}, &end);
       if (!status.ok()) return status;
+      if (moved && !removeMovedSource(context, source, destination)) end = MoveEnd::kWriteFailed;
+      if (!landsAsMoved(end)) {
+        // The file stays in the area, and its entry with it: the list is kept.
+        state.targetRecord = EntryRoute::skipNotMoved();
+        return Status::success();
+      }
     }
-    if (moved) (void)deleteFile(context.host.files, source);
     logDuplicate(state, static_cast<std::uint16_t>(found), static_cast<std::uint16_t>(current));
   } else {
     logEvent(context, LogStatus::kFileAction, "Purged duplicate file: " + source);
