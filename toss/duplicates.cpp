@@ -37,6 +37,16 @@ bool removeMovedSource(const Context& context, const Text& source, const Text& d
   return false;
 }
 
+// The ends of a move that the move itself does not show.
+void reportQuietEnd(const Context& context, MoveEnd end, const Text& source) {
+  if (end == MoveEnd::kReadOnlySource) {
+    writeColouredLine(context.host.console,
+                      "\a`04Error while moving file... " + source + " is read-only`07");
+  } else if (end == MoveEnd::kNoMemory) {
+    writeColouredLine(context.host.console, "\a`04Error while moving file... not enough memory`07");
+  }
+}
+
 Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t current) {
   const Context& context = state.context;
   const RunOptions& options = context.options;
@@ -56,6 +66,7 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
       Status status = moveFile(context.host, source, destination, &moved, {}, &end);
       if (!status.ok()) return status;
       if (moved && !removeMovedSource(context, source, destination)) end = MoveEnd::kWriteFailed;
+      reportQuietEnd(context, end, source);
       if (!landsAsMoved(end)) {
         // The file stays in the area, and its entry with it: the list is kept.
         state.targetRecord = EntryRoute::skipNotMoved();
