@@ -142,6 +142,7 @@ class RealListTest : public InstallationTest {
 
 class RealLists : public RealListTest, public ::testing::WithParamInterface<RealListCase> {};
 using SlashedNames = RealListTest;
+using WindowsTexts = RealListTest;
 
 TEST_P(RealLists, EveryEntryLandsExactlyOnce) {
   const RealListCase& c = GetParam();
@@ -564,6 +565,31 @@ endlist
             {"FILES/GAMES/ARJ.EXE"},
             {"-T", "-M\"C:\\DUPES\\\""}}),
     [](const ::testing::TestParamInfo<RealListCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(WindowsTexts, AByteOrderMarkStartingAFileIdDizIsNoText) {
+  // The archive's FILE_ID.DIZ comes from a Windows editor: its mark is not part of the
+  // description's first line, and its CR CR LF line ends end one line each.
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+archiver ZIP : C:\UTIL\PKUNZIP.EXE -o -e~-a
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive WIN.ZIP zip
+member FILE_ID.DIZ
+\xEF\xBB\xBFSaved by Notepad\x0D
+ its second line\x0D
+endmember
+endarchive
+list FILES.BBS
+WIN.ZIP  the list's words
+endlist
+)");
+  ChildRunResult result = run({"-T"});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  std::vector<Stored> records = stored("UTIL");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].lines, (std::vector<std::string>{"Saved by Notepad", " its second line"}));
+  EXPECT_FALSE(exists("FILES/UTIL/FILES.BBS"));
+}
 
 TEST_F(SlashedNames, NeverReachAFileInASubdirectory) {
   // "AB 12/15" is the name DOS reads from these columns. On this host its "/" would lead
