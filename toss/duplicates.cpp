@@ -19,8 +19,8 @@ namespace {
 
 Text paddedEntryName(const TossState& state) { return padText(state.entryName, 14, 'R', 0); }
 
-// A move that leaves no file of the entry in the area: moved, or nothing there to move,
-// or the duplicate directory is the area's own.
+// A move that leaves the entry nothing to stay listed for: the file moved, there was no
+// file to move, or the duplicate directory is where it lies already.
 bool landsAsMoved(MoveEnd end) {
   return end == MoveEnd::kMoved || end == MoveEnd::kNoSource || end == MoveEnd::kSameFile;
 }
