@@ -84,7 +84,8 @@ MoveEnd reportDiskFull(const Host& host) {
 MoveEnd reportWriteFailure(const Host& host, const Status& failure, std::string_view destination,
                            std::uint64_t stillToWrite) {
   std::size_t cut = destination.find_last_of("\\/:");
-  std::string_view dir = cut == std::string_view::npos ? std::string_view() : destination.substr(0, cut + 1);
+  std::string_view dir =
+      cut == std::string_view::npos ? std::string_view() : destination.substr(0, cut + 1);
   FreeSpace room;
   if (failure.code == DosError::kDiskWrite && host.files.freeSpace(dir, &room).ok() &&
       room.freeBytes < stillToWrite) {

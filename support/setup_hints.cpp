@@ -93,7 +93,8 @@ void hintListKept(const Host& host, std::string_view listPath, const KeptListRea
   const std::int32_t total = reasons.total();
   if (total == reasons.namelessLines) {
     const bool one = total == 1;
-    host.console.errorLine(head + countNaming(total, "of its entry lines names", "of its entry lines name") +
+    host.console.errorLine(head +
+                           countNaming(total, "of its entry lines names", "of its entry lines name") +
                            " no file (only a directory or drive before the description); mend " +
                            (one ? "the line" : "those lines") + " and toss the list again");
     return;

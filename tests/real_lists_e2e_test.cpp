@@ -183,7 +183,7 @@ const std::string kUtil = "C:\\FILES\\UTIL\\";
 const std::string kMix = "C:\\FILES\\MIX\\";
 const std::string kWin = "C:\\FILES\\WIN\\";
 const std::string kUnix = "C:\\FILES\\UNIX\\";
-const std::string kNul = "C:\\FILES\\NUL\\";
+const std::string kNul = "C:\\FILES\\ZERO\\";
 const std::string kGames = "C:\\FILES\\GAMES\\";
 
 const std::string kCreated = "?  hh:mm:ss  FILES.IDX data file missing; new one created.";
@@ -490,7 +490,7 @@ endlist
             "NulInTheNameColumns",
             R"(config data=DATA/ logs=LOGS/
 drive C
-area NUL "Nul" dir=FILES/NUL/ base=NUL
+area ZERO "Zero" dir=FILES/ZERO/ base=ZERO
 file FOO "foo"
 file BAR.ZIP 5 date=2010-12-15T19:57:00
 list FILES.BBS
@@ -499,9 +499,9 @@ FOO\x00.ZIP  a NUL in the name
 BAR.ZIP      after them
 endlist
 )",
-            "NUL",
-            "FILES/NUL/FILES.BBS",
-            joined({{areaLine("Nul"), "Found: " + kNul + "FILES.BBS", ""},
+            "ZERO",
+            "FILES/ZERO/FILES.BBS",
+            joined({{areaLine("Zero"), "Found: " + kNul + "FILES.BBS", ""},
                     {"", "Line: \"FOO^@.ZIP  a\"  names no file; the list is kept"},
                     {"", "Line: \"^@LEADING  a\"  names no file; the list is kept"},
                     present(kNul + "BAR.ZIP", "after them", false),
@@ -513,12 +513,12 @@ endlist
                            "!  hh:mm:ss  No file name in list line \"^@LEADING  a\" of " + kNul +
                                "FILES.BBS; list kept",
                            kCreated},
-                          firstPresentEvents(kNul, "BAR.ZIP", "5", "NUL")}),
+                          firstPresentEvents(kNul, "BAR.ZIP", "5", "ZERO")}),
             "MELDITOR: hint: " + kNul + "FILES.BBS is kept: 2 of its entry lines were not taken: "
             "2 hold a NUL byte in their first 12 characters: mend them; then toss the list "
             "again\n",
             0,
-            {"FILES/NUL/FOO"}},
+            {"FILES/ZERO/FOO"}},
         // A duplicate that cannot be moved (read-only in its area): the file stays, its
         // list too, and the run's exit code says so.
         RealListCase{

@@ -169,8 +169,9 @@ Status readEntry(TossState& state, TextFileReader& list) {
   state.entryName = takeName(line, columns);
   if (state.entryName.empty()) {
     // The first 12 columns hold a directory part and no name after it, or a NUL. The
-    // line's first 12 characters are handed back for the walk to report; the list goes on after it, and the
-    // lines that continue it are passed over with the other lines between entries.
+    // line's first 12 characters are handed back for the walk to report; the list goes
+    // on after it, and the lines that continue it are passed over with the other lines
+    // between entries.
     state.namelessLine = line.view().substr(0, kNameColumns);
     state.listedWord.clear();
     return Status::success();
