@@ -8,37 +8,58 @@ TextFileReader::TextFileReader(File& file, std::uint64_t maxBytes)
       block_(static_cast<std::size_t>(std::min<std::uint64_t>(kBlockBytes, maxBytes))),
       maxBytes_(maxBytes) {}
 
+bool TextFileReader::haveBytes(std::size_t count) {
+  while (blockUsed_ - blockPos_ < count) {
+    if (!readError_.ok()) return false;
+    // The bytes in hand move to the front, and the block fills up behind them.
+    std::size_t kept = blockUsed_ - blockPos_;
+    std::copy(block_.begin() + static_cast<std::ptrdiff_t>(blockPos_),
+              block_.begin() + static_cast<std::ptrdiff_t>(blockUsed_), block_.begin());
+    blockPos_ = 0;
+    blockUsed_ = kept;
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
+        block_.size() - kept, maxBytes_ - std::min(maxBytes_, fileOffset_)));
+    if (wanted == 0) return false;
+    std::size_t got = 0;
+    Status status = file_.readAt(fileOffset_, std::span(block_).subspan(kept, wanted), &got);
+    if (!status.ok()) {
+      readError_ = std::move(status);
+      return false;
+    }
+    got = std::min(got, wanted);
+    if (got == 0) return false;
+    fileOffset_ += got;
+    blockUsed_ += got;
+  }
+  return true;
+}
+
+void TextFileReader::skipByteOrderMark() {
+  // Only bytes that may still be the mark are read ahead for it.
+  for (std::size_t have = 1; have < kByteOrderMark.size(); ++have) {
+    if (!std::equal(kByteOrderMark.begin(), kByteOrderMark.begin() + static_cast<std::ptrdiff_t>(have),
+                    block_.begin() + static_cast<std::ptrdiff_t>(blockPos_))) {
+      return;
+    }
+    if (!haveBytes(have + 1)) return;
+  }
+  if (std::equal(kByteOrderMark.begin(), kByteOrderMark.end(),
+                 block_.begin() + static_cast<std::ptrdiff_t>(blockPos_))) {
+    blockPos_ += kByteOrderMark.size();
+  }
+}
+
 bool TextFileReader::haveByte() {
   if (!readError_.ok() || textEnded_) return false;
-  if (blockPos_ < blockUsed_) {
-    if (block_[blockPos_] != kCtrlZ) return true;
-    textEnded_ = true;
-    return false;
+  if (blockPos_ >= blockUsed_) {
+    const bool atStart = fileOffset_ == 0;
+    if (atStart && haveBytes(1)) skipByteOrderMark();
+    if (!haveBytes(1)) {
+      if (readError_.ok()) textEnded_ = true;
+      return false;
+    }
   }
-  std::size_t got = 0;
-  std::size_t wanted = static_cast<std::size_t>(
-      std::min<std::uint64_t>(block_.size(), maxBytes_ - std::min(maxBytes_, fileOffset_)));
-  if (wanted == 0) {
-    textEnded_ = true;
-    return false;
-  }
-  Status status = file_.readAt(fileOffset_, std::span(block_).first(wanted), &got);
-  if (!status.ok()) {
-    readError_ = std::move(status);
-    return false;
-  }
-  got = std::min(got, wanted);
-  const bool first = fileOffset_ == 0;
-  fileOffset_ += got;
-  blockUsed_ = got;
-  blockPos_ = 0;
-  // A byte-order mark that a Windows editor puts before the text is no part of it.
-  if (first && got >= kByteOrderMark.size() &&
-      std::equal(kByteOrderMark.begin(), kByteOrderMark.end(), block_.begin())) {
-    blockPos_ = kByteOrderMark.size();
-    if (blockPos_ == blockUsed_) return haveByte();
-  }
-  if (got == 0 || block_[blockPos_] == kCtrlZ) {
+  if (block_[blockPos_] == kCtrlZ) {
     textEnded_ = true;
     return false;
   }
@@ -50,28 +71,7 @@ bool TextFileReader::nextByteIs(std::uint8_t byte) {
 }
 
 bool TextFileReader::byteAfterNextIs(std::uint8_t byte) {
-  if (!haveByte()) return false;
-  if (blockPos_ + 1 >= blockUsed_) {
-    // The byte after lies in the next block: the one in hand moves to the front, and the
-    // block is filled up behind it.
-    block_[0] = block_[blockPos_];
-    std::size_t got = 0;
-    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(
-        block_.size() - 1, maxBytes_ - std::min(maxBytes_, fileOffset_)));
-    blockPos_ = 0;
-    blockUsed_ = 1;
-    if (wanted == 0) return false;
-    Status status = file_.readAt(fileOffset_, std::span(block_).subspan(1, wanted), &got);
-    if (!status.ok()) {
-      readError_ = std::move(status);
-      return false;
-    }
-    got = std::min(got, wanted);
-    fileOffset_ += got;
-    blockUsed_ += got;
-    if (blockUsed_ < 2) return false;
-  }
-  return block_[blockPos_ + 1] == byte;
+  return haveByte() && haveBytes(2) && block_[blockPos_ + 1] == byte;
 }
 
 bool TextFileReader::atEnd() {

@@ -41,6 +41,11 @@ class TextFileReader {
   // Makes sure a byte of the text is in hand; false at the end of the text or after a
   // failed read.
   bool haveByte();
+  // Makes sure count bytes from the read position are in the block, as far as the text
+  // has them; false when it has fewer or a read failed.
+  bool haveBytes(std::size_t count);
+  // Steps over a byte-order mark at the start of the file.
+  void skipByteOrderMark();
   // Whether the byte in hand, or the one after it, is that byte; the second may read on.
   bool nextByteIs(std::uint8_t byte);
   bool byteAfterNextIs(std::uint8_t byte);

@@ -132,6 +132,21 @@ TEST(TextFileReaderBlocks, LineEndsOfTwoOrThreeBytesAcrossBlocksAreOneLineEnd) {
   }
 }
 
+TEST(TextFileReaderBlocks, AMarkAndLongLineEndsReadAlikeWhenTheHostHandsOutOneByteAtATime) {
+  for (std::size_t limit : {1u, 2u, 0u}) {
+    HeldFile file("\xEF\xBB\xBF" "A\r\r\nB\n\rC\r\rD");
+    file.memory.readLimitBytes = limit;
+    TextFileReader reader(*file.file);
+    std::vector<std::string> lines;
+    while (!reader.atEnd() && lines.size() < 10) {
+      Text line;
+      ASSERT_TRUE(reader.readLine(78, line).ok());
+      lines.push_back(line.str());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"A", "B", "C", "", "D"})) << limit;
+  }
+}
+
 TEST(TextFileReaderBlocks, CrCrAtTheEndOfAHeldReaderIsTwoLineEnds) {
   HeldFile file("A\r\r\nNEVER");
   TextFileReader reader(*file.file, 3);
