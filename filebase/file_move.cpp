@@ -81,28 +81,70 @@ class PartialCopy {
 };
 
 // The destination took fewer bytes than it was offered.
-void reportDiskFull(const Host& host) {
+MoveEnd reportDiskFull(const Host& host) {
   host.console.bell();
   writeColouredLine(host.console, "`04Error while moving file... Disk may be full.`07");
+  return MoveEnd::kDiskFull;
 }
 
-// Writes the buffer's bytes at offset; false when the destination takes no more.
-bool drainBuffer(File& file, std::uint64_t offset, const Buffer& buffer) {
-  return writeFully(file, offset, std::span<const std::uint8_t>(buffer.bytes, buffer.filled)).ok();
+// A write of the copy failed: a full disk only where the disk has no room left for what
+// was still to come, otherwise the error that came.
+MoveEnd reportWriteFailure(const Host& host, const Status& failure, std::string_view destination,
+                           std::uint64_t stillToWrite) {
+  std::size_t cut = destination.find_last_of("\\/:");
+  std::string_view dir =
+      cut == std::string_view::npos ? std::string_view() : destination.substr(0, cut + 1);
+  FreeSpace room;
+  if (failure.code == DosError::kDiskWrite && host.files.freeSpace(dir, &room).ok() &&
+      room.freeBytes < stillToWrite) {
+    return reportDiskFull(host);
+  }
+  host.console.bell();
+  writeColouredLine(host.console, "`04Error while moving file... " +
+                                      Text(dosErrorName(failure.code)) + " writing " +
+                                      Text(destination) + "`07");
+  return MoveEnd::kWriteFailed;
+}
+
+// Writes the buffer's bytes at offset; a failure when the destination takes no more
+// (101) or a write fails.
+Status drainBuffer(File& file, std::uint64_t offset, const Buffer& buffer, bool* tookNoMore) {
+  std::span<const std::uint8_t> bytes(buffer.bytes, buffer.filled);
+  for (std::size_t done = 0; done < bytes.size();) {
+    std::size_t put = 0;
+    Status status = file.writeAt(offset + done, bytes.subspan(done), &put);
+    if (!status.ok()) return status;
+    if (put == 0) {
+      *tookNoMore = true;
+      return Status::failure(DosError::kDiskWrite, "write", file.path());
+    }
+    done += std::min(put, bytes.size() - done);
+  }
+  return Status::success();
 }
 
 }  // namespace
 
 Status moveFile(const Host& host, std::string_view source, std::string_view destination,
-                bool* moved, MoveBudget budget) {
+                bool* moved, MoveBudget budget, MoveEnd* end) {
   *moved = false;
+  MoveEnd ignored = MoveEnd::kNoSource;
+  if (end == nullptr) end = &ignored;
+  *end = MoveEnd::kNoSource;
   FileSystem& files = host.files;
-  if (source.empty() || destination.empty() || !fileExists(files, source)) {
+  if (source.empty() || destination.empty()) return Status::success();
+  if (!fileExists(files, source)) {
+    FileFacts facts;
+    if (files.facts(source, &facts).ok() && facts.regular) *end = MoveEnd::kReadOnlySource;
     return Status::success();
   }
   // Creating the destination would cut the source to zero length before it is read,
   // whether the two paths are one spelling or reach one file through a link.
-  if (files.sameFile(source, destination)) return Status::success();
+  if (files.sameFile(source, destination)) {
+    *end = MoveEnd::kSameFile;
+    return Status::success();
+  }
+  *end = MoveEnd::kNoMemory;
 
   std::unique_ptr<File> in;
   Status status = files.open(source, OpenMode::kRead, &in);
@@ -136,12 +178,13 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   std::uint64_t taken = 0;
   if (copy.file().takeContentOf(*in, sizeBytes, &taken)) {
     if (taken < sizeBytes) {
-      reportDiskFull(host);
+      *end = reportDiskFull(host);
       return Status::success();
     }
     status = copy.complete(destination);
     if (!status.ok()) return status;
     *moved = true;
+    *end = MoveEnd::kMoved;
     return Status::success();
   }
 
@@ -160,8 +203,11 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
     }
     for (const Buffer& buffer : buffers) {
       if (buffer.filled == 0) continue;
-      if (!drainBuffer(copy.file(), writeOffset, buffer)) {
-        reportDiskFull(host);
+      bool tookNoMore = false;
+      status = drainBuffer(copy.file(), writeOffset, buffer, &tookNoMore);
+      if (!status.ok()) {
+        *end = tookNoMore ? reportDiskFull(host)
+                          : reportWriteFailure(host, status, destination, sizeBytes - writeOffset);
         return Status::success();
       }
       writeOffset += buffer.filled;
@@ -170,5 +216,6 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   status = copy.complete(destination);
   if (!status.ok()) return status;
   *moved = true;
+  *end = MoveEnd::kMoved;
   return Status::success();
 }

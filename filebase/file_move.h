@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "host/host.h"
@@ -18,11 +19,20 @@ struct MoveBudget {
   std::size_t bufferCount = 256;
 };
 
-// *moved: true when every byte of the source reached the destination. False, silently,
-// for an empty path, a source that is not there (or read-only), a destination that names
-// the source itself (the source is then not touched) and too little memory; false with
-// the "Disk may be full" line when the destination takes fewer bytes than offered. A
-// destination that cannot be created, or a source that cannot be opened, sized or read,
-// is a failure, for the run to end on.
+// How a move that the run goes on after ended.
+enum class MoveEnd : std::uint8_t {
+  kMoved,           // every byte of the source reached the destination
+  kNoSource,        // an empty path, or no file there to move
+  kReadOnlySource,  // the source is there but read-only: it stays
+  kSameFile,        // the destination names the source itself, which is not touched
+  kNoMemory,        // too little memory for the copy
+  kDiskFull,        // the destination's disk took no more: the "Disk may be full" line
+  kWriteFailed,     // a write of the copy failed otherwise: a line naming the error
+};
+
+// *moved: true when every byte of the source reached the destination; *end (when given)
+// says how the move ended. Only the two write ends show a line. A destination that cannot
+// be created, or a source that cannot be opened, sized or read, is a failure, for the run
+// to end on.
 Status moveFile(const Host& host, std::string_view source, std::string_view destination,
-                bool* moved, MoveBudget budget = {});
+                bool* moved, MoveBudget budget = {}, MoveEnd* end = nullptr);

@@ -153,13 +153,65 @@ TEST_F(FileMoveTest, ShortWriteReportsAFullDiskAndFails) {
     }
     return static_cast<std::size_t>(offset < 10000 ? 10000 - offset : 0);
   };
-  EXPECT_FALSE(moveOrEnd(host, from, to, MoveBudget{8192, 2}));
+  bool moved = true;
+  MoveEnd end = MoveEnd::kMoved;
+  EXPECT_TRUE(moveFile(host, from, to, &moved, MoveBudget{8192, 2}, &end).ok());
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(end, MoveEnd::kDiskFull);
   EXPECT_EQ(testHost.screen.text(), "Error while moving file... Disk may be full.\n");
   EXPECT_EQ(testHost.screen.beeps(), 1);
   // The part that went down is taken away again; the name keeps what it held.
   EXPECT_EQ(namesIn("DUPES"), std::vector<std::string>{"FOO.ZIP"});
   EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), "an older copy");
   EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes);
+}
+
+TEST_F(FileMoveTest, EachEndSaysWhatBecameOfTheMoveAndOnlyWritesShowALine) {
+  std::string bytes = patternBytes(40000);
+  std::string from = source(bytes);
+  std::string to = destination();
+  auto moveEnd = [&](std::string_view source) {
+    bool moved = false;
+    MoveEnd end = MoveEnd::kMoved;
+    EXPECT_TRUE(moveFile(host, source, to, &moved, MoveBudget{8192, 2}, &end).ok());
+    EXPECT_EQ(moved, end == MoveEnd::kMoved);
+    return end;
+  };
+  EXPECT_EQ(moveEnd(testHost.path("FILES/NONE.ZIP")), MoveEnd::kNoSource);
+  EXPECT_EQ(moveEnd(""), MoveEnd::kNoSource);
+  EXPECT_EQ(moveEnd(from), MoveEnd::kMoved);
+  // A read-only source is there, and stays.
+  testHost.writeFile("FILES/RO.ZIP", "read-only");
+  fs::permissions(testHost.path("FILES/RO.ZIP"), fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_EQ(moveEnd(testHost.path("FILES/RO.ZIP")), MoveEnd::kReadOnlySource);
+  EXPECT_TRUE(testHost.screen.text().empty());
+}
+
+TEST_F(FileMoveTest, AWriteErrorIsReportedAsItselfWhereTheDiskHasRoom) {
+  // The temporary directory's disk has room for the 40,000 bytes: a failed write there is
+  // no full disk, and says what failed.
+  for (std::uint16_t error : {DosError::kDiskWrite, DosError::kAccessDenied}) {
+    std::string from = source(patternBytes(40000));
+    std::string to = destination();
+    spy.failWrite = [&](const std::string& path, std::uint64_t offset) {
+      return path.find("DUPES") != std::string::npos && offset >= 8192
+                 ? Status::failure(error, "write", path)
+                 : Status::success();
+    };
+    std::string before = testHost.screen.text();
+    bool moved = true;
+    MoveEnd end = MoveEnd::kMoved;
+    EXPECT_TRUE(moveFile(host, from, to, &moved, MoveBudget{8192, 2}, &end).ok());
+    EXPECT_FALSE(moved);
+    EXPECT_EQ(end, MoveEnd::kWriteFailed);
+    // The row is longer than the screen is wide: compared without its wrap.
+    std::string shown = testHost.screen.text().substr(before.size());
+    std::erase(shown, '\n');
+    EXPECT_EQ(shown, "Error while moving file... " + std::string(dosErrorName(error)) +
+                         " writing " + to);
+    EXPECT_TRUE(namesIn("DUPES").empty()) << "the part is taken away again";
+    EXPECT_TRUE(testHost.exists("FILES/FOO.ZIP"));
+  }
 }
 
 TEST_F(FileMoveTest, TheDestinationNameNeverHoldsAPartOfTheCopy) {

@@ -4,7 +4,8 @@
 //
 // The lines read are those of the file's first kDescriptionFileBytes bytes, up to a
 // Ctrl-Z: at most 49, each cut to 78 characters and then to its slot's 45, as a line
-// reader that this target holds itself finds them (a line ends at CR, CR LF or LF alone),
+// reader that this target holds itself finds them (a line ends at CR, CR LF, CR CR LF,
+// LF CR or LF alone),
 // none holding a CR or LF. descCount is one more than the lines
 // read, every slot after them is empty, and nothing beyond kDescriptionFileBytes is read.
 #include <algorithm>
@@ -20,11 +21,13 @@ namespace {
 
 constexpr std::string_view kPath = "/memory/MLDX/FILE_ID.DIZ";
 
-// The description's lines as the text reader gives them: a line ends at CR, with an LF
-// right after it taken as part of the line end, or at an LF alone; the text ends at
-// Ctrl-Z.
+// The description's lines as the text reader gives them: a byte-order mark at the start
+// is no text; a line ends at CR, with an LF (or a CR and an LF) right after it taken as
+// part of the line end, or at an LF, with a CR right after it taken along; the text ends
+// at Ctrl-Z.
 std::vector<std::string_view> expectedLines(std::string_view file) {
   std::string_view text = file.substr(0, std::min<std::size_t>(file.size(), kDescriptionFileBytes));
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   text = text.substr(0, text.find('\x1A'));
   std::vector<std::string_view> lines;
   std::size_t at = 0;
@@ -34,7 +37,14 @@ std::vector<std::string_view> expectedLines(std::string_view file) {
     lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 78)).substr(0, 45));
     if (end == std::string_view::npos) break;
     at = end + 1;
-    if (text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
+    if (text[end] == '\r' && at < text.size() && text[at] == '\n') {
+      ++at;
+    } else if (text[end] == '\r' && at + 1 < text.size() && text[at] == '\r' &&
+               text[at + 1] == '\n') {
+      at += 2;
+    } else if (text[end] == '\n' && at < text.size() && text[at] == '\r') {
+      ++at;
+    }
   }
   return lines;
 }

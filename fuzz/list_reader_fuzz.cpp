@@ -5,9 +5,9 @@
 //
 // The list is read entry by entry to its end with whole reads and, when bits 3 to 7 ask
 // for it, once more with the smaller reads; both readings must give the same entries. A
-// line ends at CR, CR LF or LF alone. Every entry has a name of 1 to 12 characters, upper
+// line ends at CR, CR LF, CR CR LF, LF CR or LF alone. Every entry has a name of 1 to 12 characters, upper
 // case, without a directory part ("\" or ":"; "/" is an ordinary character) and not
-// starting with a blank, and 1 to 49 description lines (50 with -X, when a wrapped pair
+// starting with a blank, without a TAB or NUL, and 1 to 49 description lines (50 with -X, when a wrapped pair
 // fills the last slot) of at most 45 characters, each a piece of the list's own text and
 // none holding a CR or LF; the slots after the description are empty. An entry line that
 // names no file comes back as its name columns, a piece of the list too, from which no
@@ -64,7 +64,7 @@ void checkEntry(const TossState& state, const Run& run, std::string_view text, b
   FUZZ_CHECK(!name.empty() && name.size() <= 12);
   for (char c : name) {
     FUZZ_CHECK(!(c >= 'a' && c <= 'z'));
-    FUZZ_CHECK(c != '\\' && c != ':' && c != '\r' && c != '\n');
+    FUZZ_CHECK(c != '\\' && c != ':' && c != '\r' && c != '\n' && c != '\t' && c != '\0');
   }
   FUZZ_CHECK(name.front() != ' ');
   FUZZ_CHECK(name.find(" .") == std::string_view::npos);
@@ -117,8 +117,11 @@ Reading readList(std::string_view list, const Run& run, std::size_t readLimitByt
       std::string_view columns = state.namelessLine.view();
       FUZZ_CHECK(columns.size() <= 12 && columns.front() != ' ' && columns.front() != ';');
       FUZZ_CHECK(columns.find_first_of("\r\n") == std::string_view::npos);
-      PString<12> name = dosFileNameOf(columns);
-      FUZZ_CHECK(name.empty() || name.front() == ' ');
+      // The columns as the name is read from them (TABs widened) give no name, or hold
+      // a NUL.
+      PString<12> name = dosFileNameOf(nameColumnsOf(columns).view());
+      FUZZ_CHECK(name.empty() || name.front() == ' ' ||
+                 columns.find('\0') != std::string_view::npos);
       FUZZ_CHECK(state.pendingLine.empty());
       if (reading.entries.size() < 32) FUZZ_CHECK(text.find(columns) != std::string_view::npos);
       reading.entries.push_back(Entry{{}, 0, {}, state.namelessLine.str()});

@@ -22,6 +22,13 @@ class FaultingFile : public File {
   Status writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
                  std::size_t* put) override {
     bool struck = owner_.strikes(FileCall::kWrite, {"write", path(), offset, bytes.size()});
+    if (owner_.failWrite) {
+      Status failed = owner_.failWrite(path(), offset);
+      if (!failed.ok()) {
+        *put = 0;
+        return failed;
+      }
+    }
     std::optional<std::size_t> limit;
     if (struck && owner_.plan_.kind == FaultKind::kFail) limit = 0;
     if (struck && owner_.plan_.kind == FaultKind::kShortWrite) limit = bytes.size() / 3;

@@ -82,6 +82,9 @@ class FaultingFileSystem : public FileSystem {
   std::function<std::optional<std::size_t>(const std::string& path, std::uint64_t offset,
                                            std::size_t sizeBytes)>
       limitWrite = {};
+  // When set and it returns a failure for a write at offset of path, the write takes
+  // nothing and gives that failure (an I/O error, where limitWrite is a full disk).
+  std::function<Status(const std::string& path, std::uint64_t offset)> failWrite = {};
   // When set and true for a read at offset of path, the read fails (100).
   std::function<bool(const std::string& path, std::uint64_t offset)> failRead = {};
   // When set and it returns a failure, open, create, remove and createPrivateDirectory

@@ -11,6 +11,9 @@ enum class ExitCode : int {
   kRefused = 1,         // usage screen, processor or memory, malformed value, CONFIG.QV, FAREAS.DAT
   kInvalidSetting = 2,  // -E not numeric or out of range, -A/-M directory missing, -A without -B
   kAreaIndex = 3,       // FAREAS.IDX missing, or the -B area not in it
+  // The run went through, but a duplicate could not be moved: the file stays in its area
+  // and its list is kept. Apart from the DOS error numbers; sysexits' "I/O error".
+  kDuplicatesNotMoved = 74,
   // Another run held the installation's lock all through MLDLOCKWAIT. Apart from every
   // DOS error number a file operation can end with; sysexits' "try again later".
   kInstallationBusy = 75,
@@ -25,6 +28,8 @@ struct [[nodiscard]] RunStop {
 
   static RunStop goOn() { return {}; }
   static RunStop refused(ExitCode exitCode) { return {true, exitCode, {}}; }
+  // A run that went through to its end and still ends with that code.
+  static RunStop completedWith(ExitCode exitCode) { return {false, exitCode, {}}; }
   // A failed status stops the run; a good one lets it go on.
   static RunStop onFailure(const Status& status) {
     return status.ok() ? RunStop{} : RunStop{true, ExitCode::kCompleted, status};

@@ -88,13 +88,72 @@ void hintBadSeconds(const Host& host, std::string_view variable, std::string_vie
                          std::to_string(defaultSeconds) + " seconds");
 }
 
-void hintListKept(const Host& host, std::string_view listPath, std::int32_t namelessLines) {
-  const bool one = namelessLines == 1;
-  std::string lines = one ? "1 of its entry lines names"
-                          : std::to_string(namelessLines) + " of its entry lines name";
-  host.console.errorLine(std::string(kPrefix) + std::string(listPath) + " is kept: " + lines +
-                         " no file (only a directory or drive before the description); mend " +
-                         (one ? "the line" : "those lines") + " and toss the list again");
+namespace {
+
+// "1 names", "2 name": the count and the verb that goes with it.
+std::string countNaming(std::int32_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+}  // namespace
+
+void hintListKept(const Host& host, std::string_view listPath, const KeptListReasons& reasons) {
+  std::string head = std::string(kPrefix) + std::string(listPath) + " is kept: ";
+  const std::int32_t total = reasons.total();
+  if (total == reasons.namelessLines) {
+    const bool one = total == 1;
+    host.console.errorLine(head +
+                           countNaming(total, "of its entry lines names", "of its entry lines name") +
+                           " no file (only a directory or drive before the description); mend " +
+                           (one ? "the line" : "those lines") + " and toss the list again");
+    return;
+  }
+  std::vector<std::string> parts;
+  if (reasons.namelessLines > 0) {
+    parts.push_back(countNaming(reasons.namelessLines, "names", "name") +
+                    " no file (only a directory or drive before the description): mend " +
+                    (reasons.namelessLines == 1 ? "it" : "them"));
+  }
+  if (reasons.nulNames > 0) {
+    parts.push_back(countNaming(reasons.nulNames, "holds a NUL byte in its",
+                                "hold a NUL byte in their") +
+                    " first 12 characters: mend " + (reasons.nulNames == 1 ? "it" : "them"));
+  }
+  if (reasons.directories > 0) {
+    parts.push_back(countNaming(reasons.directories, "names a directory", "name directories") +
+                    ", which no user can download: list files instead");
+  }
+  if (reasons.lists > 0) {
+    parts.push_back(countNaming(reasons.lists, "names a list", "name lists") +
+                    ": take " + (reasons.lists == 1 ? "it" : "them") + " out");
+  }
+  if (reasons.longNames > 0) {
+    std::string renames;
+    for (const KeptListReasons::Rename& rename : reasons.renames) {
+      renames += (renames.empty() ? " " : ", ") + rename.hostName + " to " + rename.dosName;
+    }
+    std::int32_t more = reasons.longNames - static_cast<std::int32_t>(reasons.renames.size());
+    if (more > 0) renames += " and " + std::to_string(more) + " more";
+    parts.push_back(countNaming(reasons.longNames, "names a file", "name files") +
+                    " longer than DOS allows, which the BBS cannot serve: rename each to an "
+                    "8.3 name and list it so, as" + renames);
+  }
+  if (reasons.notMoved > 0) {
+    parts.push_back(countNaming(reasons.notMoved, "names a duplicate", "name duplicates") +
+                    " that could not be moved to " + reasons.dupeDir +
+                    ": mend what the console showed");
+  }
+  if (reasons.notPurged > 0) {
+    parts.push_back(countNaming(reasons.notPurged, "names a duplicate", "name duplicates") +
+                    " that could not be purged (read-only, or the host refused): mend that");
+  }
+  if (reasons.others > 0) {
+    parts.push_back(countNaming(reasons.others, "was", "were") + " not taken for another reason");
+  }
+  std::string line = head + std::to_string(total) + " of its entry lines " +
+                     (total == 1 ? "was" : "were") + " not taken: ";
+  for (std::size_t i = 0; i < parts.size(); ++i) line += (i == 0 ? "" : "; ") + parts[i];
+  host.console.errorLine(line + "; then toss the list again");
 }
 
 void hintUnreadableDescription(const Host& host, std::string_view archivePath,

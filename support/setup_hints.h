@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/host.h"
 
@@ -32,8 +34,35 @@ void hintArchiverStopped(const Host& host, std::string_view command, ChildStop s
 void hintBadSeconds(const Host& host, std::string_view variable, std::string_view value,
                     std::uint32_t mostSeconds, std::uint32_t defaultSeconds);
 
-// A list kept because some of its entry lines name no file.
-void hintListKept(const Host& host, std::string_view listPath, std::int32_t namelessLines);
+// Why entry lines of one list were not taken, counted by reason, with the first few of
+// the renames that would let the BBS serve files whose names are longer than DOS allows.
+struct KeptListReasons {
+  static constexpr std::size_t kRenamesShown = 5;
+  struct Rename {
+    std::string hostName;  // as the list spells it
+    std::string dosName;   // the name its columns give
+  };
+
+  std::int32_t namelessLines = 0;  // only a directory or drive before the description
+  std::int32_t nulNames = 0;       // a NUL byte in the name columns
+  std::int32_t directories = 0;
+  std::int32_t lists = 0;
+  std::int32_t longNames = 0;
+  std::vector<Rename> renames = {};  // at most kRenamesShown
+  std::int32_t notMoved = 0;         // duplicates whose move failed
+  std::string dupeDir = {};
+  std::int32_t notPurged = 0;        // duplicates that -V could not delete
+  std::int32_t others = 0;
+
+  std::int32_t total() const {
+    return namelessLines + nulNames + directories + lists + longNames + notMoved + notPurged +
+           others;
+  }
+};
+
+// A list kept because some of its entry lines were not taken: how many, why, and what
+// to do about each reason.
+void hintListKept(const Host& host, std::string_view listPath, const KeptListReasons& reasons);
 
 // A description file the archive holds but that no extractor could read (what names it
 // and why); the extraction counted as failed.

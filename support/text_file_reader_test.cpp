@@ -75,8 +75,16 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LfOnlyFile", "A\nB\n", 127, {"A", "B"}},
         LineCase{"LfOnlyEmptyLines", "\n\nA\n\n", 127, {"", "", "A", ""}},
         LineCase{"LfAfterCrLfIsAnEmptyLine", "A\r\n\nB", 127, {"A", "", "B"}},
-        LineCase{"LfCrIsTwoLineEnds", "A\n\rB", 127, {"A", "", "B"}},
-        LineCase{"CrCrLfIsTwoLineEnds", "A\r\r\nB", 127, {"A", "", "B"}},
+        LineCase{"LfCrIsOneLineEnd", "A\n\rB\n\r", 127, {"A", "B"}},
+        LineCase{"CrCrLfIsOneLineEnd", "A\r\r\nB\r\r\n", 127, {"A", "B"}},
+        LineCase{"CrCrWithoutLfIsTwoLineEnds", "A\r\rB", 127, {"A", "", "B"}},
+        LineCase{"CrLfCrIsTwoLineEnds", "A\r\n\rB", 127, {"A", "", "B"}},
+        LineCase{"LfCrLfIsTwoLineEnds", "A\n\r\nB", 127, {"A", "", "B"}},
+        LineCase{"ByteOrderMarkIsNoText", "\xEF\xBB\xBF" "FOO.ZIP x\r\n", 127, {"FOO.ZIP x"}},
+        LineCase{"ByteOrderMarkAlone", "\xEF\xBB\xBF", 127, {}},
+        LineCase{"ByteOrderMarkThenCtrlZ", "\xEF\xBB\xBF\x1A" "A", 127, {}},
+        LineCase{"ByteOrderMarkLaterIsText", "A\n\xEF\xBB\xBF" "B", 127, {"A", "\xEF\xBB\xBF" "B"}},
+        LineCase{"PartOfAByteOrderMarkIsText", "\xEF\xBB" "A", 127, {"\xEF\xBB" "A"}},
         LineCase{"MixedLineEnds", "A\rB\nC\r\nD\rE", 127, {"A", "B", "C", "D", "E"}},
         LineCase{"LfBeforeCtrlZ", "A\n\x1A" "B\n", 127, {"A"}},
         LineCase{"LongLfLineCut", std::string(200, 'x') + "\nNext\n", 127,
@@ -109,6 +117,46 @@ TEST(TextFileReaderBlocks, LfLineEndsAtABlockEdgeEndOneLineEach) {
   bytes += "\n\nB\n";
   std::vector<std::string> lines = readAllLines(bytes, 127);
   EXPECT_EQ(lines, (std::vector<std::string>{std::string(127, 'a'), "", "B"}));
+}
+
+TEST(TextFileReaderBlocks, LineEndsOfTwoOrThreeBytesAcrossBlocksAreOneLineEnd) {
+  // The CR CR LF or LF CR starts one or two bytes before the end of the first block.
+  for (const std::string& end : {std::string("\r\r\n"), std::string("\n\r")}) {
+    for (std::size_t before : {1u, 2u}) {
+      std::string bytes(TextFileReader::kBlockBytes - before, 'a');
+      bytes += end + "B\r\r" + "C";
+      EXPECT_EQ(readAllLines(bytes, 127),
+                (std::vector<std::string>{std::string(127, 'a'), "B", "", "C"}))
+          << before;
+    }
+  }
+}
+
+TEST(TextFileReaderBlocks, AMarkAndLongLineEndsReadAlikeWhenTheHostHandsOutOneByteAtATime) {
+  for (std::size_t limit : {1u, 2u, 0u}) {
+    HeldFile file("\xEF\xBB\xBF" "A\r\r\nB\n\rC\r\rD");
+    file.memory.readLimitBytes = limit;
+    TextFileReader reader(*file.file);
+    std::vector<std::string> lines;
+    while (!reader.atEnd() && lines.size() < 10) {
+      Text line;
+      ASSERT_TRUE(reader.readLine(78, line).ok());
+      lines.push_back(line.str());
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"A", "B", "C", "", "D"})) << limit;
+  }
+}
+
+TEST(TextFileReaderBlocks, CrCrAtTheEndOfAHeldReaderIsTwoLineEnds) {
+  HeldFile file("A\r\r\nNEVER");
+  TextFileReader reader(*file.file, 3);
+  std::vector<std::string> lines;
+  while (!reader.atEnd()) {
+    Text line;
+    ASSERT_TRUE(reader.readLine(78, line).ok());
+    lines.push_back(line.str());
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"A", ""}));
 }
 
 TEST(TextFileReaderBlocks, CtrlZAtBlockStartEndsText) {

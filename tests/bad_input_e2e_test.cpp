@@ -172,12 +172,14 @@ TEST_F(BadInput, ListsOfRandomBytesAreReadToTheirEnd) {
   }
   ChildRunResult result = run({"-T"});
   ASSERT_EQ(result.exitCode, 0) << result.standardError;
-  // The only lines on standard error are hints on lists kept for a line that names no
-  // file; every other used list is deleted.
+  // The only lines on standard error are hints on lists kept for entry lines that were
+  // not taken; every other used list is deleted.
   std::vector<std::string> keptLists;
   std::istringstream hints(result.standardError);
   for (std::string hint; std::getline(hints, hint);) {
-    static const std::regex kKept("MELDITOR: hint: (C:.*) is kept: [0-9]+ of its entry lines? names? no file .*");
+    static const std::regex kKept(
+        "MELDITOR: hint: (C:.*) is kept: [0-9]+ of its entry lines? (names? no file|w(as|ere) not "
+        "taken).*");
     std::smatch match;
     ASSERT_TRUE(std::regex_match(hint, match, kKept)) << hint;
     keptLists.push_back(match[1]);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,7 +89,10 @@ struct RealListCase {
   Rows walk = {};             // every row after the run summary
   std::vector<Stored> records = {};
   std::vector<std::string> events = {};  // the log's event lines
-  std::string standardError = {};
+  std::string standardError = {};        // a list is kept exactly when it holds a hint
+  int exitCode = 0;
+  std::vector<std::string> untouched = {};  // files below the root that stay as they were
+  std::vector<std::string> parameters = {"-T"};  // files below the root that stay as they were
 };
 
 class RealListTest : public InstallationTest {
@@ -138,20 +142,36 @@ class RealListTest : public InstallationTest {
 
 class RealLists : public RealListTest, public ::testing::WithParamInterface<RealListCase> {};
 using SlashedNames = RealListTest;
+using WindowsTexts = RealListTest;
 
 TEST_P(RealLists, EveryEntryLandsExactlyOnce) {
   const RealListCase& c = GetParam();
   build(c.installation);
-  ChildRunResult result = run({"-T"});
-  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  std::map<std::string, std::string> before;
+  for (const std::string& file : c.untouched) before[file] = readFile(file);
+  ChildRunResult result = run(c.parameters);
+  ASSERT_EQ(result.exitCode, c.exitCode) << result.standardError;
   EXPECT_EQ(result.standardError, c.standardError);
   EXPECT_EQ(walkRows(result), c.walk);
   EXPECT_EQ(stored(c.base), c.records);
   EXPECT_EQ(events(), c.events);
-  EXPECT_EQ(exists(c.listPath), !c.standardError.empty()) << "kept only for a line naming no file";
+  EXPECT_EQ(exists(c.listPath), !c.standardError.empty()) << "kept only for a line not taken";
   for (const std::string& row : rows(result)) {
     EXPECT_EQ(row.find('\r'), std::string::npos) << "a CR inside a row: " << row;
   }
+  // No byte-order mark, no line end or NUL, and no TAB from the columns in a record.
+  const std::string kMark = "\xEF\xBB\xBF";
+  for (const Stored& record : stored(c.base)) {
+    EXPECT_EQ(record.name.find_first_of(std::string("\r\n\t") + '\0'), std::string::npos)
+        << record.name;
+    EXPECT_EQ(record.name.find(kMark), std::string::npos) << record.name;
+    for (const std::string& line : record.lines) {
+      EXPECT_EQ(line.find_first_of(std::string("\r\n") + '\0'), std::string::npos) << line;
+      EXPECT_EQ(line.find(kMark), std::string::npos) << line;
+    }
+  }
+  for (const auto& [file, bytes] : before) EXPECT_EQ(readFile(file), bytes) << file;
+  EXPECT_TRUE(std::filesystem::is_empty(path("DUPES")));
 
   ChildRunResult check = view({"check"});
   EXPECT_EQ(check.exitCode, 0) << check.standardOutput;
@@ -161,6 +181,10 @@ TEST_P(RealLists, EveryEntryLandsExactlyOnce) {
 const std::string kDocs = "C:\\FILES\\DOCS\\";
 const std::string kUtil = "C:\\FILES\\UTIL\\";
 const std::string kMix = "C:\\FILES\\MIX\\";
+const std::string kWin = "C:\\FILES\\WIN\\";
+const std::string kUnix = "C:\\FILES\\UNIX\\";
+const std::string kNul = "C:\\FILES\\ZERO\\";
+const std::string kGames = "C:\\FILES\\GAMES\\";
 
 const std::string kCreated = "?  hh:mm:ss  FILES.IDX data file missing; new one created.";
 std::vector<std::string> storesCreated(const std::string& base) {
@@ -283,9 +307,9 @@ endlist
                            "$  hh:mm:ss  Refresh-file-record is inactive; BFC.ZIP not updated.",
                            "$  hh:mm:ss  Purged: " + kUtil + "FILES.BBS"}}),
             ""},
-        // CR LF, CR alone and LF alone in one list (LF CR is two line ends, so an empty
-        // line ends the entry there); a line with a directory before its description, a
-        // line naming a directory of the area and one naming the list itself; Ctrl-Z.
+        // CR LF, CR alone, LF alone and LF CR in one list; a line with a directory before
+        // its description, a line naming a directory of the area and one naming the list
+        // itself, none of them taken, so the list is kept; Ctrl-Z.
         RealListCase{
             "MixedLineEndsDirectoriesAndTheListItself",
             R"(config data=DATA/ logs=LOGS/
@@ -304,7 +328,7 @@ TWO.ZIP  second, LF\x0A
 +its second line, LF\x0A
 \x0A
 THREE.ZIP  third, LF CR\x0A\x0D
- | after the empty line: passed over\x0D
+ | after LF CR: its second line\x0D
 SUBDIR\  a directory line\x0D\x0A
  | its continuation\x0A
 SUBDIR   the directory itself\x0D
@@ -318,16 +342,18 @@ endlist
             joined({{areaLine("Mixed"), "Found: " + kMix + "FILES.BBS", ""},
                     present(kMix + "ONE.ZIP", "first, CR LF", true),
                     present(kMix + "TWO.ZIP", "second, LF", true),
-                    present(kMix + "THREE.ZIP", "third, LF CR", false),
+                    present(kMix + "THREE.ZIP", "third, LF CR", true),
                     {"", "Line: \"SUBDIR\\  a d\"  names no file; the list is kept"},
-                    {"", "File: " + kMix + "SUBDIR  ", "SUBDIR        is a directory; not imported"},
+                    {"", "File: " + kMix + "SUBDIR  ",
+                     "SUBDIR        is a directory; not imported, the list is kept"},
                     {"", "File: " + kMix + "FILES.BBS",
-                     "FILES.BBS     is a FILES.BB? list; not imported"},
+                     "FILES.BBS     is a FILES.BB? list; not imported, the list is kept"},
                     present(kMix + "LAST.ZIP", "last one", false),
                     tail("", 4, 4)}),
             {{"ONE     .ZIP", {"first, CR LF", "its second line, CR"}, 11, kFileDate, kPresent},
              {"TWO     .ZIP", {"second, LF", "its second line, LF"}, 22, kFileDate, kPresent},
-             {"THREE   .ZIP", {"third, LF CR"}, 33, kFileDate, kPresent},
+             {"THREE   .ZIP", {"third, LF CR", "after LF CR: its second line"}, 33, kFileDate,
+              kPresent},
              {"LAST    .ZIP", {"last one"}, 44, kFileDate, kPresent}},
             joinedEvents(
                 {{"-  hh:mm:ss  Found FILES.BB?: " + kMix + "FILES.BBS", kCreated},
@@ -336,13 +362,278 @@ endlist
                  presentEvents(kMix, "THREE.ZIP", "33"),
                  {"!  hh:mm:ss  No file name in list line \"SUBDIR\\  a d\" of " + kMix +
                       "FILES.BBS; list kept",
-                  "-  hh:mm:ss  Directory not imported: " + kMix + "SUBDIR  ",
-                  "-  hh:mm:ss  List file not imported: " + kMix + "FILES.BBS"},
+                  "!  hh:mm:ss  Directory not imported: " + kMix + "SUBDIR  ; list kept",
+                  "!  hh:mm:ss  List file not imported: " + kMix + "FILES.BBS; list kept"},
                  presentEvents(kMix, "LAST.ZIP", "44")}),
-            "MELDITOR: hint: " + kMix + "FILES.BBS is kept: 1 of its entry lines names no file "
-            "(only a directory or drive before the description); mend the line and toss "
-            "the list again\n"}),
+            "MELDITOR: hint: " + kMix + "FILES.BBS is kept: 3 of its entry lines were not taken: "
+            "1 names no file (only a directory or drive before the description): mend it; 1 "
+            "names a directory, which no user can download: list files instead; 1 names a "
+            "list: take it out; then toss the list again\n"},
+        // A list saved by a Windows editor: a byte-order mark before the first entry, and
+        // CR CR LF line ends, as a CR LF text gets written again through a text stream.
+        RealListCase{
+            "WindowsEditorListWithAByteOrderMarkAndCrCrLf",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area WIN "Windows" dir=FILES/WIN/ base=WIN
+file FOO.ZIP 10 date=2010-12-15T19:57:00
+file BAR.ZIP 20 date=2010-12-15T19:57:00
+list FILES.BBS eol=none
+\xEF\xBB\xBFFOO     .ZIP  saved by a Windows editor\x0D\x0D\x0A
+             | its second line\x0D\x0D\x0A
+BAR.ZIP      the last one\x0D\x0D\x0A
+endlist
+)",
+            "WIN",
+            "FILES/WIN/FILES.BBS",
+            joined({{areaLine("Windows"), "Found: " + kWin + "FILES.BBS", ""},
+                    present(kWin + "FOO.ZIP", "saved by a Windows editor", true),
+                    present(kWin + "BAR.ZIP", "the last one", false),
+                    tail(kWin + "FILES.BBS", 2, 2)}),
+            {{"FOO     .ZIP", {"saved by a Windows editor", "its second line"}, 10, kFileDate,
+              kPresent},
+             {"BAR     .ZIP", {"the last one"}, 20, kFileDate, kPresent}},
+            joinedEvents({{"-  hh:mm:ss  Found FILES.BB?: " + kWin + "FILES.BBS", kCreated},
+                          firstPresentEvents(kWin, "FOO.ZIP", "10", "WIN"),
+                          presentEvents(kWin, "BAR.ZIP", "20"),
+                          {"$  hh:mm:ss  Purged: " + kWin + "FILES.BBS"}}),
+            ""},
+        // A list a Unix script wrote: TABs after the names and before a continuation line,
+        // a TAB inside a description (kept), and names longer than DOS allows. The files
+        // with long names are not cut into other names: they stay, with their list, and
+        // the hint names the renames. A long name the area does not hold is read as DOS
+        // reads its columns.
+        RealListCase{
+            "UnixScriptListWithTabsAndLongNames",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area UNIX "Unix" dir=FILES/UNIX/ base=UNIX
+file README 6 date=2010-12-15T19:57:00
+file FOO.ZIP 7 date=2010-12-15T19:57:00
+file my-long-file-name.tar.gz 8 date=2010-12-15T19:57:00
+file index.html 9 date=2010-12-15T19:57:00
+list FILES.BBS eol=lf
+README\x09second
+FOO.ZIP\x09first
+\x09MORE FOO\x09with a TAB
+my-long-file-name.tar.gz  A tarball
+index.html  a web page
+LONGFILENAME.ZIP Text
+endlist
+)",
+            "UNIX",
+            "FILES/UNIX/FILES.BBS",
+            joined({{areaLine("Unix"), "Found: " + kUnix + "FILES.BBS", ""},
+                    present(kUnix + "README  ", "second", false),
+                    present(kUnix + "FOO.ZIP", "first", true),
+                    {"", "File: " + kUnix + "my-long-file-name.tar.gz",
+                     kIndent + "too long for DOS: rename it to MY-LONG-; the list is kept"},
+                    {"", "File: " + kUnix + "index.html",
+                     kIndent + "too long for DOS: rename it to INDEX.HTM; the list is kept"},
+                    missing(kUnix + "LONGFILE", "NAME.ZIP Text", false),
+                    tail("", 3, 2)}),
+            {{"README  ", {"second"}, 6, kFileDate, kPresent},
+             {"FOO     .ZIP", {"first", "MORE FOO\twith a TAB"}, 7, kFileDate, kPresent},
+             {"LONGFILE", {"NAME.ZIP Text"}, 0, 0, kOffline}},
+            joinedEvents(
+                {{"-  hh:mm:ss  Found FILES.BB?: " + kUnix + "FILES.BBS", kCreated},
+                 firstPresentEvents(kUnix, "README  ", "6", "UNIX"),
+                 presentEvents(kUnix, "FOO.ZIP", "7"),
+                 {"!  hh:mm:ss  Name longer than DOS allows, not imported: " + kUnix +
+                      "my-long-file-name.tar.gz (rename it to MY-LONG-); list kept",
+                  "!  hh:mm:ss  Name longer than DOS allows, not imported: " + kUnix +
+                      "index.html (rename it to INDEX.HTM); list kept"},
+                 missingEvents(kUnix, "LONGFILE")}),
+            "MELDITOR: hint: " + kUnix + "FILES.BBS is kept: 2 of its entry lines were not taken: "
+            "2 name files longer than DOS allows, which the BBS cannot serve: rename each to "
+            "an 8.3 name and list it so, as my-long-file-name.tar.gz to MY-LONG-, index.html "
+            "to INDEX.HTM; then toss the list again\n",
+            0,
+            {"FILES/UNIX/my-long-file-name.tar.gz", "FILES/UNIX/index.html"}},
+        // A documentation collection whose list names one directory per document: each
+        // stays with its description in the kept list.
+        RealListCase{
+            "DocumentationCollectionListingDirectories",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area DOCS "Documents" dir=FILES/DOCS/ base=DOCS
+file manual/index.txt 5
+file user-guide/index.txt 5
+file notes.txt 4 date=2010-12-15T19:57:00
+list FILES.BBS eol=lf
+manual       The manual
+user-guide   The user guide
+notes.txt    Notes
+endlist
+)",
+            "DOCS",
+            "FILES/DOCS/FILES.BBS",
+            joined({{areaLine("Documents"), "Found: " + kDocs + "FILES.BBS", ""},
+                    {"", "File: " + kDocs + "MANUAL  ",
+                     "MANUAL        is a directory; not imported, the list is kept"},
+                    {"", "File: " + kDocs + "user-guide",
+                     "user-guide    is a directory; not imported, the list is kept"},
+                    present(kDocs + "NOTES.TXT", "Notes", false),
+                    tail("", 1, 1)}),
+            {{"NOTES   .TXT", {"Notes"}, 4, kFileDate, kPresent}},
+            joinedEvents({{"-  hh:mm:ss  Found FILES.BB?: " + kDocs + "FILES.BBS",
+                           "!  hh:mm:ss  Directory not imported: " + kDocs + "MANUAL  ; list kept",
+                           "!  hh:mm:ss  Directory not imported: " + kDocs + "user-guide; list kept",
+                           kCreated},
+                          firstPresentEvents(kDocs, "NOTES.TXT", "4", "DOCS")}),
+            "MELDITOR: hint: " + kDocs + "FILES.BBS is kept: 2 of its entry lines were not taken: "
+            "2 name directories, which no user can download: list files instead; then toss the "
+            "list again\n"},
+        // A NUL in the name columns: the line names no file, and nothing on disk is looked
+        // up, measured, moved or deleted for it (FOO stays as it is).
+        RealListCase{
+            "NulInTheNameColumns",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area ZERO "Zero" dir=FILES/ZERO/ base=ZERO
+file FOO "foo"
+file BAR.ZIP 5 date=2010-12-15T19:57:00
+list FILES.BBS
+FOO\x00.ZIP  a NUL in the name
+\x00LEADING  a leading NUL
+BAR.ZIP      after them
+endlist
+)",
+            "ZERO",
+            "FILES/ZERO/FILES.BBS",
+            joined({{areaLine("Zero"), "Found: " + kNul + "FILES.BBS", ""},
+                    {"", "Line: \"FOO^@.ZIP  a\"  names no file; the list is kept"},
+                    {"", "Line: \"^@LEADING  a\"  names no file; the list is kept"},
+                    present(kNul + "BAR.ZIP", "after them", false),
+                    tail("", 1, 1)}),
+            {{"BAR     .ZIP", {"after them"}, 5, kFileDate, kPresent}},
+            joinedEvents({{"-  hh:mm:ss  Found FILES.BB?: " + kNul + "FILES.BBS",
+                           "!  hh:mm:ss  No file name in list line \"FOO^@.ZIP  a\" of " + kNul +
+                               "FILES.BBS; list kept",
+                           "!  hh:mm:ss  No file name in list line \"^@LEADING  a\" of " + kNul +
+                               "FILES.BBS; list kept",
+                           kCreated},
+                          firstPresentEvents(kNul, "BAR.ZIP", "5", "ZERO")}),
+            "MELDITOR: hint: " + kNul + "FILES.BBS is kept: 2 of its entry lines were not taken: "
+            "2 hold a NUL byte in their first 12 characters: mend them; then toss the list "
+            "again\n",
+            0,
+            {"FILES/ZERO/FOO"}},
+        // A duplicate that cannot be moved (read-only in its area): the file stays, its
+        // list too, and the run's exit code says so.
+        RealListCase{
+            "DuplicateThatCannotBeMoved",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file ARJ.EXE 10 date=2010-12-15T19:57:00
+list FILES.BBS
+ARJ.EXE      the archiver
+endlist
+area GAMES "Games" dir=FILES/GAMES/ base=GAMES
+file ARJ.EXE 10 readonly date=2010-12-15T19:57:00
+list FILES.BBS
+ARJ.EXE      again, read-only here
+endlist
+)",
+            "UTIL",
+            "FILES/GAMES/FILES.BBS",
+            joined({{areaLine("Utilities"), "Found: " + kUtil + "FILES.BBS", ""},
+                    present(kUtil + "ARJ.EXE", "the archiver", false),
+                    {"Removing: " + kUtil + "FILES.BBS", "",
+                     "Base #" + dots(4) + "2: Games" + std::string(35, ' '),
+                     "Found: " + kGames + "FILES.BBS", "", "", "File: " + kGames + "ARJ.EXE",
+                     "ARJ.EXE       already exists in file area# 0",
+                     "Error while moving file... " + kGames + "ARJ.EXE is read-only",
+                     kIndent + "not moved: the file stays, the list is kept"},
+                    tail("", 1, 1)}),
+            {{"ARJ     .EXE", {"the archiver"}, 10, kFileDate, kPresent}},
+            joinedEvents({{"-  hh:mm:ss  Found FILES.BB?: " + kUtil + "FILES.BBS", kCreated},
+                          firstPresentEvents(kUtil, "ARJ.EXE", "10", "UTIL"),
+                          {"$  hh:mm:ss  Purged: " + kUtil + "FILES.BBS",
+                           "-  hh:mm:ss  Found FILES.BB?: " + kGames + "FILES.BBS",
+                           "*  hh:mm:ss  Duplicate file: " + kGames + "ARJ.EXE",
+                           "$  hh:mm:ss  Moving duplicate file to: C:\\DUPES\\",
+                           // A read-only file counts as missing to the presence check.
+                           "?  hh:mm:ss  file does not exist: " + kGames + "ARJ.EXE",
+                           "-  hh:mm:ss  Making offline entry for: ARJ.EXE",
+                           "!  hh:mm:ss  Duplicate not moved: " + kGames + "ARJ.EXE; list kept"}}),
+            "MELDITOR: hint: " + kGames + "FILES.BBS is kept: 1 of its entry lines was not taken: "
+            "1 names a duplicate that could not be moved to C:\\DUPES\\: mend what the console "
+            "showed; then toss the list again\n",
+            74,
+            {"FILES/GAMES/ARJ.EXE"},
+            {"-T", "-M\"C:\\DUPES\\\""}},
+        // The same duplicate under -V: a read-only file cannot be purged, so it stays
+        // listed, and the run's exit code says so.
+        RealListCase{
+            "DuplicateThatCannotBePurged",
+            R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file ARJ.EXE 10 date=2010-12-15T19:57:00
+list FILES.BBS
+ARJ.EXE      the archiver
+endlist
+area GAMES "Games" dir=FILES/GAMES/ base=GAMES
+file ARJ.EXE 10 readonly date=2010-12-15T19:57:00
+list FILES.BBS
+ARJ.EXE      again, read-only here
+endlist
+)",
+            "UTIL",
+            "FILES/GAMES/FILES.BBS",
+            joined({{areaLine("Utilities"), "Found: " + kUtil + "FILES.BBS", ""},
+                    present(kUtil + "ARJ.EXE", "the archiver", false),
+                    {"Removing: " + kUtil + "FILES.BBS", "",
+                     "Base #" + dots(4) + "2: Games" + std::string(35, ' '),
+                     "Found: " + kGames + "FILES.BBS", "", "", "File: " + kGames + "ARJ.EXE",
+                     "ARJ.EXE       already exists in file area# 0",
+                     kIndent + "not purged: the file stays, the list is kept"},
+                    tail("", 1, 1)}),
+            {{"ARJ     .EXE", {"the archiver"}, 10, kFileDate, kPresent}},
+            joinedEvents({{"-  hh:mm:ss  Found FILES.BB?: " + kUtil + "FILES.BBS", kCreated},
+                          firstPresentEvents(kUtil, "ARJ.EXE", "10", "UTIL"),
+                          {"$  hh:mm:ss  Purged: " + kUtil + "FILES.BBS",
+                           "-  hh:mm:ss  Found FILES.BB?: " + kGames + "FILES.BBS",
+                           "*  hh:mm:ss  Duplicate file: " + kGames + "ARJ.EXE",
+                           "$  hh:mm:ss  Purged duplicate file: " + kGames + "ARJ.EXE",
+                           "?  hh:mm:ss  file does not exist: " + kGames + "ARJ.EXE",
+                           "-  hh:mm:ss  Making offline entry for: ARJ.EXE",
+                           "!  hh:mm:ss  Duplicate not purged: " + kGames +
+                               "ARJ.EXE; list kept"}}),
+            "MELDITOR: hint: " + kGames + "FILES.BBS is kept: 1 of its entry lines was not taken: "
+            "1 names a duplicate that could not be purged (read-only, or the host refused): "
+            "mend that; then toss the list again\n",
+            74,
+            {"FILES/GAMES/ARJ.EXE"},
+            {"-T", "-V"}}),
     [](const ::testing::TestParamInfo<RealListCase>& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(WindowsTexts, AByteOrderMarkStartingAFileIdDizIsNoText) {
+  // The archive's FILE_ID.DIZ comes from a Windows editor: its mark is not part of the
+  // description's first line, and its CR CR LF line ends end one line each.
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+archiver ZIP : C:\UTIL\PKUNZIP.EXE -o -e~-a
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+archive WIN.ZIP zip
+member FILE_ID.DIZ
+\xEF\xBB\xBFSaved by Notepad\x0D
+ its second line\x0D
+endmember
+endarchive
+list FILES.BBS
+WIN.ZIP  the list's words
+endlist
+)");
+  ChildRunResult result = run({"-T"});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  std::vector<Stored> records = stored("UTIL");
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].lines, (std::vector<std::string>{"Saved by Notepad", " its second line"}));
+  EXPECT_FALSE(exists("FILES/UTIL/FILES.BBS"));
+}
 
 TEST_F(SlashedNames, NeverReachAFileInASubdirectory) {
   // "AB 12/15" is the name DOS reads from these columns. On this host its "/" would lead

@@ -926,8 +926,8 @@ endlist
 
 TEST_F(TossTest, EntriesNamingAListFileAreNotImported) {
   // FILES.BB1 is listed in FILES.BBS and read as a list of its own after it, which names
-  // FILES.BBS in 8.3 columns: neither becomes a record, nor does an offline one stand for
-  // the list deleted before.
+  // FILES.BBS in 8.3 columns: neither becomes a record, nor an offline one, and each list
+  // is kept for its line that was not taken.
   build(R"(config data=DATA/ logs=LOGS/
 drive C
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
@@ -941,42 +941,43 @@ FILES   .BBS  the first list
 FILES.BB0     no list name: an offline entry
 endlist
 )");
-  ChildRunResult result = toss({"-T"});
+  ChildRunResult result = run({"-T"});
+  EXPECT_EQ(result.exitCode, 0);
   EXPECT_EQ(walkRows(result),
             concat(Rows{areaLine(1, "Utilities"),
                         "Found: C:\\FILES\\UTIL\\FILES.BBS",
                         "",
                         "",
                         "File: C:\\FILES\\UTIL\\FILES.BB1",
-                        "FILES.BB1     is a FILES.BB? list; not imported",
+                        "FILES.BB1     is a FILES.BB? list; not imported, the list is kept",
                         "",
                         "File: C:\\FILES\\UTIL\\A.TXT",
                         kNoArchiver,
                         entryRow("a file", false),
-                        "Removing: C:\\FILES\\UTIL\\FILES.BBS",
-                        "",
                         "Found: C:\\FILES\\UTIL\\FILES.BB1",
                         "",
                         "",
                         "File: C:\\FILES\\UTIL\\FILES.BBS",
-                        "FILES.BBS     is a FILES.BB? list; not imported",
+                        "FILES.BBS     is a FILES.BB? list; not imported, the list is kept",
                         "",
                         "File: C:\\FILES\\UTIL\\FILES.BB0",
-                        entryRow("no list name: an offline entry", false),
-                        "Removing: C:\\FILES\\UTIL\\FILES.BB1",
-                        ""},
+                        entryRow("no list name: an offline entry", false)},
                    totals(2, 1)));
   std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].name, "A       .TXT");
   EXPECT_EQ(records[1].name, "FILES   .BB0");
   std::string log = maskedLog(readFile("LOGS/MELDITOR.LOG"));
-  EXPECT_NE(log.find("-  hh:mm:ss  List file not imported: C:\\FILES\\UTIL\\FILES.BB1\r\n"),
+  EXPECT_NE(log.find("!  hh:mm:ss  List file not imported: C:\\FILES\\UTIL\\FILES.BB1; list kept\r\n"),
             std::string::npos);
-  EXPECT_NE(log.find("-  hh:mm:ss  List file not imported: C:\\FILES\\UTIL\\FILES.BBS\r\n"),
+  EXPECT_NE(log.find("!  hh:mm:ss  List file not imported: C:\\FILES\\UTIL\\FILES.BBS; list kept\r\n"),
             std::string::npos);
-  EXPECT_FALSE(exists("FILES/UTIL/FILES.BBS"));
-  EXPECT_FALSE(exists("FILES/UTIL/FILES.BB1"));
+  EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
+  EXPECT_TRUE(exists("FILES/UTIL/FILES.BB1"));
+  const std::string hint = " is kept: 1 of its entry lines was not taken: 1 names a list: take it "
+                           "out; then toss the list again\n";
+  EXPECT_EQ(result.standardError, "MELDITOR: hint: C:\\FILES\\UTIL\\FILES.BBS" + hint +
+                                      "MELDITOR: hint: C:\\FILES\\UTIL\\FILES.BB1" + hint);
 }
 
 TEST_F(TossTest, KeepsAtMostFiftyDescriptionSlotsAndFindsTheNextEntry) {

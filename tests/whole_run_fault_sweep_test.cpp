@@ -4,7 +4,9 @@
 // starts (it cannot start, or it is killed) and at each write of the console (it fails,
 // which ends the run with 101). After each faulted run the
 // store files hold whole records, every chain stays inside its .FBE and no list is gone
-// before its entries are in FILES.IDX; a second run without faults then leaves the file
+// before each of its entries landed (a record in FILES.IDX, or a duplicate whose file left
+// the area); a duplicate that a fault kept from moving keeps its list, and the run's exit
+// code says so; a second run without faults then leaves the file
 // base a run without faults leaves: nothing lost, nothing twice.
 #include <gtest/gtest.h>
 
@@ -32,6 +34,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The exit code of a run through which a duplicate could not be moved.
+constexpr int kDuplicatesNotMoved = 74;
 
 enum class Fault { kFails, kShortWrite, kStops, kChildCannotStart, kChildKilled, kConsoleFails };
 
@@ -220,13 +225,36 @@ class WholeRunFaultSweep : public ::testing::Test {
     FileBase base = fileBase();
     std::set<std::string> indexed;
     for (const std::string& entry : base.index) indexed.insert(entry.substr(0, entry.find('@')));
+    // A list is gone only when each of its entries landed: a record of its own area, or
+    // a duplicate of another area's record whose file left this area (moved or purged).
     for (const auto& [list, names] : listed_) {
       if (base.lists.count(list) != 0) continue;
+      const std::string area = std::to_string(areaOfList(list));
       for (const std::string& name : names) {
         EXPECT_EQ(indexed.count(name), 1u) << at << ": " << list << " is gone before "
                                            << name << " was written or passed over";
+        if (base.index.count(name + "@" + area) != 0) continue;
+        EXPECT_FALSE(areaHolds(list, name))
+            << at << ": " << list << " is gone, yet its duplicate " << name
+            << " stayed in the area, listed nowhere";
       }
     }
+  }
+
+  // The area index (from 0) of a list's area, as FILES.IDX records it.
+  static int areaOfList(const std::string& list) {
+    return list.rfind("FILES/UTIL/", 0) == 0 ? 0 : 1;
+  }
+
+  // Whether the list's directory holds a file of that padded 8.3 name, in any letter case.
+  bool areaHolds(const std::string& list, const std::string& paddedName) const {
+    fs::path dir = (bbs() / list).parent_path();
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      if (paddedFileName(name).str() == paddedName) return true;
+    }
+    return false;
   }
 
   // After the second run: every listed file is a record once, in one area's .FB, with one
@@ -278,6 +306,7 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
   ASSERT_GT(calls, 50);
   ASSERT_EQ(expected.lists.size(), 0u);
 
+  int notMovedRuns = 0;
   for (const auto& [fault, name] : kSweptFaults) {
     resetTree();
     int callsOfARun = 0;
@@ -300,6 +329,11 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
         ASSERT_FALSE(host_.screen.errors.empty()) << at;
         EXPECT_EQ(host_.screen.errors.back(), lostOutputReport()) << at;
       }
+      if (exit == kDuplicatesNotMoved) {
+        ++notMovedRuns;
+        EXPECT_EQ(fileBase().lists.count("FILES/GAMES/FILES.BBS"), 1u)
+            << at << ": the duplicate was not moved, yet its list is gone";
+      }
       expectSound(at);
       int again = 0;
       EXPECT_EQ(toss(fault, 0, &again), 0) << at << ": the second run";
@@ -309,6 +343,8 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
     }
     EXPECT_EQ(faultsMet, callsOfARun) << name;
   }
+  // A write that takes nothing or a third, at the duplicate's copy, keeps it from moving.
+  EXPECT_GT(notMovedRuns, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "toss/area_walk.h"
 
 #include <array>
+#include <optional>
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
@@ -16,6 +17,7 @@
 #include "support/text_file_reader.h"
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
+#include "toss/entry_outcome.h"
 #include "toss/entry_screening.h"
 #include "toss/list_reader.h"
 
@@ -80,12 +82,19 @@ DescriptionFilters descriptionFilters(const RunOptions& options) {
   return filters;
 }
 
-// One entry's steps, in order. The duplicate check routes the entry, the presence check
-// may route it anew, and the route decides whether the writer gets it.
-Status tossEntry(TossState& state) {
+// One entry's steps, in order, and what became of the entry. The duplicate check routes
+// the entry, the presence check may route it anew, and the route decides whether the
+// writer gets it. An entry lands only on the paths that say so.
+Status tossEntry(TossState& state, EntryOutcome* outcome) {
+  *outcome = EntryOutcome::notTaken(NotTaken::kOther);
   ConsoleDevice& console = state.context.host.console;
-  writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + state.entryName);
-  if (passOverNonFile(state)) return Status::success();
+  state.listedLongName = namesLongHostName(state);
+  writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + entryShownName(state));
+  if (std::optional<NotTaken> why = screenEntry(state)) {
+    reportNotTaken(state, *why);
+    *outcome = EntryOutcome::notTaken(*why);
+    return Status::success();
+  }
   state.targetRecord = EntryRoute();
   resetEntry(state);
   Status status = checkDuplicate(state, state.areaNo - 1);
@@ -106,15 +115,25 @@ Status tossEntry(TossState& state) {
     case EntryRoute::Kind::kAppend:
     case EntryRoute::Kind::kRefresh:
     case EntryRoute::Kind::kOffline:
-      return writeEntry(state);
+      status = writeEntry(state);
+      if (status.ok()) *outcome = EntryOutcome::hasLanded();
+      return status;
     case EntryRoute::Kind::kSkipMissing:
       writeColouredLine(console, Text(kIndent) + "`0Cfile does not exist`07");
+      *outcome = EntryOutcome::hasLanded();
       return Status::success();
-    case EntryRoute::Kind::kUnset:
     case EntryRoute::Kind::kSkipSameArea:
     case EntryRoute::Kind::kSkipDuplicate:
+      *outcome = EntryOutcome::hasLanded();
       return Status::success();
+    case EntryRoute::Kind::kSkipNotMoved:
+      ++state.duplicatesNotMoved;
+      *outcome = EntryOutcome::notTaken(NotTaken::kNotMoved);
+      break;
+    case EntryRoute::Kind::kUnset:
+      break;
   }
+  reportNotTaken(state, outcome->reason);
   return Status::success();
 }
 
@@ -154,18 +173,20 @@ Status tossList(TossState& state) {
   TextFileReader reader(*listFile);
   state.listDone = 0;
   state.pendingLine.clear();
-  std::int32_t namelessLines = 0;
+  KeptListReasons notTaken;
   while (state.listDone == 0) {
     status = readEntry(state, reader);
     if (!status.ok()) return status;
     switch (entryReadOf(state)) {
-      case EntryRead::kEntry:
-        status = tossEntry(state);
+      case EntryRead::kEntry: {
+        EntryOutcome outcome;
+        status = tossEntry(state, &outcome);
         if (!status.ok()) return status;
+        if (!outcome.landed) countNotTaken(notTaken, outcome.reason, state);
         break;
+      }
       case EntryRead::kNameless:
-        reportNamelessLine(state, path.view());
-        ++namelessLines;
+        countNotTaken(notTaken, reportNamelessLine(state, path.view()), state);
         break;
       case EntryRead::kListEnd:
         state.listDone = 1;
@@ -174,10 +195,10 @@ Status tossList(TossState& state) {
   }
   listFile.reset();
 
-  // A list with a line that names no file stays, deletion asked for or not: that line
-  // still holds what the sysop meant to list.
-  if (namelessLines > 0) {
-    hintListKept(host, path.view(), namelessLines);
+  // A list with an entry line that was not taken stays, deletion asked for or not: that
+  // line still holds what the sysop meant to list.
+  if (notTaken.total() > 0) {
+    hintListKept(host, path.view(), notTaken);
   } else if (context.options.purgeLists == 1 && !state.area.isCdRom()) {
     purgeList(state, path);
   }
@@ -275,5 +296,7 @@ RunStop tossAreas(const Context& context) {
   writePlainLine(host.console, "");
   writePlainLine(host.console, "Number of FILES.BBS records...: " + intToText(state.entriesWritten));
   writePlainLine(host.console, "Number of file records written: " + intToText(state.filesFound));
+  // The run went through, yet files it was to move stay where they were.
+  if (state.duplicatesNotMoved > 0) return RunStop::completedWith(ExitCode::kDuplicatesNotMoved);
   return RunStop::goOn();
 }

@@ -62,6 +62,62 @@ endlist
             std::string::npos);
 }
 
+// A duplicate copied to the duplicate directory whose source the host will not remove is
+// not moved: the copy goes again, the file stays in its area, its list is kept, and the
+// run ends with the code that says so.
+TEST(AreaWalk, ADuplicateWhoseSourceCannotBeRemovedIsNotMovedAndKeepsItsList) {
+  TestHost t;
+  // Short directory names: an area's directory in FAREAS.DAT holds 45 characters.
+  SampleTreeResult tree = buildSampleTree(R"(
+area UTIL "Utilities" dir=FILES/U/ base=UTIL
+file ARJ.EXE 10
+list FILES.BBS
+ARJ.EXE  the archiver
+endlist
+area GAMES "Games" dir=FILES/G/ base=GAMES
+file ARJ.EXE 10
+list FILES.BBS
+ARJ.EXE  again
+endlist
+)",
+                                          t.root());
+  ASSERT_TRUE(tree.ok) << tree.error;
+  std::filesystem::create_directories(t.path("DUPES"));
+  FaultingFileSystem spy(t.host().files);
+  const std::string source = t.path("FILES/G/") + "ARJ.EXE";
+  spy.failOpen = [&](const std::string& operation, std::string_view path) {
+    return operation == "remove" && path == source
+               ? Status::failure(DosError::kAccessDenied, "delete", std::string(path))
+               : Status::success();
+  };
+  Host host = t.hostWith(spy);
+  RunOptions options;
+  options.uploaderName = "MLD 1.10";
+  options.dupeDir = t.path("DUPES") + "/";
+  HostConfig config;
+  config.dataDir = t.path("DATA") + "/";
+  config.logDir = t.path("LOGS") + "/";
+  Context context{host, options, config};
+
+  RunStop stop = tossAreas(context);
+  EXPECT_FALSE(stop.stopped) << "DOS error " << stop.failure.code;
+  EXPECT_EQ(stop.code, ExitCode::kDuplicatesNotMoved) << t.screen.text();
+  EXPECT_TRUE(t.exists("FILES/G/ARJ.EXE"));
+  EXPECT_TRUE(std::filesystem::is_empty(t.path("DUPES")));
+  EXPECT_FALSE(t.exists("FILES/U/FILES.BBS"));
+  EXPECT_TRUE(t.exists("FILES/G/FILES.BBS"));
+  std::string shown = t.screen.text();
+  std::erase(shown, '\n');
+  EXPECT_NE(shown.find("Error while moving file... access denied removing " + source),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("not moved: the file stays, the list is kept"), std::string::npos);
+  ASSERT_FALSE(t.screen.errors.empty());
+  EXPECT_NE(t.screen.errors.back().find("1 names a duplicate that could not be moved"),
+            std::string::npos)
+      << t.screen.errors.back();
+}
+
 }  // namespace
 
 namespace {

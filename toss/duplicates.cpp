@@ -19,6 +19,37 @@ namespace {
 
 Text paddedEntryName(const TossState& state) { return padText(state.entryName, 14, 'R', 0); }
 
+// A move that leaves the entry nothing to stay listed for: the file moved, there was no
+// file to move, or the duplicate directory is where it lies already.
+bool landsAsMoved(MoveEnd end) {
+  return end == MoveEnd::kMoved || end == MoveEnd::kNoSource || end == MoveEnd::kSameFile;
+}
+
+// The run's own error line of a move, after its bell.
+void writeMoveError(const Context& context, const Text& what) {
+  context.host.console.bell();
+  writeColouredLine(context.host.console, "`04Error while moving file... " + what + "`07");
+}
+
+// The source of a copy goes; when it cannot, the copy goes again, so that the file stays
+// in one place, the area.
+bool removeMovedSource(const Context& context, const Text& source, const Text& destination) {
+  std::uint16_t error = deleteFile(context.host.files, source);
+  if (error == 0) return true;
+  writeMoveError(context, Text(dosErrorName(error)) + " removing " + source);
+  (void)deleteFile(context.host.files, destination);
+  return false;
+}
+
+// The ends of a move that the move itself does not show.
+void reportQuietEnd(const Context& context, MoveEnd end, const Text& source) {
+  if (end == MoveEnd::kReadOnlySource) {
+    writeMoveError(context, source + " is read-only");
+  } else if (end == MoveEnd::kNoMemory) {
+    writeMoveError(context, "not enough memory");
+  }
+}
+
 Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t current) {
   const Context& context = state.context;
   const RunOptions& options = context.options;
@@ -31,19 +62,30 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
   const bool onDisk = nameCanBeOnDisk(state.entryName);
   if (options.moveDupes != 0) {
     logEvent(context, LogStatus::kFileAction, "Moving duplicate file to: " + options.dupeDir);
-    bool moved = false;
     if (onDisk) {
-      Status status = moveFile(context.host, source, options.dupeDir + state.entryName, &moved);
+      Text destination = options.dupeDir + state.entryName;
+      bool moved = false;
+      MoveEnd end = MoveEnd::kNoSource;
+      Status status = moveFile(context.host, source, destination, &moved, {}, &end);
       if (!status.ok()) return status;
+      if (moved && !removeMovedSource(context, source, destination)) end = MoveEnd::kWriteFailed;
+      reportQuietEnd(context, end, source);
+      if (!landsAsMoved(end)) {
+        // The file stays in the area, and its entry with it: the list is kept.
+        state.targetRecord = EntryRoute::skipNotMoved();
+        return Status::success();
+      }
     }
-    if (moved) (void)deleteFile(context.host.files, source);
     logDuplicate(state, static_cast<std::uint16_t>(found), static_cast<std::uint16_t>(current));
   } else {
     logEvent(context, LogStatus::kFileAction, "Purged duplicate file: " + source);
     // Only a file is purged: a FIFO, socket or device at its name (or a link to one) is
-    // not the duplicate, and stays.
-    if (onDisk && fileExists(context.host.files, source)) {
-      (void)deleteFile(context.host.files, source);
+    // not the duplicate, and stays. A file that stays (read-only, or the host refused)
+    // keeps its entry, and with it the list.
+    FileFacts facts;
+    if (onDisk && context.host.files.facts(source, &facts).ok() && facts.regular &&
+        deleteFile(context.host.files, source) != 0) {
+      state.targetRecord = EntryRoute::skipNotMoved();
     }
   }
   return Status::success();

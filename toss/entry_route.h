@@ -15,6 +15,7 @@ class EntryRoute {
     kRefresh,        // rewrites the area's own record for the name
     kSkipSameArea,   // the area holds the name and refresh is off
     kSkipDuplicate,  // another area holds the name: the file was moved or purged
+    kSkipNotMoved,   // another area holds the name and the move failed: the file stays
     kOffline,        // the file is missing: an offline entry, appended or refreshing
     kSkipMissing,    // the file is missing and offline entries are off
   };
@@ -25,6 +26,7 @@ class EntryRoute {
   static EntryRoute refresh(std::int32_t record) { return EntryRoute(Kind::kRefresh, record); }
   static EntryRoute skipSameArea() { return EntryRoute(Kind::kSkipSameArea, std::nullopt); }
   static EntryRoute skipDuplicate() { return EntryRoute(Kind::kSkipDuplicate, std::nullopt); }
+  static EntryRoute skipNotMoved() { return EntryRoute(Kind::kSkipNotMoved, std::nullopt); }
   static EntryRoute skipMissing() { return EntryRoute(Kind::kSkipMissing, std::nullopt); }
 
   // This route for an entry whose file is missing and becomes an offline entry: an entry
@@ -37,7 +39,8 @@ class EntryRoute {
   Kind kind() const { return kind_; }
   // The duplicate check passed the entry by: its description is not taken.
   bool isDuplicate() const {
-    return kind_ == Kind::kSkipSameArea || kind_ == Kind::kSkipDuplicate;
+    return kind_ == Kind::kSkipSameArea || kind_ == Kind::kSkipDuplicate ||
+           kind_ == Kind::kSkipNotMoved;
   }
   // The index of the area's record to rewrite; none for an entry that appends.
   std::optional<std::int32_t> refreshedRecord() const { return record_; }

@@ -21,6 +21,7 @@ TEST(EntryRoute, AnOfflineEntryKeepsItsPlaceAndASkipStaysASkip) {
       {EntryRoute::refresh(0), Kind::kOffline, 0},
       {EntryRoute::skipSameArea(), Kind::kSkipSameArea, std::nullopt},
       {EntryRoute::skipDuplicate(), Kind::kSkipDuplicate, std::nullopt},
+      {EntryRoute::skipNotMoved(), Kind::kSkipNotMoved, std::nullopt},
       {EntryRoute::skipMissing(), Kind::kSkipMissing, std::nullopt},
   };
   for (const Case& c : cases) {
@@ -30,9 +31,10 @@ TEST(EntryRoute, AnOfflineEntryKeepsItsPlaceAndASkipStaysASkip) {
   }
 }
 
-TEST(EntryRoute, OnlyTheTwoDuplicateSkipsLeaveOutTheDescription) {
+TEST(EntryRoute, OnlyTheDuplicateSkipsLeaveOutTheDescription) {
   EXPECT_TRUE(EntryRoute::skipSameArea().isDuplicate());
   EXPECT_TRUE(EntryRoute::skipDuplicate().isDuplicate());
+  EXPECT_TRUE(EntryRoute::skipNotMoved().isDuplicate());
   for (EntryRoute route : {EntryRoute(), EntryRoute::append(), EntryRoute::refresh(1),
                            EntryRoute::append().offline(), EntryRoute::skipMissing()}) {
     EXPECT_FALSE(route.isDuplicate()) << static_cast<int>(route.kind());

@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr std::string_view kIndent = "                 ";  // 17 blanks
+
 // A list is no download, and one read in this walk is deleted after its last entry: a
 // record for it would stand for a file that is gone.
 bool namesAList(std::string_view name) {
@@ -16,34 +18,104 @@ bool namesAList(std::string_view name) {
 
 // A directory is no download either, and an offline record for it would offer users a
 // file that is not there.
-bool namesADirectory(const TossState& state) {
-  return nameCanBeOnDisk(state.entryName) &&
-         state.context.host.files.isDirectory((state.area.fileDir + state.entryName).view());
+bool namesADirectory(const TossState& state, std::string_view name) {
+  return nameCanBeOnDisk(name) &&
+         state.context.host.files.isDirectory((state.area.fileDir + name).view());
+}
+
+// A word that can only be a name in the area's directory: no directory part, no wildcard,
+// no control byte.
+bool canBeAHostName(std::string_view word) {
+  if (word.empty()) return false;
+  for (char c : word) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '\\' || c == '/' || c == ':' || c == '*' || c == '?') {
+      return false;
+    }
+  }
+  return true;
 }
 
 void passOver(TossState& state, std::string_view isWhat, std::string_view logged) {
   const Context& context = state.context;
+  Text name = entryShownName(state);
   writePlainLine(context.host.console,
-                 padText(state.entryName, 14, 'R', 0) + isWhat + "; not imported");
-  logEvent(context, LogStatus::kProgress,
-           Text(logged) + " not imported: " + state.area.fileDir + state.entryName);
+                 padText(name, 14, 'R', 0) + isWhat + "; not imported, the list is kept");
+  logEvent(context, LogStatus::kFailure,
+           Text(logged) + " not imported: " + state.area.fileDir + name + "; list kept");
+}
+
+void reportInRed(TossState& state, std::string_view row, std::string_view logged) {
+  const Context& context = state.context;
+  writeColouredLine(context.host.console, Text(kIndent) + "`0C" + row + "`07");
+  logEvent(context, LogStatus::kFailure, Text(logged) + "; list kept");
 }
 
 }  // namespace
 
-bool passOverNonFile(TossState& state) {
-  if (namesAList(state.entryName.view())) {
-    passOver(state, "is a FILES.BB? list", "List file");
-    return true;
-  }
-  if (namesADirectory(state)) {
-    passOver(state, "is a directory", "Directory");
-    return true;
-  }
-  return false;
+Text entryShownName(const TossState& state) {
+  if (state.listedLongName) return shownColumns(state.listedWord.view());
+  return Text(state.entryName);
 }
 
-void reportNamelessLine(TossState& state, std::string_view listPath) {
+bool longerThanDos(std::string_view name) {
+  std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return name.size() > 8;
+  std::string_view ext = name.substr(dot + 1);
+  return dot > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos;
+}
+
+bool namesLongHostName(const TossState& state) {
+  std::string_view word = state.listedWord.view();
+  if (!canBeAHostName(word) || !longerThanDos(word)) return false;
+  FileFacts facts;
+  return state.context.host.files.facts((state.area.fileDir + word).view(), &facts).ok();
+}
+
+std::optional<NotTaken> screenEntry(const TossState& state) {
+  if (state.listedLongName) {
+    return namesADirectory(state, state.listedWord.view()) ? NotTaken::kDirectory
+                                                           : NotTaken::kLongName;
+  }
+  if (namesAList(state.entryName.view())) return NotTaken::kList;
+  if (namesADirectory(state, state.entryName.view())) return NotTaken::kDirectory;
+  return std::nullopt;
+}
+
+void reportNotTaken(TossState& state, NotTaken why) {
+  Text path = state.area.fileDir + state.entryName;
+  switch (why) {
+    case NotTaken::kList:
+      passOver(state, "is a FILES.BB? list", "List file");
+      return;
+    case NotTaken::kDirectory:
+      passOver(state, "is a directory", "Directory");
+      return;
+    case NotTaken::kLongName: {
+      Text target = renameTarget(state.entryName.view());
+      reportInRed(state, "too long for DOS: rename it to " + target + "; the list is kept",
+                  "Name longer than DOS allows, not imported: " + state.area.fileDir +
+                      shownColumns(state.listedWord.view()) + " (rename it to " + target + ")");
+      return;
+    }
+    case NotTaken::kNotMoved:
+      if (state.context.options.moveDupes == 0) {
+        reportInRed(state, "not purged: the file stays, the list is kept",
+                    "Duplicate not purged: " + path);
+      } else {
+        reportInRed(state, "not moved: the file stays, the list is kept",
+                    "Duplicate not moved: " + path);
+      }
+      return;
+    case NotTaken::kNoName:
+    case NotTaken::kNulInName:
+    case NotTaken::kOther:
+      break;
+  }
+  reportInRed(state, "not taken; the list is kept", "Entry not taken: " + path);
+}
+
+NotTaken reportNamelessLine(TossState& state, std::string_view listPath) {
   const Context& context = state.context;
   ConsoleDevice& console = context.host.console;
   Text shown = shownColumns(state.namelessLine.view());
@@ -54,6 +126,8 @@ void reportNamelessLine(TossState& state, std::string_view listPath) {
   writeColouredLine(console, "  `0Cnames no file; the list is kept`07");
   logEvent(context, LogStatus::kFailure,
            "No file name in list line \"" + shown + "\" of " + Text(listPath) + "; list kept");
+  return state.namelessLine.view().find('\0') != std::string_view::npos ? NotTaken::kNulInName
+                                                                        : NotTaken::kNoName;
 }
 
 Text shownColumns(std::string_view columns) {

@@ -10,11 +10,22 @@ constexpr std::uint8_t kLastSlot = static_cast<std::uint8_t>(kDescSlots);
 constexpr std::size_t kSlotLength = 45;
 constexpr std::size_t kNameColumns = 12;
 
+constexpr std::size_t kTabStop = 8;
+
+// White space where the reader looks at columns: a TAB stands for blanks up to the next
+// multiple of 8 columns there.
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The column after a character that starts at column `at`.
+std::size_t columnAfter(char c, std::size_t at) {
+  return c == '\t' ? (at / kTabStop + 1) * kTabStop : at + 1;
+}
+
 // Between entries, a line that is empty or starts with one of these is not an entry.
 bool isNonEntryLine(const ListLine& line) {
   if (line.empty()) return true;
   switch (line.front()) {
-    case ' ': case '+': case ':': case ';': case '>': case '|':
+    case ' ': case '\t': case '+': case ':': case ';': case '>': case '|':
       return true;
     default:
       return false;
@@ -23,7 +34,7 @@ bool isNonEntryLine(const ListLine& line) {
 
 // After an entry line, a line starting with one of these continues its description.
 bool isContinuationChar(char c) {
-  return c == ' ' || c == '+' || c == ':' || c == '>' || c == '|';
+  return isBlank(c) || c == '+' || c == ':' || c == '>' || c == '|';
 }
 
 Status nextLine(TextFileReader& list, ListLine* next) {
@@ -51,26 +62,54 @@ std::string_view withoutTrailingBlanks(std::string_view text) {
   return text;
 }
 
-// Takes the name from the first 12 characters of an entry line and leaves the line
-// holding the main description. Columns that hold only a directory part or a drive
-// before the description ("SUBDIR\", "C:\FILES\ text", "NOTE: text") name no file: the
-// name comes back empty and the line as it was.
-PString<12> takeName(ListLine& line) {
-  PString<12> name = upperCaseText(dosFileNameOf(line.view().substr(0, kNameColumns)).view());
+// The line's first word as the list spells it: up to the first blank or TAB.
+std::string_view firstWordOf(std::string_view line) {
+  std::size_t end = 0;
+  while (end < line.size() && !isBlank(line[end])) ++end;
+  return line.substr(0, end);
+}
+
+// Takes the name from the first 12 columns of an entry line and leaves the line holding
+// the main description. Columns that hold only a directory part or a drive before the
+// description ("SUBDIR\", "C:\FILES\ text", "NOTE: text") name no file: the name comes
+// back empty and the line as it was. So do columns with a NUL byte, which no host name
+// can hold.
+PString<12> takeName(ListLine& line, const PString<kNameColumns>& columns) {
+  if (columns.view().find('\0') != std::string_view::npos) return {};
+  PString<12> name = upperCaseText(dosFileNameOf(columns.view()).view());
   if (name.empty() || name.front() == ' ') return {};
-  line.erase(0, name.size());
+  // The characters the name took, counted in columns: a TAB that the name ends inside is
+  // white space after it.
+  std::size_t taken = 0;
+  for (std::size_t column = 0; taken < line.size() && column < name.size(); ++taken) {
+    column = columnAfter(line[taken], column);
+  }
+  line.erase(0, taken);
   // A name in 8.3 columns: FOO, five blanks, .ZIP becomes FOO.ZIP.
   for (std::size_t at = name.view().find(" ."); at != std::string_view::npos;
        at = name.view().find(" .")) {
     name.erase(at, 1);
   }
   std::size_t blanks = 0;
-  while (blanks < line.size() && line[blanks] == ' ') ++blanks;
+  while (blanks < line.size() && isBlank(line[blanks])) ++blanks;
   line.erase(0, blanks);
   return name;
 }
 
 }  // namespace
+
+PString<12> nameColumnsOf(std::string_view line) {
+  PString<12> columns;
+  for (std::size_t at = 0; at < line.size() && !columns.full(); ++at) {
+    std::size_t next = columnAfter(line[at], columns.size());
+    if (line[at] != '\t') {
+      columns.append(line[at]);
+      continue;
+    }
+    while (columns.size() < next && !columns.full()) columns.append(' ');
+  }
+  return columns;
+}
 
 void wrapDescLine(TossState& state, std::string_view line, std::uint8_t& slot) {
   if (line.size() >= 45 && line.size() <= 90) {
@@ -107,6 +146,7 @@ EntryRead entryReadOf(const TossState& state) {
 Status readEntry(TossState& state, TextFileReader& list) {
   state.entryName.clear();
   state.namelessLine.clear();
+  state.listedWord.clear();
   state.clearDescLines();
   state.descCount = 1;
 
@@ -124,12 +164,16 @@ Status readEntry(TossState& state, TextFileReader& list) {
     if (!status.ok()) return status;
   }
   if (isNonEntryLine(line)) return Status::success();  // the list has no more entries
-  state.entryName = takeName(line);
+  PString<kNameColumns> columns = nameColumnsOf(line.view());
+  state.listedWord = firstWordOf(line.view());
+  state.entryName = takeName(line, columns);
   if (state.entryName.empty()) {
-    // The first 12 characters hold a directory part and no name after it. The line is
-    // handed back for the walk to report; the list goes on after it, and the lines that
-    // continue it are passed over with the other lines between entries.
+    // The first 12 columns hold a directory part and no name after it, or a NUL. The
+    // line's first 12 characters are handed back for the walk to report; the list goes
+    // on after it, and the lines that continue it are passed over with the other lines
+    // between entries.
     state.namelessLine = line.view().substr(0, kNameColumns);
+    state.listedWord.clear();
     return Status::success();
   }
 
@@ -144,7 +188,8 @@ Status readEntry(TossState& state, TextFileReader& list) {
     Status status = nextLine(list, &line);
     if (!status.ok()) return status;
     if (!line.empty() && isContinuationChar(line.front())) {
-      if (line.size() > 1) {
+      // A lone TAB is as wide as eight blanks.
+      if (line.size() > 1 || line.front() == '\t') {
         std::size_t lead = 0;
         while (lead < line.size() && isContinuationChar(line[lead])) ++lead;
         line.erase(0, lead);

@@ -26,6 +26,10 @@ enum class EntryRead {
 };
 EntryRead entryReadOf(const TossState& state);
 
+// The first 12 columns of a line as the name is read from them: each TAB among them
+// stands for blanks up to the next multiple of 8 columns.
+PString<12> nameColumnsOf(std::string_view line);
+
 // Stores one description line at slot (1 to 50) and moves slot on: a line of 45 to 90
 // characters is wrapped into two slots, any other line is cut to 45. Slots beyond 50 are
 // never written.

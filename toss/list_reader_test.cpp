@@ -188,6 +188,34 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"A.ZIP", {"x"}}, nameless("C:\\FILES\\UT\\"), {"C.ZIP", {"z"}}}},
         ListCase{"DirectoryLineAsLastLine", "A.ZIP x\r\nSUBDIR\\\n", false,
                  {{"A.ZIP", {"x"}}, nameless("SUBDIR\\")}},
+        // A TAB in the columns the reader looks at stands for blanks up to the next
+        // multiple of 8 columns; inside the description it stays.
+        ListCase{"TabAfterTheName", "FOO.ZIP\tfirst\r\n", false, {{"FOO.ZIP", {"first"}}}},
+        ListCase{"TabAfterAShortName", "README\tsecond\r\n", false, {{"README  ", {"second"}}}},
+        ListCase{"TabsAndBlanksAfterTheName", "A.ZIP \t \t\tx\r\n", false, {{"A.ZIP", {"x"}}}},
+        ListCase{"TabInEightThreeColumns", "FOO\t.ZIP  tool\r\n", false, {{"FOO.ZIP", {"tool"}}}},
+        ListCase{"TabInTheDescriptionStays", "FOO.ZIP a\tb\r\n | c\td\r\n", false,
+                 {{"FOO.ZIP", {"a\tb", "c\td"}}}},
+        ListCase{"TabLedLineContinues", "FOO.ZIP first\r\n\tMORE FOO\r\n\t\r\n\t| x\r\n", false,
+                 {{"FOO.ZIP", {"first", "MORE FOO", "", "x"}}}},
+        ListCase{"TabLedLineBetweenEntriesIsPassedOver", "\tindented\r\nBAR.ZIP b\r\n", false,
+                 {{"BAR.ZIP", {"b"}}}},
+        ListCase{"TabEndingInsideTheNameColumns", "ABCDEFGHIJK\tx\r\n", false,
+                 {{"ABCDEFGH", {"IJK\tx"}}}},
+        ListCase{"TabInAnExtension", "A.B\tC\r\n", false, {{"A.B  ", {"C"}}}},
+        // A NUL byte in the name columns names no file; after them it is description.
+        ListCase{"NulInTheName", std::string("FOO") + '\0' + ".ZIP x\r\n | y\r\nBAR.ZIP b\r\n",
+                 false, {nameless(std::string("FOO") + '\0' + ".ZIP x"), {"BAR.ZIP", {"b"}}}},
+        ListCase{"LeadingNul", std::string(1, '\0') + "FOO.ZIP\r\n", false,
+                 {nameless(std::string(1, '\0') + "FOO.ZIP")}},
+        ListCase{"NulAfterTheNameColumns", std::string("FOO.ZIP     ") + '\0' + "x\r\n", false,
+                 {{"FOO.ZIP", {std::string(1, '\0') + "x"}}}},
+        // A byte-order mark and the line ends of Windows-edited texts.
+        ListCase{"ByteOrderMark", "\xEF\xBB\xBF" "FOO.ZIP x\r\n", false, {{"FOO.ZIP", {"x"}}}},
+        ListCase{"CrCrLfKeepsContinuations", "FOO.ZIP x\r\r\n | y\r\r\nBAR.ZIP b\r\r\n", false,
+                 {{"FOO.ZIP", {"x", "y"}}, {"BAR.ZIP", {"b"}}}},
+        ListCase{"LfCrKeepsContinuations", "FOO.ZIP x\n\r | y\n\r", false,
+                 {{"FOO.ZIP", {"x", "y"}}}},
         // Wrapping under -X.
         ListCase{"WrapAtBlank44", "A.ZIP " + kA43 + " " + kB16 + "\r\n", true,
                  {{"A.ZIP", {kA43 + " ", kB16}}}},
@@ -257,6 +285,26 @@ TEST_F(ListReaderTest, EntryLineEndingAnEntryIsKeptAsLookAhead) {
   EXPECT_TRUE(state.pendingLine.empty());
   expectRead(state, reader);
   EXPECT_TRUE(state.entryName.empty());
+}
+
+TEST_F(ListReaderTest, TheFirstWordIsKeptAsTheListSpellsIt) {
+  testHost.writeFile("FILES.BBS",
+                     "my-long-file-name.tar.gz  A tarball\r\nindex.html\ta page\r\nC:\\X\\\r\n");
+  std::unique_ptr<File> file;
+  ASSERT_TRUE(testHost.host().files.open(testHost.path("FILES.BBS"), OpenMode::kRead, &file).ok());
+  TextFileReader reader(*file);
+  TossState state(context);
+  expectRead(state, reader);
+  EXPECT_EQ(state.entryName, "MY-LONG-");
+  EXPECT_EQ(state.listedWord, "my-long-file-name.tar.gz");
+  EXPECT_EQ(state.descLines[1], "file-name.tar.gz  A tarball");
+  expectRead(state, reader);
+  EXPECT_EQ(state.entryName, "INDEX.HTM");
+  EXPECT_EQ(state.listedWord, "index.html");
+  EXPECT_EQ(state.descLines[1], "l\ta page");
+  expectRead(state, reader);
+  EXPECT_EQ(entryReadOf(state), EntryRead::kNameless);
+  EXPECT_TRUE(state.listedWord.empty());
 }
 
 TEST_F(ListReaderTest, WrapNeverWritesBeyondSlot50) {

@@ -35,6 +35,8 @@ struct TossState {
   std::int32_t filesFound = 0;
   std::int32_t entriesWritten = 0;
   std::int32_t areaNo = 0;
+  // Duplicates whose move to the duplicate directory failed, all through the run.
+  std::int32_t duplicatesNotMoved = 0;
   EntryRoute targetRecord = {};  // set afresh for every entry by its checks
   std::uint8_t listDone = 0;
   FileRecord fileRec = {};
@@ -46,6 +48,11 @@ struct TossState {
   // The name columns of an entry line from which no name could be read, while entryName
   // is empty; empty otherwise.
   PString<12> namelessLine = {};
+  // The entry line's first word as the list spells it (up to a blank or TAB), while
+  // entryName holds the name its columns give; empty otherwise.
+  PString<127> listedWord = {};
+  // The area holds listedWord under a name longer than DOS allows (looked up once).
+  bool listedLongName = false;
   PString<79> listName = {};
   PString<79> listDir = {};
   PString<127> pendingLine = {};
