@@ -20,6 +20,7 @@
 // is 0, or 2 when the file it shows is missing. An export is lines that each end in CR LF,
 // with no Ctrl-Z; the catalogue holds no control byte but its line ends and ends with its
 // total when it could be read; HTML text holds no character that could start markup.
+// No line of the check, the areas or an area's records passes kLineColumns.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,7 @@
 #include "records/area_record.h"
 #include "view/catalogue_html.h"
 #include "view/catalogue_text.h"
+#include "view/console_lines.h"
 #include "view/file_base_view.h"
 #include "view/list_export.h"
 
@@ -175,7 +177,16 @@ void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
     checkNoControls(out.errors, options.form);
     return out;
   };
+  auto fitsTheConsole = [&options](std::string_view text) {
+    for (std::size_t start = 0; start < text.size();) {
+      std::size_t end = text.find('\n', start);
+      if (end == std::string_view::npos) end = text.size();
+      FUZZ_CHECK(shownColumns(text.substr(start, end - start), options.form) <= kLineColumns);
+      start = end + 1;
+    }
+  };
   ViewOutput check = finished(checkFileBase(files, kDataDir, options));
+  fitsTheConsole(check.text);
   FUZZ_CHECK(check.exitCode == 0 || check.exitCode == 1 || check.exitCode == 2);
   FUZZ_CHECK((check.exitCode == 2) == !readable);
   FUZZ_CHECK(check.errors.empty() == (check.exitCode != 2));
@@ -196,10 +207,12 @@ void checkViews(FileSystem& files, const Installation& in, std::uint8_t mode) {
   switch (mode & 3) {
     case 1:
       shown = finished(viewAreas(files, kDataDir, options));
+      fitsTheConsole(shown.text);
       FUZZ_CHECK(shown.exitCode == (in.areas ? 0 : 2));
       break;
     case 2:
       shown = finished(viewArea(files, kDataDir, in.shownArea, options));
+      fitsTheConsole(shown.text);
       FUZZ_CHECK(shown.exitCode >= 0 && shown.exitCode <= 2);  // 1: a .FBE broke a description off
       if (!in.areas) FUZZ_CHECK(shown.exitCode == 2);
       break;

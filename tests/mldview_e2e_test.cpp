@@ -112,7 +112,7 @@ TEST_F(ViewerTest, CheckNamesEveryKindOfDamage) {
   EXPECT_NE(text.find("UTIL.FBE record 1: in the chains of UTIL.FB records 3 and 4"),
             std::string::npos) << text;
   EXPECT_NE(text.find("FILES.IDX record 9: GHOST   .ZIP is not in UTIL.FB"), std::string::npos) << text;
-  EXPECT_NE(text.find("GAMES.FB: 135 bytes, not a whole number of 145-byte records"),
+  EXPECT_NE(text.find("GAMES.FB:\n  135 bytes, not a whole number of 145-byte records"),
             std::string::npos) << text;
   // The cut record is no record, nor are the two after it: their names in FILES.IDX have
   // none now.
@@ -258,6 +258,142 @@ TEST_F(ViewerTest, ListTakesAnAreaByNumberShortNameOrBaseName) {
     EXPECT_EQ(list.standardError, "mldview: no area " + std::string(name) +
                                       ": name it by its number, its FAREAS.IDX name or the base "
                                       "name of its .FB, as mldview areas shows them\n");
+  }
+}
+
+// The lines of a text, each without its line feed.
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The display columns of a line: one per character under UTF-8 (every code page 437
+// character is one column wide), one per byte otherwise.
+std::size_t columnsOf(const std::string& line, bool utf8) {
+  return static_cast<std::size_t>(std::count_if(line.begin(), line.end(), [utf8](char c) {
+    return !utf8 || (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
+}
+
+// An installation whose every field is as long as a record holds it: the area's name (40
+// characters, some of them code page 437 letters and lines), its file directory (44) and
+// base directory (72 and the base name), a description of seven 45-character lines, a
+// 36-character uploader, every flag and the most points. On an 80-column console no line
+// of areas, list or check fills the last column (a Windows console would wrap there and
+// leave an empty row), and every field is still there.
+TEST_F(ViewerTest, AreasListAndCheckFitAnEightyColumnConsoleKeepingEveryField) {
+  const std::vector<std::string> description = {
+      "A description line of exactly 45 characters.", "The second line, also forty-five characters.",
+      "The third line, also forty-five characters!!", "The fourth line, also forty-five characters!",
+      "The fifth line, also forty-five characters!!", "The sixth line, also forty-five characters!!",
+      "The seventh line, also forty-five characters"};
+  std::string list = "LONGNAME.ZIP " + description[0] + "\n";
+  for (std::size_t k = 1; k < description.size(); ++k) list += "             " + description[k] + "\n";
+  build("config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\n"
+        "drive C\n"
+        "area TOOLSETS \"Tools\" dir=FILES/ARCHIVER/DOSTOOLS/COMPRESS/UTILITY/ base=TOOLBASE "
+        "basedir=BASES/SYSTEM01/FILEBASE/AREADATA/LEVEL004/LEVEL005/LEVEL006/LEVEL007/\n"
+        "file LONGNAME.ZIP 12345\n"
+        "list FILES.BBS\n" + list +
+        "NOTHERE.ZIP  A file the sysop listed but never uploaded\n"
+        "endlist\n"
+        "area GAMES \"Games\" dir=FILES/GAMES/ base=GAMES\n");
+  const std::string uploader = "An uploader whose name is 36 chars .";
+  ASSERT_EQ(uploader.size(), 36u);
+  std::string uploaderWord = uploader;
+  std::replace(uploaderWord.begin(), uploaderWord.end(), ' ', '_');
+  ChildRunResult toss = run({"-T", "-P\"FNV\"", "-U\"" + uploaderWord + "\""});
+  ASSERT_EQ(toss.exitCode, 0) << toss.standardError;
+  const std::string baseDir = "BASES/SYSTEM01/FILEBASE/AREADATA/LEVEL004/LEVEL005/LEVEL006/LEVEL007/";
+  // Record 0's size and points as large as they come: 1234567890 bytes, 65535 points.
+  patch(baseDir + "TOOLBASE.FB", 63, le32(1234567890));
+  patch(baseDir + "TOOLBASE.FB", 80, "\xFF\xFF");
+  std::string areas = readFile("DATA/FAREAS.DAT");
+  std::span<std::uint8_t> first(reinterpret_cast<std::uint8_t*>(areas.data()), AreaRecord::kSize);
+  AreaRecord tools = decodeAreaRecord(first);
+  tools.areaName = "Archivers \xC4\xCD Compressors, Caf\x82 Tools 199";
+  ASSERT_EQ(tools.areaName.size(), 40u);
+  encodeAreaRecord(tools, first);
+  writeFile("DATA/FAREAS.DAT", areas);
+
+  struct Form {
+    const char* locale;
+    bool utf8;
+    std::string areaName;
+  };
+  const std::string nameTail = "Compressors, Caf";
+#if defined(_WIN32)
+  const std::vector<Form> forms = {Form{"C", false, "Archivers \xC4\xCD " + nameTail + "\x82"}};
+#else
+  const std::vector<Form> forms = {Form{"C", false, "Archivers \xC4\xCD " + nameTail + "\x82"},
+                                   Form{"C.UTF-8", true, "Archivers \u2500\u2550 " + nameTail + "\u00e9"}};
+#endif
+  auto fits = [](const ChildRunResult& result, bool utf8, const std::string& what) {
+    for (const std::string& line : linesOf(result.standardOutput)) {
+      EXPECT_LE(columnsOf(line, utf8), 79u) << what << ": " << line;
+    }
+  };
+  for (const Form& form : forms) {
+    std::map<std::string, std::string> environment = {{"LC_ALL", form.locale}};
+    ChildRunResult shownAreas = view({"areas"}, environment);
+    ASSERT_EQ(shownAreas.exitCode, 0) << shownAreas.standardError;
+    fits(shownAreas, form.utf8, std::string("areas under ") + form.locale);
+    const std::string& areasText = shownAreas.standardOutput;
+    EXPECT_NE(areasText.find("\n1     TOOLSETS " + form.areaName + " Tools 199 no"
+                             "           2        2\n"
+                             "      files C:\\FILES\\ARCHIVER\\DOSTOOLS\\COMPRESS\\UTILITY\\\n"
+                             "      base  C:\\BASES\\SYSTEM01\\FILEBASE\\AREADATA\\LEVEL004\\"
+                             "LEVEL005\\LEVEL006\\\n"
+                             "            LEVEL007\\TOOLBASE\n2     GAMES    Games"),
+              std::string::npos)
+        << areasText;
+
+    ChildRunResult shownList = view({"list", "toolsets"}, environment);
+    ASSERT_EQ(shownList.exitCode, 0) << shownList.standardError;
+    fits(shownList, form.utf8, std::string("list under ") + form.locale);
+    const std::vector<std::string> lines = linesOf(shownList.standardOutput);
+    ASSERT_EQ(lines.size(), 1u + 3 + description.size() + 3 + 1) << shownList.standardOutput;
+    EXPECT_EQ(lines[0], "Base 1: " + form.areaName + " Tools 199 (2 records)");
+    EXPECT_EQ(lines[1].rfind("    0  LONGNAME.ZIP 1234567890  up 20", 0), 0u) << lines[1];
+    EXPECT_EQ(lines[1].substr(lines[1].size() - 11), "  65535 pts") << lines[1];
+    EXPECT_EQ(lines[2].rfind("       file 20", 0), 0u) << lines[2];
+    EXPECT_EQ(lines[2].substr(31), "  flags free,no-time,validate") << lines[2];
+    EXPECT_EQ(lines[3], "       by " + uploader);
+    for (std::size_t k = 0; k < description.size(); ++k) {
+      EXPECT_EQ(lines[4 + k], "       " + description[k]);
+    }
+    EXPECT_EQ(lines[11].rfind("    1  NOTHERE.ZIP           0  up 20", 0), 0u) << lines[11];
+    EXPECT_EQ(lines[12], "       file -                    flags offline,free,no-time,validate");
+    EXPECT_EQ(lines[13], "       by " + uploader);
+    EXPECT_EQ(lines[14], "       A file the sysop listed but never uploaded");
+  }
+
+  // Damage whose lines are long: a cut FAREAS.IDX, an index record of no area, a chain
+  // that leaves its .FBE, an index name with no record.
+  writeFile("DATA/FAREAS.IDX", readFile("DATA/FAREAS.IDX") + "xy");
+  patch(baseDir + "TOOLBASE.FB", 59, le32(99));
+  std::string index = readFile("DATA/FILES.IDX");
+  for (std::int16_t area : {std::int16_t{32767}, std::int16_t{0}}) {
+    std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+    encodeFileIndexRecord(FileIndexRecord{"GHOST   .ZIP", area, 0, {}}, bytes);
+    index.append(bytes.begin(), bytes.end());
+  }
+  writeFile("DATA/FILES.IDX", index);
+  for (const Form& form : forms) {
+    ChildRunResult check = view({"check"}, {{"LC_ALL", form.locale}});
+    EXPECT_EQ(check.exitCode, 1);
+    fits(check, form.utf8, std::string("check under ") + form.locale);
+    EXPECT_EQ(check.standardOutput,
+              "FAREAS.IDX:\n"
+              "  24 bytes, not a whole number of 11-byte records (2 bytes after record 2)\n"
+              "FILES.IDX record 3:\n"
+              "  GHOST   .ZIP names area 32767, which FAREAS.DAT does not hold\n"
+              "TOOLBASE.FB record 0:\n"
+              "  its chain reaches record 99, outside TOOLBASE.FBE (2 records)\n"
+              "FILES.IDX record 4: GHOST   .ZIP is not in TOOLBASE.FB\n"
+              "mldview check: 4 problems\n");
   }
 }
 

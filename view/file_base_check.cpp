@@ -16,6 +16,7 @@
 #include "records/file_index_record.h"
 #include "records/file_record.h"
 #include "records/record_reader.h"
+#include "view/console_lines.h"
 #include "view/file_base_view.h"
 #include "view/store_opening.h"
 #include "view/view_report.h"
@@ -51,9 +52,11 @@ class Check {
   void run();
 
  private:
-  void problem(const std::string& line) {
-    report_.add(line + "\n");
-    ++problems_;
+  // A problem on one line, "where: what"; one too long for a line has its place on a
+  // line of its own and what is wrong on the lines after it, indented.
+  void problem(const std::string& where, const ConsoleText& what);
+  void problem(const std::string& where, std::string_view what) {
+    problem(where, ConsoleText().words(what));
   }
   // A file that is no whole number of records; a store file that cannot be read.
   void checkWholeRecords(const StoreOpening& opening, const std::string& name, std::size_t size);
@@ -81,17 +84,30 @@ class Check {
   std::vector<std::uint8_t> extBytes_ = std::vector<std::uint8_t>(ExtDescRecord::kSize);
 };
 
+void Check::problem(const std::string& where, const ConsoleText& what) {
+  ++problems_;
+  const TextForm form = report_.form();
+  if (shownColumns(where, form) + 2 + shownColumns(what.text(), form) <= kLineColumns) {
+    report_.add(where + ": " + what.text() + "\n");
+    return;
+  }
+  std::string lines = where + ":\n";
+  what.appendLines(lines, 2, form);
+  report_.add(lines);
+}
+
 void Check::checkWholeRecords(const StoreOpening& opening, const std::string& name,
                               std::size_t size) {
   if (!opening.open() || opening.leftoverBytes == 0) return;
-  problem(name + ": " + std::to_string(opening.sizeBytes) + " bytes, not a whole number of " +
-          std::to_string(size) + "-byte records (" + std::to_string(opening.leftoverBytes) +
-          " bytes after record " + std::to_string(opening.records) + ")");
+  problem(name, std::to_string(opening.sizeBytes) + " bytes, not a whole number of " +
+                    std::to_string(size) + "-byte records (" +
+                    std::to_string(opening.leftoverBytes) + " bytes after record " +
+                    std::to_string(opening.records) + ")");
 }
 
 bool Check::checkReadable(const StoreOpening& opening, const std::string& name) {
   if (opening.open() || opening.state == StoreState::kMissing) return true;
-  problem(name + ": cannot be read (" + whyUnreadable(opening) + ")");
+  problem(name, "cannot be read (" + whyUnreadable(opening) + ")");
   return false;
 }
 
@@ -106,14 +122,20 @@ void Check::readFileIndex(RecordFile& indexFile) {
       return;
     }
     if (at >= 2 && at < sortedCount && r.name.view() < std::string_view(before)) {
-      problem("FILES.IDX record " + std::to_string(at) + ": " + report_.shown(r.name.view()) +
-              " sorts before record " + std::to_string(at - 1) + " (" + report_.shown(before) +
-              ") inside the sorted part");
+      problem("FILES.IDX record " + std::to_string(at),
+              ConsoleText()
+                  .kept(report_.shown(r.name.view()))
+                  .words(" sorts before record " + std::to_string(at - 1) + " (")
+                  .kept(report_.shown(before))
+                  .words(") inside the sorted part"));
     }
     before = r.name.str();
     if (r.areaIndex < 0 || r.areaIndex >= areaCount_) {
-      problem("FILES.IDX record " + std::to_string(at) + ": " + report_.shown(r.name.view()) +
-              " names area " + std::to_string(r.areaIndex) + ", which FAREAS.DAT does not hold");
+      problem("FILES.IDX record " + std::to_string(at),
+              ConsoleText()
+                  .kept(report_.shown(r.name.view()))
+                  .words(" names area " + std::to_string(r.areaIndex) +
+                         ", which FAREAS.DAT does not hold"));
       return;
     }
     IndexEntry entry;
@@ -124,8 +146,8 @@ void Check::readFileIndex(RecordFile& indexFile) {
     index_.push_back(entry);
   }, &end);
   if (!read.ok()) {
-    problem("FILES.IDX: cannot be read at record " + std::to_string(end.next) + " (DOS error " +
-            std::to_string(read.code) + ")");
+    problem("FILES.IDX", "cannot be read at record " + std::to_string(end.next) + " (DOS error " +
+                             std::to_string(read.code) + ")");
     index_.clear();
     return;
   }
@@ -140,27 +162,36 @@ void Check::checkChain(std::int64_t record, std::int32_t first, const std::strin
   const auto extCount = static_cast<std::int64_t>(chainOwner_.size());
   for (std::int32_t at = first; at != -1;) {
     if (at < 0 || at >= extCount) {
-      problem(fbName + " record " + std::to_string(record) + ": its chain reaches record " +
-              std::to_string(at) + ", outside " + fbeName + " (" + std::to_string(extCount) +
-              " records)");
+      problem(fbName + " record " + std::to_string(record),
+              ConsoleText()
+                  .words("its chain reaches record " + std::to_string(at) + ", outside ")
+                  .kept(fbeName)
+                  .words(" (" + std::to_string(extCount) + " records)"));
       return;
     }
     std::uint32_t& held = chainOwner_[static_cast<std::size_t>(at)];
     if (held == owner) {
-      problem(fbName + " record " + std::to_string(record) + ": its chain comes back to " +
-              fbeName + " record " + std::to_string(at));
+      problem(fbName + " record " + std::to_string(record),
+              ConsoleText()
+                  .words("its chain comes back to ")
+                  .kept(fbeName)
+                  .words(" record " + std::to_string(at)));
       return;
     }
     if (held != 0) {
       // From here on the chain is the other record's, which was followed already.
-      problem(fbeName + " record " + std::to_string(at) + ": in the chains of " + fbName +
-              " records " + std::to_string(held - 1) + " and " + std::to_string(record));
+      problem(fbeName + " record " + std::to_string(at),
+              ConsoleText()
+                  .words("in the chains of ")
+                  .kept(fbName)
+                  .words(" records " + std::to_string(held - 1) + " and " +
+                         std::to_string(record)));
       return;
     }
     held = owner;
     if (Status status = extFile_.read(at, extBytes_); !status.ok()) {
-      problem(fbeName + " record " + std::to_string(at) + ": cannot be read (DOS error " +
-              std::to_string(status.code) + ")");
+      problem(fbeName + " record " + std::to_string(at),
+              "cannot be read (DOS error " + std::to_string(status.code) + ")");
       return;
     }
     at = decodeExtDescRecord(extBytes_).next;
@@ -203,15 +234,15 @@ void Check::checkArea(std::int64_t areaNo, const AreaRecord& area) {
         any = true;
       }
       if (!any) {
-        problem(fbName + " record " + std::to_string(at) + ": " + report_.shown(r.name.view()) +
-                " is not in FILES.IDX");
+        problem(fbName + " record " + std::to_string(at),
+                ConsoleText().kept(report_.shown(r.name.view())).words(" is not in FILES.IDX"));
       }
     }
     if (r.extDescIndex != -1) checkChain(at, r.extDescIndex, fbName, fbeName);
   }, &end);
   if (!read.ok()) {
-    problem(fbName + ": cannot be read at record " + std::to_string(end.next) + " (DOS error " +
-            std::to_string(read.code) + ")");
+    problem(fbName, "cannot be read at record " + std::to_string(end.next) + " (DOS error " +
+                        std::to_string(read.code) + ")");
     if (areaNo < kAreaLimit) areaRead_.back() = false;
   }
   extFile_.close();
@@ -228,9 +259,11 @@ void Check::reportUnmatchedIndexNames() {
   std::sort(unmatched.begin(), unmatched.end(),
             [](const IndexEntry* a, const IndexEntry* b) { return a->record < b->record; });
   for (const IndexEntry* entry : unmatched) {
-    problem("FILES.IDX record " + std::to_string(entry->record) + ": " +
-            report_.shown(entry->nameView()) + " is not in " +
-            fbNames_[static_cast<std::size_t>(entry->area)]);
+    problem("FILES.IDX record " + std::to_string(entry->record),
+            ConsoleText()
+                .kept(report_.shown(entry->nameView()))
+                .words(" is not in ")
+                .kept(fbNames_[static_cast<std::size_t>(entry->area)]));
   }
 }
 
@@ -271,8 +304,8 @@ void Check::run() {
     checkArea(at, area);
   }, &end);
   if (!read.ok()) {
-    problem("FAREAS.DAT: cannot be read at record " + std::to_string(end.next) + " (DOS error " +
-            std::to_string(read.code) + ")");
+    problem("FAREAS.DAT", "cannot be read at record " + std::to_string(end.next) +
+                              " (DOS error " + std::to_string(read.code) + ")");
   }
   if (indexRead_) reportUnmatchedIndexNames();
 

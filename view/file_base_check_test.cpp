@@ -94,10 +94,12 @@ TEST_F(FileBaseCheckTest, EachViewOfACleanBase) {
   EXPECT_EQ(list.exitCode, 0) << list.errors;
   EXPECT_EQ(list.text,
             "Base 1: Utilities (2 records)\n"
-            "    0  A.ZIP              1234  up -  file -  -            0 pts  Sysop\n"
+            "    0  A.ZIP              1234  up -                        0 pts\n"
+            "       file -                    flags -  by Sysop\n"
             "       First line\n"
             "       Second line\n"
-            "    1  B.ZIP              1234  up -  file -  -            0 pts  Sysop\n"
+            "    1  B.ZIP              1234  up -                        0 pts\n"
+            "       file -                    flags -  by Sysop\n"
             "       First line\n");
 
   ViewOutput index = viewIndex(t.host().files, dataDir);
@@ -110,8 +112,12 @@ TEST_F(FileBaseCheckTest, EachViewOfACleanBase) {
   ViewOutput areas = viewAreas(t.host().files, dataDir);
   EXPECT_EQ(areas.exitCode, 0) << areas.errors;
   EXPECT_NE(areas.text.find("\n1     UTIL     Utilities                                no"
-                            "            2        1  C:\\FILES\\UTIL\\ " + dataDir + "UTIL\n"),
+                            "           2        1\n"
+                            "      files C:\\FILES\\UTIL\\\n"),
             std::string::npos)
+      << areas.text;
+  // The base directory is the test's own, as long as it comes: each of its lines fits.
+  EXPECT_NE(areas.text.find("\n      base  " + dataDir.substr(0, 8)), std::string::npos)
       << areas.text;
 }
 
@@ -143,18 +149,23 @@ TEST_F(FileBaseCheckTest, EveryProblemIsNamedWithItsFileAndRecord) {
          std::swap(b.index[0], b.index[1]);
          b.sortedCount = 3;
        },
-       {"FILES.IDX record 2: A       .ZIP sorts before record 1 (B       .ZIP) inside the "
-        "sorted part"}},
+       {"FILES.IDX record 2:\n"
+        "  A       .ZIP sorts before record 1 (B       .ZIP) inside the sorted part"}},
       {"a cut FAREAS.DAT", [](Base& b) { b.areasTail = "x"; },
-       {"FAREAS.DAT: 412 bytes, not a whole number of 411-byte records (1 bytes after record 1)"}},
+       {"FAREAS.DAT:\n"
+        "  412 bytes, not a whole number of 411-byte records (1 bytes after record 1)"}},
       {"a cut FAREAS.IDX", [](Base& b) { b.areaIndexTail = "xy"; },
-       {"FAREAS.IDX: 13 bytes, not a whole number of 11-byte records (2 bytes after record 1)"}},
+       {"FAREAS.IDX:\n"
+        "  13 bytes, not a whole number of 11-byte records (2 bytes after record 1)"}},
       {"a cut FILES.IDX", [](Base& b) { b.indexTail = "x"; },
-       {"FILES.IDX: 64 bytes, not a whole number of 21-byte records (1 bytes after record 3)"}},
+       {"FILES.IDX:\n"
+        "  64 bytes, not a whole number of 21-byte records (1 bytes after record 3)"}},
       {"a cut .FB", [](Base& b) { b.fbTail = "xyz"; },
-       {"UTIL.FB: 293 bytes, not a whole number of 145-byte records (3 bytes after record 2)"}},
+       {"UTIL.FB:\n"
+        "  293 bytes, not a whole number of 145-byte records (3 bytes after record 2)"}},
       {"a cut .FBE", [](Base& b) { b.fbeTail = "xyz"; },
-       {"UTIL.FBE: 260 bytes, not a whole number of 257-byte records (3 bytes after record 1)"}},
+       {"UTIL.FBE:\n"
+        "  260 bytes, not a whole number of 257-byte records (3 bytes after record 1)"}},
   };
   for (const Case& c : cases) {
     Base base;

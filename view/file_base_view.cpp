@@ -15,6 +15,7 @@
 #include "support/text_helpers.h"
 #include "support/unix_time.h"
 #include "view/area_lookup.h"
+#include "view/console_lines.h"
 #include "view/desc_chains.h"
 #include "view/store_opening.h"
 #include "view/view_report.h"
@@ -77,19 +78,22 @@ ViewOutput viewAreas(FileSystem& files, std::string_view dataDir, const ViewOpti
     return report.finish();
   }
   std::map<std::int16_t, std::string> names = areaShortNames(files, dir + "FAREAS.IDX");
-  report.add(printed("%-5s %-8s %-40s %-6s %8s %8s  %s\n", "Base", "Name", "Area", "CD-ROM",
-                     ".FB", ".FBE", "Directories (files, base)"));
+  // One line of the fixed-width fields, then each directory on lines of its own: a base
+  // directory may be 80 characters long.
+  report.add(printed("%-5s %-8s %-40s %-6s%8s %8s\n", "Base", "Name", "Area", "CD-ROM", ".FB",
+                     ".FBE"));
   Status read = readRecords(areaFile, 0, decodeAreaRecord, [&](const AreaRecord& area,
                                                                std::int64_t at) {
-    report.add(printed(
-        "%-5lld %s %s %-6s %8s %8s  %s %s\n", static_cast<long long>(at + 1),
+    std::string lines = printed(
+        "%-5lld %s %s %-6s%8s %8s\n", static_cast<long long>(at + 1),
         report.shownPadded(shortNameOf(names, at), 8).c_str(),
         report.shownPadded(stripColourCodes(area.areaName).view(), 40).c_str(),
         area.isCdRom() ? "yes" : "no",
         countText(files, fileRecordsPath(area).view(), FileRecord::kSize).c_str(),
-        countText(files, extDescsPath(area).view(), ExtDescRecord::kSize).c_str(),
-        report.shown(area.fileDir.view()).c_str(),
-        report.shown((area.baseDir + area.baseName).view()).c_str()));
+        countText(files, extDescsPath(area).view(), ExtDescRecord::kSize).c_str());
+    appendPathLines(lines, "      files ", area.fileDir.view(), report.form());
+    appendPathLines(lines, "      base  ", (area.baseDir + area.baseName).view(), report.form());
+    report.add(lines);
   });
   if (!read.ok()) {
     report.error("cannot read FAREAS.DAT (DOS error " + std::to_string(read.code) + ")", 2);
@@ -142,12 +146,20 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
   RecordScanEnd end;
   Status read = readRecords(recordFile, 0, decodeFileRecord, [&](const FileRecord& r,
                                                                  std::int64_t at) {
-    report.add(printed("%5lld  %s %10d  up %s  file %s  %-8s %5u pts  %s\n",
-                       static_cast<long long>(at),
+    // The fields of a fixed width on the first line, the others on the second; an
+    // uploader that does not fit beside the flags takes a line of its own.
+    report.add(printed("%5lld  %s %10d  up %-19s  %5u pts\n", static_cast<long long>(at),
                        report.shownPadded(dosFileName(r.name.view()), 12).c_str(), r.size,
-                       dateText(r.uploadDate).c_str(), dateText(r.fileDate).c_str(),
-                       flagsText(r.flags).c_str(), static_cast<unsigned>(r.points),
-                       report.shown(r.uploader.view()).c_str()));
+                       dateText(r.uploadDate).c_str(), static_cast<unsigned>(r.points)));
+    std::string second = "       file " + printed("%-19s", dateText(r.fileDate).c_str()) +
+                         "  flags " + flagsText(r.flags);
+    if (!r.uploader.empty()) {
+      std::string uploader = "by " + report.shown(r.uploader.view());
+      bool fits = second.size() + 2 + shownColumns(uploader, report.form()) <= kLineColumns;
+      second += fits ? "  " : "\n       ";
+      second += uploader;
+    }
+    report.add(second + "\n");
     report.add("       " + report.shown(r.description.view()) + "\n");
     chains.walk(r.extDescIndex, static_cast<std::uint32_t>(at + 1), [&](const ExtDescLines& ext) {
       for (const auto& line : ext.lines) {

@@ -20,6 +20,7 @@ class ViewReport {
   std::string shown(std::string_view recordText) const {
     return ::shown(recordText, options_.form);
   }
+  TextForm form() const { return options_.form; }
   std::string shownPadded(std::string_view recordText, std::size_t width) const {
     return ::shownPadded(recordText, width, options_.form);
   }
