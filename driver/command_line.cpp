@@ -167,6 +167,8 @@ std::string_view valueUsage(char letter) {
 // the form to type. Any other word goes on as before.
 RunStop refuseSingleQuoted(Host& host, std::string_view typed) {
   if (!commandLineKeepsSingleQuotes()) return RunStop::goOn();
+  // Read as far as any parameter is read.
+  typed = typed.substr(0, PString<84>::capacity());
   std::optional<std::string> option = optionInSingleQuotes(typed);
   if (!option) return RunStop::goOn();
   char letter = (*option)[1];
