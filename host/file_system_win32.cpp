@@ -330,8 +330,9 @@ bool Win32FileSystem::sameFile(std::string_view first, std::string_view second) 
 }
 
 std::optional<std::string> Win32FileSystem::volumeLabel(std::string_view directory) {
-  if (const DriveEntry* drive = insideTempDirectory(directory) ? nullptr : driveOf(drives_, directory);
-      drive != nullptr && drive->label) {
+  const DriveEntry* drive =
+      insideTempDirectory(directory) ? nullptr : driveOf(drives_, directory);
+  if (drive != nullptr && drive->label) {
     return dosLabelForm(*drive->label);
   }
   std::wstring root = volumeRootOf(host(directory));
