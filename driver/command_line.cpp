@@ -6,6 +6,8 @@
 
 #include "console/console_writer.h"
 #include "driver/banner.h"
+#include "host/cmd_quoting.h"
+#include "host/hint_forms.h"
 #include "records/area_index_record.h"
 #include "support/file_helpers.h"
 #include "support/run_end.h"
@@ -146,6 +148,42 @@ RunStop takeSingleArea(Host& host, RunOptions& options, const HostConfig& config
   return lookupAreaByName(host, options, config, PString<8>(*value));
 }
 
+// The usage example of a value option's letter; empty for any other letter.
+std::string_view valueUsage(char letter) {
+  switch (letter) {
+    case 'A': return kUsageA;
+    case 'B': return kUsageB;
+    case 'E': return kUsageE;
+    case 'M': return kUsageM;
+    case 'P': return kUsageP;
+    case 'U': return kUsageU;
+    default: return {};
+  }
+}
+
+// An option written for a POSIX shell whose single quotes the command line handed over
+// ('-BUTIL' from '-B"UTIL"' under cmd.exe). Passed over as no option, it would toss every
+// area instead of one, or toss for real instead of a dry run: the run is refused, with
+// the form to type. Any other word goes on as before.
+RunStop refuseSingleQuoted(Host& host, std::string_view typed) {
+  if (!commandLineKeepsSingleQuotes()) return RunStop::goOn();
+  // Read as far as any parameter is read.
+  typed = typed.substr(0, PString<84>::capacity());
+  std::optional<std::string> option = optionInSingleQuotes(typed);
+  if (!option) return RunStop::goOn();
+  char letter = (*option)[1];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 32);
+  std::string_view usage = valueUsage(letter);
+  if (usage.empty() && !isSwitch(letter) && letter != '?') return RunStop::goOn();
+  hintSingleQuotedOption(host, typed, *option, !usage.empty());
+  if (letter == 'U') {
+    writeColouredLine(host.console, kUsageU);
+  } else if (!usage.empty()) {
+    writeLines(host, {usage, "`03You input: " + PString<84>(typed)});
+  }
+  return RunStop::refused(ExitCode::kRefused);
+}
+
 }  // namespace
 
 std::optional<PString<84>> extractOptionValue(Host& host, std::string_view parameter) {
@@ -192,6 +230,7 @@ RunStop lookupAreaByName(Host& host, RunOptions& options, const HostConfig& conf
 RunStop parseCommandLine(Host& host, RunOptions& options, const HostConfig& config) {
   std::vector<std::string> parameters = host.environment.parameters();
   for (const std::string& typed : parameters) {
+    if (RunStop quoted = refuseSingleQuoted(host, typed); quoted.stopped) return quoted;
     PString<84> parameter(typed);
     if (parameter.size() < 2 || (parameter[0] != '-' && parameter[0] != '/')) continue;
     char letter = parameter[1];

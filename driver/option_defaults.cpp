@@ -39,6 +39,9 @@ void setOptionDefaults(Host& host, RunOptions& options) {
   PString<78> temp(host.environment.get("TEMP"));
   if (temp.empty()) temp = host.files.currentDirectory();
   options.tempDir = directoryFrom(temp.view());
+  // TEMP names the host's own directory where the host says so (Windows), whatever
+  // MLDDRIVES maps; the BBS's paths, MLDDUPE's among them, keep their mapping.
+  host.files.setHostTempDirectory(options.tempDir.view());
 
   PString<78> dupe(host.environment.get("MLDDUPE"));
   if (dupe.empty()) dupe = options.tempDir;

@@ -24,6 +24,21 @@ std::string quotedForRuntime(std::string_view argument) {
   return quoted;
 }
 
+std::optional<std::string> optionInSingleQuotes(std::string_view word) {
+  auto optionStart = [](char c) { return c == '-' || c == '/'; };
+  if (word.size() >= 3 && word.front() == '\'' && optionStart(word[1])) {
+    word.remove_prefix(1);
+    if (word.back() == '\'') word.remove_suffix(1);
+    if (word.size() < 2) return std::nullopt;
+    return std::string(word);
+  }
+  // The value alone in single quotes: -B'UTIL'.
+  if (word.size() >= 4 && optionStart(word[0]) && word[2] == '\'' && word.back() == '\'') {
+    return std::string(word.substr(0, 2)) + std::string(word.substr(3, word.size() - 4));
+  }
+  return std::nullopt;
+}
+
 std::string commandProcessorTail(std::string_view tail) {
   while (!tail.empty() && tail.front() == ' ') tail.remove_prefix(1);
   bool runAndReturn = tail.size() >= 2 && tail[0] == '/' && (tail[1] == 'c' || tail[1] == 'C') &&

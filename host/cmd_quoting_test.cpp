@@ -24,6 +24,36 @@ TEST(RuntimeQuoting, EveryArgumentComesBackWhole) {
   }
 }
 
+// Words a POSIX shell's single quotes left as cmd.exe hands them over, and words that are
+// none: a quote inside a value, a word that is no option.
+TEST(SingleQuotedOption, TheOptionAWordInAPosixShellsQuotesStandsFor) {
+  struct Case {
+    const char* word;
+    const char* option;  // nullptr: none
+  };
+  for (const Case& c : {Case{"'-BUTIL'", "-BUTIL"},
+                        Case{"'/bgames'", "/bgames"},
+                        Case{"'-B\"UTIL\"'", "-B\"UTIL\""},
+                        Case{"'-N'", "-N"},
+                        Case{"'-N", "-N"},
+                        Case{"-B'UTIL'", "-BUTIL"},
+                        Case{"-U'Night_Owl'", "-UNight_Owl"},
+                        Case{"-B''", "-B"},
+                        Case{"-BUTIL", nullptr},
+                        Case{"-MO'Neil", nullptr},
+                        Case{"-UChris'", nullptr},
+                        Case{"'-'", nullptr},
+                        Case{"'UTIL'", nullptr},
+                        Case{"-N", nullptr}}) {
+    std::optional<std::string> option = optionInSingleQuotes(c.word);
+    if (c.option == nullptr) {
+      EXPECT_FALSE(option) << c.word;
+    } else {
+      EXPECT_EQ(option.value_or("(none)"), c.option) << c.word;
+    }
+  }
+}
+
 TEST(CommandProcessorTail, RunsTheCommandWithoutAutoRunAndWithOnlyTheOuterQuotesRemoved) {
   EXPECT_EQ(commandProcessorTail(" /c PKUNZIP X.ZIP> nul"), " /d /s /c \"PKUNZIP X.ZIP> nul\"");
   EXPECT_EQ(commandProcessorTail(" /C \"C:\\A B\\ARJ.EXE\" e"),

@@ -123,6 +123,7 @@ class FaultingFileSystem : public FileSystem {
   Status hostPath(std::string_view path, std::string* hostPathOut) override {
     return inner_.hostPath(path, hostPathOut);
   }
+  void setHostTempDirectory(std::string_view dir) override { inner_.setHostTempDirectory(dir); }
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
   Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
                                           std::vector<std::string>* names) override {

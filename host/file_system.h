@@ -187,6 +187,11 @@ class FileSystem {
   virtual std::string currentDirectory() = 0;
   // The host path a program path names (for commands handed to a shell).
   virtual Status hostPath(std::string_view path, std::string* hostPathOut) = 0;
+  // The run's temporary directory, taken from the host's own TEMP (or its current
+  // directory). Where such a value is always a path of the host itself (Windows), paths
+  // inside it are never read through MLDDRIVES, while the BBS's own DOS paths keep their
+  // mapping. By default nothing changes: on POSIX TEMP is read as any other path.
+  virtual void setHostTempDirectory(std::string_view dir) { (void)dir; }
   // Makes a new directory inside parentDir that only this user can enter, under a name
   // nobody can know beforehand or take first; *name is its name (the last component).
   virtual Status createPrivateDirectory(std::string_view parentDir, std::string* name) = 0;

@@ -124,8 +124,15 @@ void Win32FileSystem::setDriveMap(DriveMap drives) { drives_ = std::move(drives)
 void Win32FileSystem::setCurrentDirectory(std::string hostDir) { currentDir_ = std::move(hostDir); }
 
 std::string Win32FileSystem::host(std::string_view path) const {
+  if (insideTempDirectory(path)) return win32HostPath(DriveMap{}, path, currentDir_);
   return win32HostPath(drives_, path, currentDir_);
 }
+
+bool Win32FileSystem::insideTempDirectory(std::string_view path) const {
+  return !tempDir_.empty() && win32PathInside(path, tempDir_);
+}
+
+void Win32FileSystem::setHostTempDirectory(std::string_view dir) { tempDir_ = std::string(dir); }
 
 Status Win32FileSystem::open(std::string_view path, OpenMode mode, std::unique_ptr<File>* file) {
   file->reset();
@@ -323,7 +330,9 @@ bool Win32FileSystem::sameFile(std::string_view first, std::string_view second) 
 }
 
 std::optional<std::string> Win32FileSystem::volumeLabel(std::string_view directory) {
-  if (const DriveEntry* drive = driveOf(drives_, directory); drive != nullptr && drive->label) {
+  const DriveEntry* drive =
+      insideTempDirectory(directory) ? nullptr : driveOf(drives_, directory);
+  if (drive != nullptr && drive->label) {
     return dosLabelForm(*drive->label);
   }
   std::wstring root = volumeRootOf(host(directory));

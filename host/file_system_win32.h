@@ -3,7 +3,8 @@
 // since a host can let its owner write regardless), DOS wildcards and stamps in local
 // time, reparse points never followed where a link is refused, the lock on a byte far
 // past the end of the lock file (Windows' locks bar reads of what they cover), and volume
-// labels from the volume unless MLDDRIVES gives one. NTFS ignores letter case, so no
+// labels from the volume unless MLDDRIVES gives one. The temporary directory (TEMP) is the
+// host's own path, never read through MLDDRIVES. NTFS ignores letter case, so no
 // lookup of other spellings is needed.
 #pragma once
 
@@ -34,14 +35,17 @@ class Win32FileSystem : public FileSystem {
   std::optional<std::string> volumeLabel(std::string_view directory) override;
   std::string currentDirectory() override;
   Status hostPath(std::string_view path, std::string* hostPathOut) override;
+  void setHostTempDirectory(std::string_view dir) override;
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
   Status removeDirectoryTree(std::string_view path) override;
   Status emptyDirectory(std::string_view path) override;
 
  private:
   std::string host(std::string_view path) const;
+  bool insideTempDirectory(std::string_view path) const;
   Status removeTree(std::string_view path, bool keepTop);
 
   DriveMap drives_ = {};
   std::string currentDir_ = {};
+  std::string tempDir_ = {};  // the host's own path: MLDDRIVES never applies inside it
 };

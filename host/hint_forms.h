@@ -14,6 +14,16 @@ std::string_view commandProcessorAdvice();
 // them) so that it arrives as it stands.
 std::string quotedParameterAdvice(std::string_view parameter);
 
+// True where the command line hands a POSIX shell's single quotes to the program as part
+// of the word (cmd.exe), so that a word written for such a shell ('-B"UTIL"') arrives with
+// them; false where the shell takes them away itself and a word that still holds them was
+// meant so.
+bool commandLineKeepsSingleQuotes();
+
+// After "WORD is written for a POSIX shell, ": why its quotes do not serve here and how to
+// type the option it stands for (which holds a value's double quotes) on this host.
+std::string singleQuotedAdvice(std::string_view option);
+
 // How to map a drive letter to a host directory, as the sysop types it.
 std::string driveMappingExample(char letter);
 

@@ -13,6 +13,12 @@ std::string quotedParameterAdvice(std::string_view parameter) {
          shellQuoted(parameter);
 }
 
+bool commandLineKeepsSingleQuotes() { return false; }
+
+std::string singleQuotedAdvice(std::string_view option) {
+  return "and the shell took its quotes: type " + shellQuoted(option);
+}
+
 std::string driveMappingExample(char letter) {
   return "MLDDRIVES='" + std::string(1, letter) + "=/srv/bbs'";
 }

@@ -14,6 +14,16 @@ std::string quotedParameterAdvice(std::string_view parameter) {
          quotedForRuntime(parameter);
 }
 
+bool commandLineKeepsSingleQuotes() { return true; }
+
+std::string singleQuotedAdvice(std::string_view option) {
+  std::string advice = "and cmd.exe hands single quotes over as part of the word";
+  if (option.find('"') != std::string_view::npos) {
+    advice += " and keeps a double quote only when it is written as \\\"";
+  }
+  return advice + ": type " + quotedForRuntime(option);
+}
+
 std::string driveMappingExample(char letter) {
   return "set MLDDRIVES=" + std::string(1, letter) + "=D:\\BBS";
 }

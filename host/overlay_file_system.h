@@ -37,6 +37,7 @@ class OverlayFileSystem : public FileSystem {
   std::optional<std::string> volumeLabel(std::string_view directory) override;
   std::string currentDirectory() override;
   Status hostPath(std::string_view path, std::string* hostPathOut) override;
+  void setHostTempDirectory(std::string_view dir) override { base_.setHostTempDirectory(dir); }
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
   // The disk's answer; nothing is removed.
   Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,

@@ -51,6 +51,18 @@ std::string win32HostPath(const DriveMap& drives, std::string_view path,
   return rest.empty() ? currentDir : win32Join(currentDir, rest);
 }
 
+bool win32PathInside(std::string_view path, std::string_view dir) {
+  while (dir.size() > 1 && isSeparator(dir.back())) dir.remove_suffix(1);
+  if (dir.empty() || path.size() < dir.size()) return false;
+  for (std::size_t i = 0; i < dir.size(); ++i) {
+    char a = path[i];
+    char b = dir[i];
+    if (isSeparator(a) && isSeparator(b)) continue;
+    if (upperAscii(a) != upperAscii(b)) return false;
+  }
+  return path.size() == dir.size() || isSeparator(dir.back()) || isSeparator(path[dir.size()]);
+}
+
 std::string win32ParentOf(const std::string& hostPath) {
   std::size_t cut = hostPath.find_last_of("\\/");
   if (cut == std::string::npos) return ".";

@@ -13,6 +13,10 @@
 std::string win32HostPath(const DriveMap& drives, std::string_view path,
                           const std::string& currentDir);
 
+// True when the path is the directory or lies inside it, letters compared without regard to
+// ASCII case and '/' taken as '\' ("c:/users/x/temp/a.zip" lies inside "C:\Users\X\Temp\").
+bool win32PathInside(std::string_view path, std::string_view dir);
+
 // The directory a host path lies in ("C:\" for "C:\X"), and its last component.
 std::string win32ParentOf(const std::string& hostPath);
 std::string win32NameOf(const std::string& hostPath);

@@ -32,4 +32,23 @@ TEST(Win32HostPath, ParentNameAndJoin) {
   EXPECT_EQ(win32Join("C:\\BBS", "X"), "C:\\BBS\\X");
 }
 
+TEST(Win32HostPath, InsideADirectoryWithoutRegardToCaseOrSeparator) {
+  struct InsideCase {
+    const char* path;
+    const char* dir;
+    bool inside;
+  };
+  for (const InsideCase& c : {InsideCase{"C:\\Users\\X\\Temp\\A.ZIP", "C:\\Users\\X\\Temp\\", true},
+                              InsideCase{"c:/users/x/temp/MLDAB12C/F.DIZ", "C:\\Users\\X\\Temp\\", true},
+                              InsideCase{"C:\\Users\\X\\Temp", "C:\\Users\\X\\Temp\\", true},
+                              InsideCase{"C:\\Users\\X\\TempFiles\\A", "C:\\Users\\X\\Temp\\", false},
+                              InsideCase{"C:\\Users\\X", "C:\\Users\\X\\Temp\\", false},
+                              InsideCase{"D:\\Users\\X\\Temp\\A", "C:\\Users\\X\\Temp\\", false},
+                              InsideCase{"C:\\FILES\\A.ZIP", "C:\\", true},
+                              InsideCase{"C:FILES", "C:\\", false},
+                              InsideCase{"C:\\A", "", false}}) {
+    EXPECT_EQ(win32PathInside(c.path, c.dir), c.inside) << c.path << " in " << c.dir;
+  }
+}
+
 }  // namespace

@@ -46,6 +46,17 @@ void hintUnquotedValue(const Host& host, std::string_view parameter) {
                              " goes in double quotes, " + quotedParameterAdvice(quoted));
 }
 
+void hintSingleQuotedOption(const Host& host, std::string_view word, std::string_view option,
+                            bool takesValue) {
+  std::string meant(option);
+  if (takesValue && meant.size() > 2 && meant.find('"') == std::string::npos) {
+    meant.insert(2, 1, '"');
+    meant += '"';
+  }
+  hintLine(host.console, std::string(word) + " is written for a POSIX shell, " +
+                             singleQuotedAdvice(meant));
+}
+
 void hintFurtherLetters(const Host& host, std::string_view parameter) {
   if (parameter.size() < 3) return;
   const std::string option(parameter.substr(0, 2));

@@ -22,6 +22,12 @@ void hintUsageNeedsConfig(const Host& host, std::string_view quorvane);
 // to type in the host's command line. Nothing for a parameter that holds a quote.
 void hintUnquotedValue(const Host& host, std::string_view parameter);
 
+// A word written for a POSIX shell that arrived with its single quotes (cmd.exe hands them
+// over): the form of the option it stands for to type in the host's command line, a
+// value's double quotes restored when the command line took them ('-BUTIL' gives -B"UTIL").
+void hintSingleQuotedOption(const Host& host, std::string_view word, std::string_view option,
+                            bool takesValue);
+
 // A switch with further characters (-DT): only the letter after the '-' counts.
 void hintFurtherLetters(const Host& host, std::string_view parameter);
 

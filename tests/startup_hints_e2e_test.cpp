@@ -129,6 +129,61 @@ TEST_F(StartupHints, AValueWhoseQuotesTheShellTookAwayGetsTheFormToType) {
   }
 }
 
+// cmd.exe hands a POSIX shell's single quotes over: '-B"UTIL"' from a Linux example arrives
+// as '-BUTIL'. Passed over, it would toss every area; the run is refused with the form to
+// type instead. Under a POSIX shell such a word was quoted so on purpose and is passed over.
+TEST_F(StartupHints, AnOptionInAPosixShellsSingleQuotesIsRefusedWithTheFormToType) {
+  build(kTwoAreas);
+  struct Case {
+    std::string word;         // as the program receives it
+    std::string typed;        // the form the hint gives; empty: no refusal
+    std::string usage;        // the refusal's usage example; empty: none
+  };
+#if defined(_WIN32)
+  const std::string values = " and keeps a double quote only when it is written as \\\"";
+  const std::vector<Case> cases = {
+      {"'-BUTIL'", "\"-B\\\"UTIL\\\"\"", "-B\"SYSOP\""},
+      {"'-B\"UTIL\"'", "\"-B\\\"UTIL\\\"\"", "-B\"SYSOP\""},
+      {"-B'UTIL'", "\"-B\\\"UTIL\\\"\"", "-B\"SYSOP\""},
+      {"'/bgames'", "\"/b\\\"games\\\"\"", "-B\"SYSOP\""},
+      {"'-MC:\\DUPES\\'", "\"-M\\\"C:\\DUPES\\\\\\\"\"", "-D\"C:\\DUPES\\\""},
+      {"'-UNight_Owl'", "\"-U\\\"Night_Owl\\\"\"", ""},
+      {"'-N'", "-N", ""},
+      {"'-t", "-t", ""},
+      // No option of this program, and no option at all: passed over as before.
+      {"'-Q'", "", ""},
+      {"'UTIL'", "", ""},
+  };
+#else
+  const std::string values;
+  const std::vector<Case> cases = {{"'-BUTIL'", "", ""}, {"'-N'", "", ""}, {"-B'UTIL'", "", ""}};
+#endif
+  for (const Case& c : cases) {
+    ChildRunResult result = run({"-N", c.word});
+    const std::vector<std::string> shown = rows(result);
+    if (c.typed.empty()) {
+      // -B'UTIL' under a POSIX shell is a value without its double quotes, refused as such.
+      bool refusedValue = c.word == "-B'UTIL'";
+      EXPECT_EQ(result.exitCode, refusedValue ? 1 : 0) << c.word << result.standardError;
+      EXPECT_EQ(result.standardError.find("POSIX shell"), std::string::npos) << c.word;
+      continue;
+    }
+    EXPECT_EQ(result.exitCode, 1) << c.word;
+    const bool hasValue = c.typed.find('"') != std::string::npos;
+    EXPECT_EQ(result.standardError,
+              kHint + c.word +
+                  " is written for a POSIX shell, and cmd.exe hands single quotes over as part "
+                  "of the word" +
+                  (hasValue ? values : "") + ": type " + c.typed + "\n")
+        << c.word;
+    EXPECT_EQ(hasRow(shown, "Proper usage example: MELDITOR.EXE " + c.usage), !c.usage.empty())
+        << c.word << result.standardOutput;
+    EXPECT_EQ(hasRow(shown, "You input: " + c.word), !c.usage.empty()) << c.word;
+    EXPECT_FALSE(hasRow(shown, "Dry run: nothing will be changed.")) << c.word;
+  }
+  EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
+}
+
 TEST_F(StartupHints, AnAreaNameFareasIdxDoesNotHoldGetsTheNamesItHolds) {
   build(kTwoAreas);
   ChildRunResult result = run({"-B\"UTILS\""});
