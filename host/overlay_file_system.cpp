@@ -751,6 +751,22 @@ bool OverlayFileSystem::opensForReadWrite(std::string_view path) {
   return base_.opensForReadWrite(at.diskPath);
 }
 
+NameFacts OverlayFileSystem::nameFacts(std::string_view path) {
+  Resolved at;
+  if (!resolve(path, "stat", &at).ok() || at.where == Where::kGone) return NameFacts{};
+  if (at.where == Where::kPrivate) return base_.nameFacts(path);
+  if (at.content && at.content->inMemory) {
+    NameFacts out;
+    out.kind = NameFacts::Kind::kFile;
+    out.opensForReadWrite = true;
+    out.searchable = !hidden(at.name);
+    out.sizeBytes = at.content->size();
+    out.stamp = at.content->stamp;
+    return out;
+  }
+  return base_.nameFacts(at.diskPath);
+}
+
 Status OverlayFileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
                                    std::unique_ptr<FileLock>* lock) {
   lock->reset();

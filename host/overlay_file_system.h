@@ -27,6 +27,8 @@ class OverlayFileSystem : public FileSystem {
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;
+  // The run's own file as the calls above tell of it; any other, the disk's answer.
+  NameFacts nameFacts(std::string_view path) override;
   // The disk's own lock on a file the disk holds. Where none is there, a lock nobody else
   // holds when the disk would take the file, else the failure making it would meet; no
   // lock file is ever made here.
