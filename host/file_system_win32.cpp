@@ -298,6 +298,30 @@ bool Win32FileSystem::opensForReadWrite(std::string_view path) {
                         FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+NameFacts Win32FileSystem::nameFacts(std::string_view path) {
+  NameFacts out;
+  DWORD attributes = 0;
+  if (!attributesOf(host(path), &attributes)) return out;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    out.kind = NameFacts::Kind::kDirectory;
+    return out;
+  }
+  out.opensForReadWrite = (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  std::vector<DirEntry> found;
+  if (findFiles(path, &found).ok() && found.size() == 1) {
+    out.searchable = true;
+    out.sizeBytes = found.front().sizeBytes;
+    out.stamp = found.front().stamp;
+  }
+  if (out.opensForReadWrite || out.searchable) {
+    out.kind = NameFacts::Kind::kFile;
+  } else if (FileFacts facts; this->facts(path, &facts).ok()) {
+    out.kind = facts.regular ? NameFacts::Kind::kFile : NameFacts::Kind::kOther;
+  }
+  out.readOnly = out.isFile() && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return out;
+}
+
 Status Win32FileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
                                  std::unique_ptr<FileLock>* lock) {
   lock->reset();
