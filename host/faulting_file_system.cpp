@@ -198,3 +198,12 @@ NameFacts FaultingFileSystem::nameFacts(std::string_view path) {
   if (failOpen && !failOpen("open", path).ok()) facts.opensForReadWrite = false;
   return facts;
 }
+
+Status FaultingFileSystem::findNames(std::string_view pattern, std::vector<std::string>* names) {
+  Status refused = struck(FileCall::kFind, "find", pattern);
+  if (!refused.ok()) {
+    names->clear();
+    return refused;
+  }
+  return inner_.findNames(pattern, names);
+}

@@ -101,6 +101,8 @@ class FaultingFileSystem : public FileSystem {
   Status remove(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
+  // Counted and struck as a search ("find").
+  Status findNames(std::string_view pattern, std::vector<std::string>* names) override;
   Status facts(std::string_view path, FileFacts* out) override;
   Status probeCreate(std::string_view path, CreateMode mode) override {
     return inner_.probeCreate(path, mode);

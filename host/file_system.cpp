@@ -23,3 +23,11 @@ NameFacts FileSystem::nameFacts(std::string_view path) {
   out.readOnly = out.isFile() && !out.opensForReadWrite;
   return out;
 }
+
+Status FileSystem::findNames(std::string_view pattern, std::vector<std::string>* names) {
+  names->clear();
+  std::vector<DirEntry> found;
+  Status status = findFiles(pattern, &found);
+  for (DirEntry& entry : found) names->push_back(std::move(entry.name));
+  return status;
+}

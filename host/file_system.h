@@ -184,6 +184,11 @@ class FileSystem {
   // matches them on 8.3 names), in byte order of their host names. A pattern without
   // wildcards finds that one file. Nothing found is an empty list, not an error.
   virtual Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) = 0;
+  // The names in the directory that the last component's wildcards match, whatever each
+  // holds (hidden files, links and directories too): every name a presence test there
+  // could accept is among them. By default the names the search finds, where it finds
+  // every such name.
+  virtual Status findNames(std::string_view pattern, std::vector<std::string>* names);
   // The facts of the file the path names, without opening it.
   virtual Status facts(std::string_view path, FileFacts* out) = 0;
   // True when the path names a file that would open for reading and writing (the DOS

@@ -722,6 +722,31 @@ Status OverlayFileSystem::findFiles(std::string_view pattern, std::vector<DirEnt
   return status;
 }
 
+Status OverlayFileSystem::findNames(std::string_view pattern, std::vector<std::string>* names) {
+  names->clear();
+  std::vector<DirEntry> ownView;
+  Status status = findFiles(pattern, &ownView);
+  if (!status.ok()) return status;
+  std::vector<std::string> disk;
+  status = base_.findNames(pattern, &disk);
+  if (!status.ok()) return status;
+  std::string_view dirText, name;
+  splitDosPattern(pattern, &dirText, &name);
+  std::string hostDir;
+  const std::map<std::string, std::shared_ptr<Content>>* slots = nullptr;
+  if (base_.hostPath(dirText, &hostDir).ok()) {
+    if (auto dir = names_->dirs.find(hostDir); dir != names_->dirs.end()) slots = &dir->second;
+  }
+  for (std::string& entry : disk) {
+    const bool removed = slots != nullptr && slots->count(entry) != 0 && !slots->at(entry);
+    if (!removed) names->push_back(std::move(entry));
+  }
+  for (DirEntry& entry : ownView) names->push_back(std::move(entry.name));
+  std::sort(names->begin(), names->end());
+  names->erase(std::unique(names->begin(), names->end()), names->end());
+  return Status::success();
+}
+
 Status OverlayFileSystem::findOne(std::string_view pattern, std::vector<DirEntry>* found) {
   Resolved at;
   if (Status status = resolve(pattern, "search", &at); !status.ok()) return status;

@@ -680,3 +680,20 @@ TEST_F(OverlayTest, NameFactsTellWhatTheSeparateCallsTellOverTheRunsChanges) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names a pattern matches are the disk's, less those the run removed, with the run's
+// own files among them.
+TEST_F(OverlayTest, NamesMatchedAreTheDisksLessTheRemovedWithTheRunsOwn) {
+  test.writeFile("AREA/FILES.BBS", "a");
+  test.writeFile("AREA/files.bb1", "b");
+  test.writeFile("AREA/FILES.BAK", "c");
+  ASSERT_TRUE(overlay.remove("C:\\AREA\\FILES.BBS").ok());
+  put(*created("C:\\AREA\\FILES.BB3"), 0, "new");
+  std::vector<std::string> names;
+  ASSERT_TRUE(overlay.findNames("C:\\AREA\\FILES.BB?", &names).ok());
+  EXPECT_EQ(names, (std::vector<std::string>{"FILES.BB3", "files.bb1"}));
+}
+
+}  // namespace

@@ -55,16 +55,16 @@ bool skipsCdRom(const TossState& state) {
 // The lists the directory holds, from one search of it: a list name that no file of the
 // directory matches in any letter case cannot pass the presence test, and is not asked
 // for. Nothing when the search fails: every name is then asked for on its own.
-std::optional<std::vector<DirEntry>> listsIn(FileSystem& files, std::string_view listDir) {
-  std::vector<DirEntry> found;
-  if (!files.findFiles(std::string(listDir) + "FILES.BB?", &found).ok()) return std::nullopt;
+std::optional<std::vector<std::string>> listsIn(FileSystem& files, std::string_view listDir) {
+  std::vector<std::string> found;
+  if (!files.findNames(std::string(listDir) + "FILES.BB?", &found).ok()) return std::nullopt;
   return found;
 }
 
-bool mayHoldList(const std::optional<std::vector<DirEntry>>& lists, std::string_view name) {
+bool mayHoldList(const std::optional<std::vector<std::string>>& lists, std::string_view name) {
   if (!lists) return true;
-  return std::any_of(lists->begin(), lists->end(), [&](const DirEntry& entry) {
-    return equalsIgnoringAsciiCase(entry.name, name);
+  return std::any_of(lists->begin(), lists->end(), [&](const std::string& entry) {
+    return equalsIgnoringAsciiCase(entry, name);
   });
 }
 
@@ -72,7 +72,7 @@ Status tossAreaLists(TossState& state) {
   const Context& context = state.context;
   state.listDir = context.options.hasAltListDir() ? Text(context.options.altListDir)
                                                  : state.area.fileDir;
-  const std::optional<std::vector<DirEntry>> lists = listsIn(context.host.files, state.listDir.view());
+  const std::optional<std::vector<std::string>> lists = listsIn(context.host.files, state.listDir.view());
   for (state.listSuffix = 0; state.listSuffix <= 9; ++state.listSuffix) {
     state.listName = "FILES.BBS";
     if (state.listSuffix > 0) {
