@@ -162,9 +162,17 @@ Status takeArchiveDescription(const Context& context, DescriptionRun& run,
                               std::string_view fileDir, std::string_view entryName,
                               DescLines& lines, std::uint8_t& descCount) {
   if (context.options.useArchiveDesc == 0) return Status::success();
+  bool present = fileExists(context.host.files, Text(fileDir) + entryName);
+  return takeArchiveDescriptionOf(context, run, fileDir, entryName, present, lines, descCount);
+}
+
+Status takeArchiveDescriptionOf(const Context& context, DescriptionRun& run,
+                                std::string_view fileDir, std::string_view entryName,
+                                bool filePresent, DescLines& lines, std::uint8_t& descCount) {
+  if (context.options.useArchiveDesc == 0) return Status::success();
   const Host& host = context.host;
   Text archivePath = Text(fileDir) + entryName;
-  if (!fileExists(host.files, archivePath)) return Status::success();
+  if (!filePresent) return Status::success();
 
   Text wanted = fileExtOf(entryName);
   if (!wanted.empty()) wanted.erase(0, 1);  // the dot

@@ -55,6 +55,12 @@ inline constexpr std::uint32_t kWorkerProcessorSeconds = 5;
                                             std::string_view fileDir,
                                             std::string_view entryName, DescLines& lines,
                                             std::uint8_t& descCount);
+// The same for a caller that knows already whether the file opens for reading and
+// writing (filePresent): the host is not asked again.
+[[nodiscard]] Status takeArchiveDescriptionOf(const Context& context, DescriptionRun& run,
+                                              std::string_view fileDir,
+                                              std::string_view entryName, bool filePresent,
+                                              DescLines& lines, std::uint8_t& descCount);
 
 // Reads a description file into lines 1 to 49 and sets descCount to one more than the
 // lines stored, emptying the slots the old description used beyond them.

@@ -186,3 +186,24 @@ bool FaultingFileSystem::opensForReadWrite(std::string_view path) {
   if (!refusal(FileCall::kPresence, "presence", path).ok()) return false;
   return inner_.opensForReadWrite(path);
 }
+
+bool FaultingFileSystem::isDirectory(std::string_view path) {
+  (void)strikes(0, {"directory", std::string(path), 0, 0});
+  return inner_.isDirectory(path);
+}
+
+NameFacts FaultingFileSystem::nameFacts(std::string_view path) {
+  if (!struck(FileCall::kPresence, "name facts", path).ok()) return NameFacts{};
+  NameFacts facts = inner_.nameFacts(path);
+  if (failOpen && !failOpen("open", path).ok()) facts.opensForReadWrite = false;
+  return facts;
+}
+
+Status FaultingFileSystem::findNames(std::string_view pattern, std::vector<std::string>* names) {
+  Status refused = struck(FileCall::kFind, "find", pattern);
+  if (!refused.ok()) {
+    names->clear();
+    return refused;
+  }
+  return inner_.findNames(pattern, names);
+}

@@ -25,7 +25,7 @@ inline constexpr unsigned kTruncate = 1u << 4;
 inline constexpr unsigned kRemove = 1u << 5;
 inline constexpr unsigned kRename = 1u << 6;
 inline constexpr unsigned kMakeDirectory = 1u << 7;
-inline constexpr unsigned kPresence = 1u << 8;  // opensForReadWrite
+inline constexpr unsigned kPresence = 1u << 8;  // opensForReadWrite, nameFacts
 inline constexpr unsigned kFind = 1u << 9;      // a directory search
 inline constexpr unsigned kFacts = 1u << 10;    // of a path or of an open file
 inline constexpr unsigned kLock = 1u << 11;
@@ -58,7 +58,8 @@ class FaultingFileSystem : public FileSystem {
  public:
   struct Call {
     // "open", "create", "read", "write", "truncate", "remove", "rename", "mkdir",
-    // "presence", "find", "facts" or "lock"
+    // "presence", "find", "facts", "lock", "name facts" or "directory" (the directory
+    // test, recorded but never struck)
     std::string operation = {};
     std::string path = {};       // the program's text of the path (a rename's new name)
     std::uint64_t offset = 0;
@@ -100,6 +101,8 @@ class FaultingFileSystem : public FileSystem {
   Status remove(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
+  // Counted and struck as a search ("find").
+  Status findNames(std::string_view pattern, std::vector<std::string>* names) override;
   Status facts(std::string_view path, FileFacts* out) override;
   Status probeCreate(std::string_view path, CreateMode mode) override {
     return inner_.probeCreate(path, mode);
@@ -110,7 +113,10 @@ class FaultingFileSystem : public FileSystem {
   bool opensForReadWrite(std::string_view path) override;
   Status lockFile(std::string_view path, std::uint64_t waitMs,
                   std::unique_ptr<FileLock>* lock) override;
-  bool isDirectory(std::string_view path) override { return inner_.isDirectory(path); }
+  bool isDirectory(std::string_view path) override;
+  // A struck look finds nothing; where the hooks refuse the open, the file does not open
+  // for reading and writing.
+  NameFacts nameFacts(std::string_view path) override;
   bool sameFile(std::string_view first, std::string_view second) override {
     return inner_.sameFile(first, second);
   }

@@ -118,4 +118,26 @@ TEST(FaultingFileSystem, APresenceTestStruckFindsNothingASearchFactsOrALockFail)
   EXPECT_EQ(w.files.counted, 3);
 }
 
+// A look struck finds nothing; where the hooks refuse the open, the file is there but
+// does not open for reading and writing. The directory test is recorded, never counted.
+TEST(FaultingFileSystem, ALookStruckFindsNothingAndARefusedOpenKeepsTheFileFromOpening) {
+  Wrapped w;
+  w.files.arm({.kind = FaultKind::kFail, .calls = FileCall::kPresence, .atCall = 1});
+  EXPECT_EQ(w.files.nameFacts("A.TXT").kind, NameFacts::Kind::kNothing);
+  EXPECT_TRUE(w.files.nameFacts("A.TXT").opensForReadWrite);
+  EXPECT_FALSE(w.files.isDirectory("A.TXT"));
+  EXPECT_EQ(w.files.counted, 2);
+  EXPECT_EQ(w.files.count("name facts", "A.TXT"), 2);
+  EXPECT_EQ(w.files.count("directory", "A.TXT"), 1);
+
+  w.files.failOpen = [](const std::string& operation, std::string_view path) {
+    return operation == "open" ? Status::failure(DosError::kAccessDenied, "open", std::string(path))
+                               : Status::success();
+  };
+  NameFacts refused = w.files.nameFacts("B.TXT");
+  EXPECT_TRUE(refused.isFile());
+  EXPECT_FALSE(refused.opensForReadWrite);
+  EXPECT_EQ(refused.sizeBytes, 4u);
+}
+
 }  // namespace

@@ -55,6 +55,29 @@ struct FileFacts {
   bool regular = true;
 };
 
+// What one look at a name tells of what it names, links followed: everything the checks
+// of a listed file ask, so that they need not ask the host again each.
+struct NameFacts {
+  enum class Kind : std::uint8_t {
+    kNothing,    // no name, a link to nothing, or a path that cannot be looked at
+    kFile,       // a regular file
+    kDirectory,  // a directory that could be made the current one
+    kOther,      // a FIFO, socket or device, or a directory that cannot be entered
+  };
+  Kind kind = Kind::kNothing;
+  // A file without a write bit for anyone: the DOS read-only attribute.
+  bool readOnly = false;
+  // A file that opens for reading and writing: the DOS presence test.
+  bool opensForReadWrite = false;
+  // A file that a directory search returns (not hidden), with its size and stamp.
+  bool searchable = false;
+  std::uint64_t sizeBytes = 0;
+  DosStamp stamp = {};
+
+  bool isFile() const { return kind == Kind::kFile; }
+  bool isDirectory() const { return kind == Kind::kDirectory; }
+};
+
 // The same file in the same state, as far as its facts tell.
 inline bool sameVersion(const FileFacts& a, const FileFacts& b) {
   return a.sizeBytes == b.sizeBytes && a.modifiedNs == b.modifiedNs && a.device == b.device &&
@@ -161,6 +184,11 @@ class FileSystem {
   // matches them on 8.3 names), in byte order of their host names. A pattern without
   // wildcards finds that one file. Nothing found is an empty list, not an error.
   virtual Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) = 0;
+  // The names in the directory that the last component's wildcards match, whatever each
+  // holds (hidden files, links and directories too): every name a presence test there
+  // could accept is among them. By default the names the search finds, where it finds
+  // every such name.
+  virtual Status findNames(std::string_view pattern, std::vector<std::string>* names);
   // The facts of the file the path names, without opening it.
   virtual Status facts(std::string_view path, FileFacts* out) = 0;
   // True when the path names a file that would open for reading and writing (the DOS
@@ -170,6 +198,10 @@ class FileSystem {
     std::unique_ptr<File> file;
     return open(path, OpenMode::kReadWrite, &file).ok();
   }
+  // The facts of what the path names, in one look where the host can give them so. By
+  // default they are put together from the calls above: the directory test, the facts,
+  // the presence test and a search for the name.
+  virtual NameFacts nameFacts(std::string_view path);
   // Takes the exclusive advisory lock on the file the path names, which is made, empty,
   // when missing and is never deleted. Tries at once, then again until waitMs have
   // passed. Success with *lock empty: another holder kept the lock all that time. The

@@ -600,6 +600,37 @@ bool PosixFileSystem::opensForReadWrite(std::string_view path) {
   return root || ::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
 }
 
+NameFacts PosixFileSystem::nameFacts(std::string_view path) {
+  NameFacts out;
+  std::string host;
+  struct stat st = {};
+  int result = -1;
+  if (!probeExisting(path, &host, [&](const std::string& at) { return ::stat(at.c_str(), &st); },
+                     &result) ||
+      result != 0) {
+    return out;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    out.kind = ::access(host.c_str(), X_OK) == 0 ? NameFacts::Kind::kDirectory
+                                                 : NameFacts::Kind::kOther;
+    return out;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    out.kind = NameFacts::Kind::kOther;
+    return out;
+  }
+  out.kind = NameFacts::Kind::kFile;
+  out.readOnly = isReadOnly(st.st_mode);
+  static const bool root = ::geteuid() == 0;
+  out.opensForReadWrite =
+      !out.readOnly && (root || ::faccessat(AT_FDCWD, host.c_str(), R_OK | W_OK, AT_EACCESS) == 0);
+  const std::string name = nameOf(host);
+  out.searchable = !name.empty() && name.front() != '.';
+  out.sizeBytes = st.st_size < 0 ? 0 : static_cast<std::uint64_t>(st.st_size);
+  out.stamp = dosStampOf(st.st_mtime);
+  return out;
+}
+
 Status PosixFileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
                                  std::unique_ptr<FileLock>* lock) {
   lock->reset();

@@ -34,6 +34,9 @@ class PosixFileSystem : public FileSystem {
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;
+  // One stat of the name, found as the presence test finds it; the permission check of
+  // the presence test and the directory test follow only for a file or directory there.
+  NameFacts nameFacts(std::string_view path) override;
   // flock(2) on the file opened for reading: the kernel drops it with the last descriptor,
   // and the descriptor is closed at exec, so no child the run starts keeps it.
   Status lockFile(std::string_view path, std::uint64_t waitMs,

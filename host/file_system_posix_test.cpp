@@ -705,3 +705,60 @@ TEST_F(PosixFileSystemTest, FreeSpaceIsTheDisksAndOneVolumeForOneFilesystem) {
   EXPECT_GT(a.freeBytes, 0u);
   EXPECT_EQ(files.freeSpace("GONE", &a).code, DosError::kPathNotFound);
 }
+
+namespace {
+
+// The one look at a name tells what the separate calls tell of it, case by case.
+TEST_F(PosixFileSystemTest, NameFactsTellWhatTheDirectoryPresenceSearchAndFactsCallsTell) {
+  write("AREA/FILE.ZIP", "12345");
+  write("AREA/RO.ZIP", "ro");
+  setMode("AREA/RO.ZIP", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  write("AREA/.HID", "hidden");
+  write("AREA/lower.zip", "lower case");
+  fs::create_directories(root / "AREA/SUBDIR");
+  fs::create_symlink(root / "AREA/FILE.ZIP", root / "AREA/LINK.ZIP");
+  fs::create_symlink(root / "AREA/NOWHERE", root / "AREA/DANGLING.ZIP");
+  fs::create_symlink(root / "AREA/SUBDIR", root / "AREA/DIRLINK");
+  ASSERT_EQ(::mkfifo(host("AREA/PIPE").c_str(), 0644), 0);
+  using Kind = NameFacts::Kind;
+  struct Case {
+    const char* name;
+    Kind kind;
+    bool readOnly;
+    bool opens;
+    bool searchable;
+  };
+  const Case cases[] = {
+      {"FILE.ZIP", Kind::kFile, false, true, true},
+      {"RO.ZIP", Kind::kFile, true, false, true},
+      {".HID", Kind::kFile, false, true, false},
+      {"LOWER.ZIP", Kind::kFile, false, true, true},
+      {"LINK.ZIP", Kind::kFile, false, true, true},
+      {"SUBDIR", Kind::kDirectory, false, false, false},
+      {"subdir", Kind::kDirectory, false, false, false},
+      {"DIRLINK", Kind::kDirectory, false, false, false},
+      {"PIPE", Kind::kOther, false, false, false},
+      {"DANGLING.ZIP", Kind::kNothing, false, false, false},
+      {"MISSING.ZIP", Kind::kNothing, false, false, false},
+      {"NODIR/X.ZIP", Kind::kNothing, false, false, false},
+  };
+  for (const Case& c : cases) {
+    const std::string path = host("AREA/") + c.name;
+    const NameFacts looked = files.nameFacts(path);
+    const NameFacts composed = files.FileSystem::nameFacts(path);
+    EXPECT_EQ(looked.kind, c.kind) << c.name;
+    EXPECT_EQ(looked.readOnly, c.readOnly) << c.name;
+    EXPECT_EQ(looked.opensForReadWrite, c.opens) << c.name;
+    EXPECT_EQ(looked.searchable, c.searchable) << c.name;
+    EXPECT_EQ(composed.kind, looked.kind) << c.name;
+    EXPECT_EQ(composed.opensForReadWrite, looked.opensForReadWrite) << c.name;
+    EXPECT_EQ(composed.searchable, looked.searchable) << c.name;
+    if (!looked.searchable) continue;
+    EXPECT_EQ(looked.sizeBytes, composed.sizeBytes) << c.name;
+    EXPECT_EQ(looked.stamp.year, composed.stamp.year) << c.name;
+    EXPECT_EQ(looked.stamp.second, composed.stamp.second) << c.name;
+    EXPECT_EQ(looked.stamp.minute, composed.stamp.minute) << c.name;
+  }
+}
+
+}  // namespace

@@ -291,6 +291,30 @@ Status Win32FileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
   return Status::success();
 }
 
+Status Win32FileSystem::findNames(std::string_view pattern, std::vector<std::string>* names) {
+  names->clear();
+  std::string_view dirText, name;
+  splitDosPattern(pattern, &dirText, &name);
+  std::string dir = dirText.empty() ? currentDir_ : host(dirText);
+  if (!isDirectoryAt(dir)) return failure(DosError::kPathNotFound, "search", pattern);
+  std::string wanted = dosNameForm(name);
+  WIN32_FIND_DATAW data = {};
+  HANDLE search = ::FindFirstFileExW(widened(win32Join(dir, "*")).c_str(), FindExInfoBasic, &data,
+                                     FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) {
+    DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return Status::success();
+    return failure(dosErrorFromWin32(error, true, false), "search", pattern);
+  }
+  do {
+    std::string entry = narrowed(data.cFileName);
+    if (entry != "." && entry != ".." && matchesDosWildcard(wanted, entry)) names->push_back(entry);
+  } while (::FindNextFileW(search, &data));
+  ::FindClose(search);
+  std::sort(names->begin(), names->end());
+  return Status::success();
+}
+
 Status Win32FileSystem::facts(std::string_view path, FileFacts* out) {
   BY_HANDLE_FILE_INFORMATION info = {};
   if (!identityOf(host(path), &info)) return lastFailure(false, "stat", path);
@@ -303,6 +327,30 @@ bool Win32FileSystem::opensForReadWrite(std::string_view path) {
   return attributesOf(host(path), &attributes) &&
          (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY |
                         FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+NameFacts Win32FileSystem::nameFacts(std::string_view path) {
+  NameFacts out;
+  DWORD attributes = 0;
+  if (!attributesOf(host(path), &attributes)) return out;
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    out.kind = NameFacts::Kind::kDirectory;
+    return out;
+  }
+  out.opensForReadWrite = (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) == 0;
+  std::vector<DirEntry> found;
+  if (findFiles(path, &found).ok() && found.size() == 1) {
+    out.searchable = true;
+    out.sizeBytes = found.front().sizeBytes;
+    out.stamp = found.front().stamp;
+  }
+  if (out.opensForReadWrite || out.searchable) {
+    out.kind = NameFacts::Kind::kFile;
+  } else if (FileFacts facts; this->facts(path, &facts).ok()) {
+    out.kind = facts.regular ? NameFacts::Kind::kFile : NameFacts::Kind::kOther;
+  }
+  out.readOnly = out.isFile() && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  return out;
 }
 
 Status Win32FileSystem::lockFile(std::string_view path, std::uint64_t waitMs,

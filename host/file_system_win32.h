@@ -26,8 +26,14 @@ class Win32FileSystem : public FileSystem {
   Status remove(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
+  // Hidden files, reparse points and directories among them, as the presence test takes
+  // them.
+  Status findNames(std::string_view pattern, std::vector<std::string>* names) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;
+  // The name's attributes once, for the directory and presence tests both; the search
+  // for its size and stamp only where a file is there.
+  NameFacts nameFacts(std::string_view path) override;
   Status lockFile(std::string_view path, std::uint64_t waitMs,
                   std::unique_ptr<FileLock>* lock) override;
   bool isDirectory(std::string_view path) override;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "host/dos_names.h"
+
 // An open file of a MemoryFileSystem, reading from the bytes the file system holds; the
 // file system keeps the name from going while it is open.
 class MemoryFile : public File {
@@ -167,11 +169,28 @@ Status MemoryFileSystem::lockFile(std::string_view, std::uint64_t,
 
 Status MemoryFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry>* found) {
   found->clear();
+  std::string_view dir, name;
+  splitDosPattern(pattern, &dir, &name);
+  if (hasDosWildcards(name)) {
+    // The files right inside the pattern's directory, in byte order of their names.
+    for (const auto& [path, bytes] : files) {
+      std::string_view text = path;
+      if (!text.starts_with(dir)) continue;
+      std::string_view rest = text.substr(dir.size());
+      if (rest.find_first_of("\\/") != std::string_view::npos) continue;
+      if (!rest.empty() && rest.front() != '.' && matchesDosWildcard(name, rest)) {
+        found->push_back(DirEntry{std::string(rest), bytes.size(), {}});
+      }
+    }
+    std::sort(found->begin(), found->end(),
+              [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    return Status::success();
+  }
   auto it = files.find(pattern);
   if (it != files.end()) {
     std::size_t slash = pattern.find_last_of("\\/");
-    std::string name(slash == std::string_view::npos ? pattern : pattern.substr(slash + 1));
-    found->push_back(DirEntry{name, it->second.size(), {}});
+    std::string named(slash == std::string_view::npos ? pattern : pattern.substr(slash + 1));
+    found->push_back(DirEntry{named, it->second.size(), {}});
   }
   return Status::success();
 }
@@ -182,6 +201,21 @@ Status MemoryFileSystem::facts(std::string_view path, FileFacts* out) {
   }
   *out = factsOf(path);
   return Status::success();
+}
+
+NameFacts MemoryFileSystem::nameFacts(std::string_view path) {
+  NameFacts out;
+  if (directories.count(path) != 0) {
+    out.kind = NameFacts::Kind::kDirectory;
+    return out;
+  }
+  auto file = files.find(path);
+  if (file == files.end()) return out;
+  out.kind = NameFacts::Kind::kFile;
+  out.opensForReadWrite = true;
+  out.searchable = true;
+  out.sizeBytes = file->second.size();
+  return out;
 }
 
 Status MemoryFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {

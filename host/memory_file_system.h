@@ -67,10 +67,13 @@ class MemoryFileSystem : public FileSystem {
   // No other program shares these files: the lock is always taken at once.
   Status lockFile(std::string_view path, std::uint64_t waitMs,
                   std::unique_ptr<FileLock>* lock) override;
-  // A pattern finds the one file it names; wildcards are not matched.
+  // A pattern without wildcards finds the one file it names; one with wildcards the files
+  // right inside its directory whose names match, hidden ones left out.
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool isDirectory(std::string_view path) override { return directories.count(path) != 0; }
+  // As the calls above answer: a file here opens, and its search finds it.
+  NameFacts nameFacts(std::string_view path) override;
   bool sameFile(std::string_view first, std::string_view second) override {
     return first == second && files.count(first) != 0;
   }

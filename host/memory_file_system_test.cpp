@@ -102,3 +102,38 @@ TEST(MemoryFileSystem, APrivateDirectoryGoesWithWhatIsInIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one look tells what the separate calls of this file system tell.
+TEST(MemoryFileSystemNameFacts, TellWhatTheSeparateCallsTell) {
+  MemoryFileSystem files;
+  files.addFile("C:\\AREA\\A.ZIP", "abc");
+  files.directories.insert("C:\\AREA\\SUB");
+  for (const char* path : {"C:\\AREA\\A.ZIP", "C:\\AREA\\SUB", "C:\\AREA\\NONE.ZIP"}) {
+    const NameFacts looked = files.nameFacts(path);
+    const NameFacts composed = files.FileSystem::nameFacts(path);
+    EXPECT_EQ(looked.kind, composed.kind) << path;
+    EXPECT_EQ(looked.opensForReadWrite, composed.opensForReadWrite) << path;
+    EXPECT_EQ(looked.searchable, composed.searchable) << path;
+    EXPECT_EQ(looked.sizeBytes, composed.sizeBytes) << path;
+  }
+  EXPECT_TRUE(files.nameFacts("C:\\AREA\\A.ZIP").isFile());
+  EXPECT_TRUE(files.nameFacts("C:\\AREA\\SUB").isDirectory());
+}
+
+// A wildcard search finds the files right inside the pattern's directory.
+TEST(MemoryFileSystemSearch, WildcardsMatchTheFilesOfTheDirectoryInByteOrder) {
+  MemoryFileSystem files;
+  for (const char* path : {"C:\\AREA\\FILES.BB1", "C:\\AREA\\FILES.BBS", "C:\\AREA\\files.bb2",
+                           "C:\\AREA\\FILES.BAK", "C:\\AREA\\SUB\\FILES.BB3", "C:\\OTHER\\FILES.BB4"}) {
+    files.addFile(path, "");
+  }
+  std::vector<DirEntry> found;
+  ASSERT_TRUE(files.findFiles("C:\\AREA\\FILES.BB?", &found).ok());
+  std::vector<std::string> names;
+  for (const DirEntry& entry : found) names.push_back(entry.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"FILES.BB1", "FILES.BBS", "files.bb2"}));
+}
+
+}  // namespace

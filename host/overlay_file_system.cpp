@@ -722,6 +722,31 @@ Status OverlayFileSystem::findFiles(std::string_view pattern, std::vector<DirEnt
   return status;
 }
 
+Status OverlayFileSystem::findNames(std::string_view pattern, std::vector<std::string>* names) {
+  names->clear();
+  std::vector<DirEntry> ownView;
+  Status status = findFiles(pattern, &ownView);
+  if (!status.ok()) return status;
+  std::vector<std::string> disk;
+  status = base_.findNames(pattern, &disk);
+  if (!status.ok()) return status;
+  std::string_view dirText, name;
+  splitDosPattern(pattern, &dirText, &name);
+  std::string hostDir;
+  const std::map<std::string, std::shared_ptr<Content>>* slots = nullptr;
+  if (base_.hostPath(dirText, &hostDir).ok()) {
+    if (auto dir = names_->dirs.find(hostDir); dir != names_->dirs.end()) slots = &dir->second;
+  }
+  for (std::string& entry : disk) {
+    const bool removed = slots != nullptr && slots->count(entry) != 0 && !slots->at(entry);
+    if (!removed) names->push_back(std::move(entry));
+  }
+  for (DirEntry& entry : ownView) names->push_back(std::move(entry.name));
+  std::sort(names->begin(), names->end());
+  names->erase(std::unique(names->begin(), names->end()), names->end());
+  return Status::success();
+}
+
 Status OverlayFileSystem::findOne(std::string_view pattern, std::vector<DirEntry>* found) {
   Resolved at;
   if (Status status = resolve(pattern, "search", &at); !status.ok()) return status;
@@ -749,6 +774,22 @@ bool OverlayFileSystem::opensForReadWrite(std::string_view path) {
   if (!resolve(path, "open", &at).ok() || at.where == Where::kGone) return false;
   if (at.content && at.content->inMemory) return true;
   return base_.opensForReadWrite(at.diskPath);
+}
+
+NameFacts OverlayFileSystem::nameFacts(std::string_view path) {
+  Resolved at;
+  if (!resolve(path, "stat", &at).ok() || at.where == Where::kGone) return NameFacts{};
+  if (at.where == Where::kPrivate) return base_.nameFacts(path);
+  if (at.content && at.content->inMemory) {
+    NameFacts out;
+    out.kind = NameFacts::Kind::kFile;
+    out.opensForReadWrite = true;
+    out.searchable = !hidden(at.name);
+    out.sizeBytes = at.content->size();
+    out.stamp = at.content->stamp;
+    return out;
+  }
+  return base_.nameFacts(at.diskPath);
 }
 
 Status OverlayFileSystem::lockFile(std::string_view path, std::uint64_t waitMs,

@@ -25,8 +25,12 @@ class OverlayFileSystem : public FileSystem {
   // The file's content takes the new name in memory; the disk keeps both names as they are.
   Status rename(std::string_view from, std::string_view to) override;
   Status findFiles(std::string_view pattern, std::vector<DirEntry>* found) override;
+  // The disk's names, less those the run removed, with the run's own files.
+  Status findNames(std::string_view pattern, std::vector<std::string>* names) override;
   Status facts(std::string_view path, FileFacts* out) override;
   bool opensForReadWrite(std::string_view path) override;
+  // The run's own file as the calls above tell of it; any other, the disk's answer.
+  NameFacts nameFacts(std::string_view path) override;
   // The disk's own lock on a file the disk holds. Where none is there, a lock nobody else
   // holds when the disk would take the file, else the failure making it would meet; no
   // lock file is ever made here.

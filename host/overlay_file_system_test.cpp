@@ -641,3 +641,59 @@ TEST_F(OverlayTest, AMissingLockFileIsAnUnheldLockWhereTheDiskWouldMakeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one look at a name sees the run's own files, its writes and its removals as the
+// separate calls do, and the disk's files as the disk tells of them.
+TEST_F(OverlayTest, NameFactsTellWhatTheSeparateCallsTellOverTheRunsChanges) {
+  test.writeFile("AREA/A.ZIP", "1");
+  test.writeFile("AREA/b.zip", "22");
+  test.writeFile("AREA/C.ZIP", "333");
+  fs::create_directories(test.root() / "AREA/SUB");
+  put(*created("C:\\AREA\\NEW.ZIP"), 0, "new bytes");
+  put(*opened("C:\\AREA\\A.ZIP"), 0, "longer now");
+  ASSERT_TRUE(overlay.remove("C:\\AREA\\B.ZIP").ok());
+  using Kind = NameFacts::Kind;
+  struct Case {
+    const char* path;
+    Kind kind;
+    std::uint64_t sizeBytes;
+  };
+  const Case cases[] = {
+      {"C:\\AREA\\NEW.ZIP", Kind::kFile, 9},   {"C:\\AREA\\A.ZIP", Kind::kFile, 10},
+      {"C:\\AREA\\B.ZIP", Kind::kNothing, 0},  {"C:\\AREA\\b.zip", Kind::kNothing, 0},
+      {"C:\\AREA\\C.ZIP", Kind::kFile, 3},     {"C:\\AREA\\c.zip", Kind::kFile, 3},
+      {"C:\\AREA\\SUB", Kind::kDirectory, 0},  {"C:\\AREA\\NONE.ZIP", Kind::kNothing, 0},
+  };
+  for (const Case& c : cases) {
+    const NameFacts looked = overlay.nameFacts(c.path);
+    const NameFacts composed = overlay.FileSystem::nameFacts(c.path);
+    EXPECT_EQ(looked.kind, c.kind) << c.path;
+    EXPECT_EQ(looked.sizeBytes, c.sizeBytes) << c.path;
+    EXPECT_EQ(composed.kind, looked.kind) << c.path;
+    EXPECT_EQ(composed.opensForReadWrite, looked.opensForReadWrite) << c.path;
+    EXPECT_EQ(composed.opensForReadWrite, looked.isFile()) << c.path;
+    EXPECT_EQ(composed.searchable, looked.searchable) << c.path;
+    EXPECT_EQ(composed.sizeBytes, looked.sizeBytes) << c.path;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The names a pattern matches are the disk's, less those the run removed, with the run's
+// own files among them.
+TEST_F(OverlayTest, NamesMatchedAreTheDisksLessTheRemovedWithTheRunsOwn) {
+  test.writeFile("AREA/FILES.BBS", "a");
+  test.writeFile("AREA/files.bb1", "b");
+  test.writeFile("AREA/FILES.BAK", "c");
+  ASSERT_TRUE(overlay.remove("C:\\AREA\\FILES.BBS").ok());
+  put(*created("C:\\AREA\\FILES.BB3"), 0, "new");
+  std::vector<std::string> names;
+  ASSERT_TRUE(overlay.findNames("C:\\AREA\\FILES.BB?", &names).ok());
+  EXPECT_EQ(names, (std::vector<std::string>{"FILES.BB3", "files.bb1"}));
+}
+
+}  // namespace

@@ -700,6 +700,51 @@ endlist
   }
 }
 
+// The lists are found in any letter case, through a link too; a read-only list, a
+// directory under a list's name and a name that only looks like one are no lists.
+TEST_F(TossTest, ListsAreFoundInAnyLetterCaseAndOnlyWhereAFileOpensForWriting) {
+  build(R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+list files.bb1
+ONE.ZIP  from one
+endlist
+list Files.Bb3
+THREE.ZIP  from three
+endlist
+list FILES.BB4
+FOUR.ZIP  from four
+endlist
+list FILES.BAK
+BAK.ZIP  from a backup
+endlist
+)");
+  std::filesystem::permissions(path("FILES/UTIL/FILES.BB4"),
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
+  std::filesystem::create_directories(path("FILES/UTIL/FILES.BB5"));
+  Rows expected = {
+      "Found: C:\\FILES\\UTIL\\FILES.BB1",
+      "File: C:\\FILES\\UTIL\\ONE.ZIP",
+      "Found: C:\\FILES\\UTIL\\FILES.BB3",
+      "File: C:\\FILES\\UTIL\\THREE.ZIP",
+  };
+#if !defined(_WIN32)
+  // Windows makes links only for some users; POSIX hosts always.
+  writeFile("ELSEWHERE/LIST.TXT", "SIX.ZIP  from six\r\n");
+  std::filesystem::create_symlink(path("ELSEWHERE/LIST.TXT"), path("FILES/UTIL/FILES.BB6"));
+  expected.push_back("Found: C:\\FILES\\UTIL\\FILES.BB6");
+  expected.push_back("File: C:\\FILES\\UTIL\\SIX.ZIP");
+#endif
+  ChildRunResult result = toss({});
+  Rows found;
+  for (const std::string& row : walkRows(result)) {
+    if (row.rfind("Found:", 0) == 0 || row.rfind("File:", 0) == 0) found.push_back(row);
+  }
+  EXPECT_EQ(found, expected);
+}
+
 // ---------------------------------------------------------------------------------------
 // CD-ROM areas.
 

@@ -1,5 +1,6 @@
 #include "toss/area_walk.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -8,6 +9,7 @@
 #include "console/last_run_note.h"
 #include "desc/archive_description.h"
 #include "desc/description_cleaning.h"
+#include "host/dos_names.h"
 #include "toss/duplicates.h"
 #include "toss/entry_writer.h"
 #include "support/file_helpers.h"
@@ -50,18 +52,36 @@ bool skipsCdRom(const TossState& state) {
   return state.area.isCdRom() && state.context.options.useCdRomAreas == 0;
 }
 
+// The lists the directory holds, from one search of it: a list name that no file of the
+// directory matches in any letter case cannot pass the presence test, and is not asked
+// for. Nothing when the search fails: every name is then asked for on its own.
+std::optional<std::vector<std::string>> listsIn(FileSystem& files, std::string_view listDir) {
+  std::vector<std::string> found;
+  if (!files.findNames(std::string(listDir) + "FILES.BB?", &found).ok()) return std::nullopt;
+  return found;
+}
+
+bool mayHoldList(const std::optional<std::vector<std::string>>& lists, std::string_view name) {
+  if (!lists) return true;
+  return std::any_of(lists->begin(), lists->end(), [&](const std::string& entry) {
+    return equalsIgnoringAsciiCase(entry, name);
+  });
+}
+
 Status tossAreaLists(TossState& state) {
   const Context& context = state.context;
+  state.listDir = context.options.hasAltListDir() ? Text(context.options.altListDir)
+                                                 : state.area.fileDir;
+  const std::optional<std::vector<std::string>> lists = listsIn(context.host.files, state.listDir.view());
   for (state.listSuffix = 0; state.listSuffix <= 9; ++state.listSuffix) {
     state.listName = "FILES.BBS";
     if (state.listSuffix > 0) {
       state.listName = "FILES.BB";
       state.listName += static_cast<char>('0' + state.listSuffix);
     }
-    state.listDir = context.options.hasAltListDir() ? Text(context.options.altListDir)
-                                                   : state.area.fileDir;
     Text path = state.listDir + state.listName;
-    bool present = fileExists(context.host.files, path);
+    bool present = mayHoldList(lists, state.listName.view()) &&
+                   fileExists(context.host.files, path);
     if (context.options.hasAltListDir() && !present) {
       writePlainLine(context.host.console, "ALTERNATE FILES.BB? PATH: Cannot find " + path);
     }
@@ -88,6 +108,7 @@ DescriptionFilters descriptionFilters(const RunOptions& options) {
 Status tossEntry(TossState& state, EntryOutcome* outcome) {
   *outcome = EntryOutcome::notTaken(NotTaken::kOther);
   ConsoleDevice& console = state.context.host.console;
+  forgetListedFile(state);
   state.listedLongName = namesLongHostName(state);
   writeColouredLine(console, "\r\n`09File: `07" + state.area.fileDir + entryShownName(state));
   if (std::optional<NotTaken> why = screenEntry(state)) {
@@ -102,8 +123,11 @@ Status tossEntry(TossState& state, EntryOutcome* outcome) {
   if (!state.targetRecord.isDuplicate()) {
     // A name that cannot be on disk names no archive either, as for a missing file.
     if (nameCanBeOnDisk(state.entryName)) {
-      status = takeArchiveDescription(state.context, state.description, state.area.fileDir,
-                                      state.entryName, state.descLines, state.descCount);
+      bool present = state.context.options.useArchiveDesc != 0 &&
+                     listedNameFacts(state, state.entryName.view()).opensForReadWrite;
+      status = takeArchiveDescriptionOf(state.context, state.description, state.area.fileDir,
+                                        state.entryName, present, state.descLines,
+                                        state.descCount);
       if (!status.ok()) return status;
     }
     cleanDescriptionLines(descriptionFilters(state.context.options), state.descLines,

@@ -69,6 +69,8 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
       Status status = moveFile(context.host, source, destination, &moved, {}, &end);
       if (!status.ok()) return status;
       if (moved && !removeMovedSource(context, source, destination)) end = MoveEnd::kWriteFailed;
+      // The checks that follow know the file has left the area without asking the host.
+      if (end == MoveEnd::kMoved || end == MoveEnd::kNoSource) noteListedFileGone(state);
       reportQuietEnd(context, end, source);
       if (!landsAsMoved(end)) {
         // The file stays in the area, and its entry with it: the list is kept.
@@ -82,10 +84,12 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
     // Only a file is purged: a FIFO, socket or device at its name (or a link to one) is
     // not the duplicate, and stays. A file that stays (read-only, or the host refused)
     // keeps its entry, and with it the list.
-    FileFacts facts;
-    if (onDisk && context.host.files.facts(source, &facts).ok() && facts.regular &&
-        deleteFile(context.host.files, source) != 0) {
-      state.targetRecord = EntryRoute::skipNotMoved();
+    if (onDisk && listedNameFacts(state, state.entryName.view()).isFile()) {
+      if (deleteFile(context.host.files, source) != 0) {
+        state.targetRecord = EntryRoute::skipNotMoved();
+      } else {
+        noteListedFileGone(state);
+      }
     }
   }
   return Status::success();

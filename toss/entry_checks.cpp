@@ -54,9 +54,28 @@ bool nameCanBeOnDisk(std::string_view entryName) {
   return entryName.find('/') == std::string_view::npos;
 }
 
+const NameFacts& listedNameFacts(TossState& state, std::string_view name) {
+  std::string path = (state.area.fileDir + name).str();
+  if (!state.lookedAt || state.lookedAtPath != path) {
+    state.lookedAt = state.context.host.files.nameFacts(path);
+    state.lookedAtPath = std::move(path);
+  }
+  return *state.lookedAt;
+}
+
+void noteListedFileGone(TossState& state) {
+  if (state.lookedAt) *state.lookedAt = NameFacts{};
+}
+
+void forgetListedFile(TossState& state) {
+  state.lookedAt.reset();
+  state.lookedAtPath.clear();
+}
+
 bool checkMissingFile(TossState& state) {
   Text path = listedFilePath(state);
-  if (nameCanBeOnDisk(state.entryName) && fileExists(state.context.host.files, path.view())) {
+  if (nameCanBeOnDisk(state.entryName) &&
+      listedNameFacts(state, state.entryName.view()).opensForReadWrite) {
     return false;
   }
 
@@ -89,10 +108,17 @@ void takeFileFacts(TossState& state) {
   FileRecord& record = state.fileRec;
 
   // Hidden files are not returned by the search: such a file keeps size 145 and the
-  // upload date. A failed search counts as finding nothing.
+  // upload date. A failed search counts as finding nothing. A name with wildcards is
+  // searched for, as it may match several files; a plain name takes the entry's facts.
   std::vector<DirEntry> found;
-  if (!state.context.host.files.findFiles(listedFilePath(state).view(), &found).ok()) {
-    found.clear();
+  std::string_view name = state.entryName.view();
+  if (!nameCanBeOnDisk(name) || name.find_first_of("*?") != std::string_view::npos) {
+    if (!state.context.host.files.findFiles(listedFilePath(state).view(), &found).ok()) {
+      found.clear();
+    }
+  } else if (const NameFacts& facts = listedNameFacts(state, name);
+             facts.isFile() && facts.searchable) {
+    found.push_back(DirEntry{std::string(name), facts.sizeBytes, facts.stamp});
   }
   std::uint64_t sizeBytes = static_cast<std::uint32_t>(record.size);
   for (const DirEntry& match : found) {

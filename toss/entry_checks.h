@@ -15,6 +15,14 @@
 // directory. Such a file is never looked for, moved or deleted; it counts as missing.
 bool nameCanBeOnDisk(std::string_view entryName);
 
+// The facts of fileDir + name, looked at once for the entry in hand: the screen, the
+// presence check, the description step and the facts step all take them from here.
+const NameFacts& listedNameFacts(TossState& state, std::string_view name);
+// The entry's file has left the area (moved or purged as a duplicate).
+void noteListedFileGone(TossState& state);
+// The next entry's file is looked at afresh.
+void forgetListedFile(TossState& state);
+
 // False when the listed file is present. True when it is missing: fileRec is then an
 // offline entry and the route says so (a duplicate stays passed by), or, with offline
 // entries off, fileRec is left as it was and the route passes the entry by as missing.

@@ -18,9 +18,8 @@ bool namesAList(std::string_view name) {
 
 // A directory is no download either, and an offline record for it would offer users a
 // file that is not there.
-bool namesADirectory(const TossState& state, std::string_view name) {
-  return nameCanBeOnDisk(name) &&
-         state.context.host.files.isDirectory((state.area.fileDir + name).view());
+bool namesADirectory(TossState& state, std::string_view name) {
+  return nameCanBeOnDisk(name) && listedNameFacts(state, name).isDirectory();
 }
 
 // A word that can only be a name in the area's directory: no directory part, no wildcard,
@@ -65,14 +64,13 @@ bool longerThanDos(std::string_view name) {
   return dot > 8 || ext.size() > 3 || ext.find('.') != std::string_view::npos;
 }
 
-bool namesLongHostName(const TossState& state) {
+bool namesLongHostName(TossState& state) {
   std::string_view word = state.listedWord.view();
   if (!canBeAHostName(word) || !longerThanDos(word)) return false;
-  FileFacts facts;
-  return state.context.host.files.facts((state.area.fileDir + word).view(), &facts).ok();
+  return listedNameFacts(state, word).kind != NameFacts::Kind::kNothing;
 }
 
-std::optional<NotTaken> screenEntry(const TossState& state) {
+std::optional<NotTaken> screenEntry(TossState& state) {
   if (state.listedLongName) {
     return namesADirectory(state, state.listedWord.view()) ? NotTaken::kDirectory
                                                            : NotTaken::kLongName;

@@ -18,12 +18,12 @@ bool longerThanDos(std::string_view name);
 
 // True when the entry line's first word is a name longer than DOS allows and the area
 // holds a file or directory of that name, in any letter case.
-bool namesLongHostName(const TossState& state);
+bool namesLongHostName(TossState& state);
 
 // Why the entry cannot be taken, if it names a list, a directory of the area or a file
 // under a long name (listedLongName, as namesLongHostName found); nothing otherwise.
 // Nothing is written.
-std::optional<NotTaken> screenEntry(const TossState& state);
+std::optional<NotTaken> screenEntry(TossState& state);
 
 // The name the entry stands for on the console and in the log: the listed word where the
 // area holds it under a long name, the name its columns give otherwise.

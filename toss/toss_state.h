@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "desc/archive_description.h"
 #include "desc/description_lines.h"
+#include "host/file_system.h"
 #include "run/context.h"
 #include "filebase/file_index_lookup.h"
 #include "records/file_record.h"
@@ -53,6 +56,11 @@ struct TossState {
   PString<127> listedWord = {};
   // The area holds listedWord under a name longer than DOS allows (looked up once).
   bool listedLongName = false;
+  // What the one look at a name in the area's file directory told for the entry in hand
+  // (the path looked at, and its facts): every check of the entry's file takes it from
+  // here. Dropped when the next entry starts; a step that removes the file says so.
+  std::string lookedAtPath = {};
+  std::optional<NameFacts> lookedAt = std::nullopt;
   PString<79> listName = {};
   PString<79> listDir = {};
   PString<127> pendingLine = {};

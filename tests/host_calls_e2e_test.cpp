@@ -1,0 +1,163 @@
+// What a toss asks of the file system, counted through the recording file system: each
+// listed file is looked at once, each area's directory is searched for its lists once,
+// the records cost a bounded number of writes each, and everything else a list costs
+// does not grow with its entries. Two tosses of the same shape, one twice as long as the
+// other, tell the calls that come with each entry from those that come with each list.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+#include "host/fake_host.h"
+#include "host/faulting_file_system.h"
+#include "tools/sample_tree.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The writes the records of one entry take today: its .FBE record, its .FB record and its
+// FILES.IDX record, each in a write of its own.
+constexpr int kWritesPerEntry = 3;
+// The looks at the open file bases an entry's records take today: the .FB and the .FBE
+// for their counts, FILES.IDX for a change by another program and for its end.
+constexpr int kStoreFactsPerEntry = 4;
+
+// Calls that ask what a name holds, without opening it.
+const std::set<std::string> kMetadataCalls = {"name facts", "facts", "presence", "find",
+                                              "directory"};
+
+struct Counted {
+  int entries = 0;
+  int lists = 0;
+  std::map<std::string, int> metadataPerListedFile;  // by listed name
+  std::map<std::string, int> listSearchesPerDirectory;
+  int writes = 0;
+  int reads = 0;
+  int storeFacts = 0;  // of the .FB, .FBE and FILES.IDX
+  int others = 0;  // every other call that touches no listed file
+  std::string summary;
+};
+
+std::string nameOf(const std::string& path) {
+  std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string directoryOf(const std::string& path) {
+  std::size_t cut = path.find_last_of("\\/");
+  return cut == std::string::npos ? std::string() : path.substr(0, cut);
+}
+
+// An installation of two areas: the first lists `entries` files, of which every tenth is
+// not there (an offline entry), every seventh is in FILES.IDX for the second area (a
+// duplicate, purged under -V) and every thirteenth for the first area itself (a duplicate
+// of the area, passed by); the second area lists ten files of its own.
+std::string installation(int entries, std::vector<std::string>* missing) {
+  std::ostringstream text;
+  text << "config data=DATA/ logs=LOGS/ swap=0\n"
+          "drive C\n"
+          "area UTIL \"Utilities\" dir=FILES/UTIL/ base=UTIL\n"
+          "genlist FILES.BBS " << entries << " UTL\n"
+          "area GAMES \"Games\" dir=FILES/GAMES/ base=GAMES\n"
+          "genlist FILES.BBS 10 GAM\n";
+  for (int i = 1; i <= entries; ++i) {
+    std::string name = generatedListName("UTL", static_cast<std::size_t>(i));
+    if (i % 10 == 0) missing->push_back(name);
+    if (i % 7 == 0) text << "index " << name << " 1\n";
+    if (i % 13 == 0) text << "index " << name << " 0\n";
+  }
+  return text.str();
+}
+
+Counted countedToss(int entries) {
+  Counted counted;
+  TestHost host;
+  std::vector<std::string> missing;
+  SampleTreeResult tree = buildSampleTree(installation(entries, &missing), host.root());
+  EXPECT_TRUE(tree.ok) << tree.error;
+  for (const std::string& name : missing) fs::remove(host.root() / "FILES/UTIL" / name);
+  fs::create_directories(host.root() / "TEMP");
+  host.environment.variables = {{"QUORVANE", tree.quorvane},
+                                {"TEMP", (host.root() / "TEMP").string() + "/"}};
+  host.environment.params = {"-F", "-V"};
+  host.setDrives(tree.mlddrives);
+
+  std::set<std::string> listed;
+  for (int i = 1; i <= entries; ++i) listed.insert(generatedListName("UTL", i));
+  for (int i = 1; i <= 10; ++i) listed.insert(generatedListName("GAM", i));
+  counted.entries = entries + 10;
+  counted.lists = 2;
+
+  FaultingFileSystem files(host.host().files);
+  Host spied = host.hostWith(files);
+  int exit = host.runUntilExit([&] { runProgram(spied); });
+  EXPECT_EQ(exit, 0) << host.screen.text();
+
+  std::map<std::string, int> byOperation;
+  for (const FaultingFileSystem::Call& call : files.calls) {
+    ++byOperation[call.operation];
+    const std::string name = nameOf(call.path);
+    const bool store = name == "FILES.IDX" || name.ends_with(".FB") || name.ends_with(".FBE");
+    if (call.operation == "find" && name == "FILES.BB?") {
+      ++counted.listSearchesPerDirectory[directoryOf(call.path)];
+    }
+    if (call.operation == "write") {
+      ++counted.writes;
+    } else if (call.operation == "read") {
+      ++counted.reads;
+    } else if (call.operation == "facts" && store) {
+      ++counted.storeFacts;
+    } else if (listed.count(name) != 0) {
+      if (kMetadataCalls.count(call.operation) != 0) ++counted.metadataPerListedFile[name];
+    } else {
+      ++counted.others;
+    }
+  }
+  for (const auto& [operation, count] : byOperation) {
+    counted.summary += operation + " " + std::to_string(count) + "; ";
+  }
+  return counted;
+}
+
+TEST(HostCalls, EachListedFileIsLookedAtOnceAndAListCostsTheSameWhateverItsLength) {
+  const Counted shorter = countedToss(500);
+  const Counted longer = countedToss(1000);
+
+  for (const Counted* toss : {&shorter, &longer}) {
+    SCOPED_TRACE(toss->summary);
+    // Every listed file is looked at, and once.
+    EXPECT_EQ(static_cast<int>(toss->metadataPerListedFile.size()), toss->entries);
+    int lookedAtAgain = 0;
+    std::string first;
+    for (const auto& [name, calls] : toss->metadataPerListedFile) {
+      if (calls == 1) continue;
+      if (lookedAtAgain++ == 0) first = name + " " + std::to_string(calls) + " times";
+    }
+    EXPECT_EQ(lookedAtAgain, 0) << "listed files looked at more than once, as " << first;
+    // One search for the lists in each area's directory, and no other.
+    EXPECT_EQ(static_cast<int>(toss->listSearchesPerDirectory.size()), toss->lists);
+    for (const auto& [directory, searches] : toss->listSearchesPerDirectory) {
+      EXPECT_EQ(searches, 1) << directory;
+
+    }
+    EXPECT_LE(toss->writes, kWritesPerEntry * toss->entries + 16);
+    EXPECT_LE(toss->storeFacts, kStoreFactsPerEntry * toss->entries + 16);
+  }
+  // What the 500 more entries cost: nothing beyond their own looks and their records.
+  SCOPED_TRACE(shorter.summary + " / " + longer.summary);
+  EXPECT_EQ(longer.others, shorter.others);
+  const int moreEntries = longer.entries - shorter.entries;
+  EXPECT_LE(longer.writes - shorter.writes, kWritesPerEntry * moreEntries);
+  EXPECT_LE(longer.storeFacts - shorter.storeFacts, kStoreFactsPerEntry * moreEntries);
+  // The list and FILES.IDX are read in blocks of many entries.
+  EXPECT_LE(longer.reads - shorter.reads, moreEntries / 10);
+}
+
+}  // namespace
