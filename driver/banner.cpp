@@ -1,5 +1,7 @@
 #include "driver/banner.h"
 
+#include <string>
+
 #include "console/console_writer.h"
 #include "driver/banner_texts.h"
 #include "support/identity.h"
@@ -57,7 +59,15 @@ void showBanner(const Host& host) {
 }
 
 RunStop showUsage(const Host& host) {
+  showHelp(host);
+  return RunStop::refused(ExitCode::kRefused);
+}
+
+void showHelp(const Host& host) {
   showBanner(host);
   for (const char* line : kUsageLines) writeColouredLine(host.console, line);
-  return RunStop::refused(ExitCode::kRefused);
+}
+
+void showVersion(const Host& host) {
+  writePlainLine(host.console, std::string("melditor ") + Identity::kFullVersion);
 }

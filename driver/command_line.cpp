@@ -227,6 +227,15 @@ RunStop lookupAreaByName(Host& host, RunOptions& options, const HostConfig& conf
   return RunStop::goOn();
 }
 
+InformationRequest informationRequest(const std::vector<std::string>& parameters) {
+  InformationRequest request = InformationRequest::kNone;
+  for (const std::string& parameter : parameters) {
+    if (parameter == "--help") return InformationRequest::kHelp;
+    if (parameter == "--version") request = InformationRequest::kVersion;
+  }
+  return request;
+}
+
 RunStop parseCommandLine(Host& host, RunOptions& options, const HostConfig& config) {
   std::vector<std::string> parameters = host.environment.parameters();
   for (const std::string& typed : parameters) {

@@ -98,6 +98,16 @@ RunStop runSteps(Host& host, std::unique_ptr<FileLock>* lock,
 }  // namespace
 
 void runProgram(Host& host) {
+  // --help and --version are answered before any installation is looked for.
+  switch (informationRequest(host.environment.parameters())) {
+    case InformationRequest::kHelp:
+      showHelp(host);
+      endRun(host, ExitCode::kCompleted);
+    case InformationRequest::kVersion:
+      showVersion(host);
+      endRun(host, ExitCode::kCompleted);
+    case InformationRequest::kNone: break;
+  }
   // Never let go before the process ends: the host releases it then, whatever ends it.
   std::unique_ptr<FileLock> installationLock;
   std::optional<OverlayFileSystem> dryFiles;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/installation_fixture.h"
@@ -258,3 +259,75 @@ TEST_F(StartupTest, MissingAreaFileShowsTheAccessErrorBoxAndEndsWithOne) {
 }
 
 }  // namespace
+
+// --help and --version of both programs, in an empty directory with no QUORVANE: answered
+// before any installation is looked for, on standard output, with exit code 0. -? still
+// needs CONFIG.QV first.
+class NoInstallationTest : public InstallationTest {
+ protected:
+  ChildRunResult runBare(const std::string& program, const std::vector<std::string>& arguments) {
+    ChildRunRequest request;
+    request.program = program;
+    request.arguments = arguments;
+    request.workingDirectory = root().string();
+    request.environment["PATH"] = root().string();
+    request.timeoutSeconds = 30;
+    ChildRunResult result = runChild(request);
+    EXPECT_TRUE(result.started) << program;
+    return result;
+  }
+  static std::string withoutCarriageReturns(std::string text) {
+    std::erase(text, '\r');
+    return text;
+  }
+};
+
+TEST_F(NoInstallationTest, HelpAndVersionNeedNoInstallation) {
+  ASSERT_TRUE(std::filesystem::is_empty(root()));
+  const std::string version = MELDITOR_VERSION;
+  EXPECT_TRUE(std::regex_match(version, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << version;
+  struct Case {
+    std::vector<std::string> arguments;
+    Rows shown;
+  };
+  const Rows help = concat(bannerRows(), usageRows());
+  for (const Case& c : {Case{{"--help"}, help}, Case{{"-T", "--help", "-D"}, help},
+                        Case{{"--version", "--help"}, help},
+                        Case{{"--version"}, {"melditor " + version}},
+                        Case{{"-T", "--version"}, {"melditor " + version}}}) {
+    ChildRunResult result = runBare(MELDITOR_BINARY, c.arguments);
+    EXPECT_EQ(result.exitCode, 0) << c.arguments[0];
+    EXPECT_EQ(rows(result), c.shown) << c.arguments[0];
+    EXPECT_EQ(result.standardError, "") << c.arguments[0];
+  }
+  const std::string usage =
+      "usage: mldview [--data DIR] areas | list AREA | index | check\n"
+      "       mldview [--data DIR] export AREA [-o FILE]\n"
+      "       mldview [--data DIR] allfiles [--since DATE|DAYS] [--utf8] [-o FILE]\n"
+      "       mldview [--data DIR] html DIR\n"
+      "       mldview --help | --version\n";
+  for (const auto& [arguments, output] :
+       std::vector<std::pair<std::vector<std::string>, std::string>>{
+           {{"--help"}, usage},
+           {{"list", "--help"}, usage},
+           {{"--version", "--help"}, usage},
+           {{"--version"}, "mldview " + version + "\n"},
+           {{"--data", "DATA", "check", "--version"}, "mldview " + version + "\n"}}) {
+    ChildRunResult result = runBare(MLDVIEW_BINARY, arguments);
+    EXPECT_EQ(result.exitCode, 0) << arguments[0];
+    EXPECT_EQ(withoutCarriageReturns(result.standardOutput), output) << arguments[0];
+    EXPECT_EQ(result.standardError, "") << arguments[0];
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(root()));
+
+  // Without them, both programs look for the installation and find none.
+  ChildRunResult usageScreen = runBare(MELDITOR_BINARY, {"-?"});
+  EXPECT_EQ(usageScreen.exitCode, 1);
+  EXPECT_NE(usageScreen.standardOutput.find("CONFIG.QV"), std::string::npos)
+      << usageScreen.standardOutput;
+  EXPECT_EQ(usageScreen.standardOutput.find("Syntax:"), std::string::npos);
+  ChildRunResult view = runBare(MLDVIEW_BINARY, {"areas"});
+  EXPECT_EQ(view.exitCode, 2);
+  EXPECT_NE(view.standardError.find("cannot locate CONFIG.QV"), std::string::npos)
+      << view.standardError;
+}

@@ -4,6 +4,8 @@
 //   mldview [--data DIR] areas | list AREA | index | check
 //   mldview [--data DIR] export AREA [-o FILE] | allfiles [--since DATE|DAYS] [--utf8] [-o FILE]
 //                        | html DIR
+//   mldview --help | --version
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "records/host_config.h"
 #include "host/native_host.h"
 #include "support/file_io.h"
+#include "support/identity.h"
 #include "support/text_helpers.h"
 #include "support/unix_time.h"
 #include "view/catalogue_html.h"
@@ -30,7 +33,8 @@ constexpr std::string_view kUsage =
     "usage: mldview [--data DIR] areas | list AREA | index | check\n"
     "       mldview [--data DIR] export AREA [-o FILE]\n"
     "       mldview [--data DIR] allfiles [--since DATE|DAYS] [--utf8] [-o FILE]\n"
-    "       mldview [--data DIR] html DIR\n";
+    "       mldview [--data DIR] html DIR\n"
+    "       mldview --help | --version\n";
 
 // The report's lines, each ending in a line feed, one error line apiece.
 void sendErrorLines(Host& host, std::string_view lines) {
@@ -258,6 +262,18 @@ int main(int argc, char** argv) {
   NativeHost nativeHost(argc, argv);
   Host& host = nativeHost.host();
   std::vector<std::string> words = host.environment.parameters();
+  // --help and --version, anywhere on the line, are answered before any installation is
+  // looked for (--help when both are there).
+  if (std::find(words.begin(), words.end(), "--help") != words.end()) {
+    StandardOutput out;
+    out.send(kUsage);
+    return out.finish(host, 0);
+  }
+  if (std::find(words.begin(), words.end(), "--version") != words.end()) {
+    StandardOutput out;
+    out.send(std::string("mldview ") + Identity::kFullVersion + "\n");
+    return out.finish(host, 0);
+  }
   std::string given;
   if (words.size() >= 2 && words[0] == "--data") {
     given = words[1];
