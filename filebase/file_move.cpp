@@ -133,20 +133,10 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   *end = MoveEnd::kNoSource;
   FileSystem& files = host.files;
   if (source.empty() || destination.empty()) return Status::success();
-  // The source that opens for reading and writing is there (the presence test itself),
-  // and is read through that one opening. Where the host refuses that opening, its own
-  // presence test decides, and the source is opened for reading as it allows.
-  std::unique_ptr<File> in;
-  Status status = Status::success();
-  if (!files.open(source, OpenMode::kReadWrite, &in).ok()) {
-    in.reset();
-    if (!fileExists(files, source)) {
-      FileFacts facts;
-      if (files.facts(source, &facts).ok() && facts.regular) *end = MoveEnd::kReadOnlySource;
-      return Status::success();
-    }
-    status = files.open(source, OpenMode::kRead, &in);
-    if (!status.ok()) return status;
+  if (!fileExists(files, source)) {
+    FileFacts facts;
+    if (files.facts(source, &facts).ok() && facts.regular) *end = MoveEnd::kReadOnlySource;
+    return Status::success();
   }
   // Creating the destination would cut the source to zero length before it is read,
   // whether the two paths are one spelling or reach one file through a link.
@@ -156,8 +146,12 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   }
   *end = MoveEnd::kNoMemory;
 
+  // Opened for reading only: a file once opened for writing costs its file system more to
+  // remove, and the source is removed next.
+  std::unique_ptr<File> in;
+  Status status = files.open(source, OpenMode::kRead, &in);
   std::uint64_t sizeBytes = 0;
-  status = in->size(&sizeBytes);
+  if (status.ok()) status = in->size(&sizeBytes);
   if (!status.ok()) return status;
 
   // As many buffers as the source needs, within the budget; none for an empty source.

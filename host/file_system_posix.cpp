@@ -704,7 +704,9 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
   // Both names as a create would spell them: an existing file of another letter case is
   // the one meant. rename(2) itself tells of a source that is not there.
   std::string source;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, from, &source)) {
+  if (!partial_.path.empty() && partial_.path == from) {
+    source = partial_.host;  // the partial file the program is making: looked up already
+  } else if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, from, &source)) {
     return Status::failure(DosError::kPathNotFound, "rename", std::string(from));
   }
   std::string target;
