@@ -741,6 +741,8 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
   return Status::success();
 }
 
+namespace {
+
 // The lock on a partial file is taken on a descriptor of its own, which holds it until
 // it is closed.
 class PartialFileLock : public FileLock {
@@ -753,6 +755,8 @@ class PartialFileLock : public FileLock {
  private:
   int fd_ = -1;
 };
+
+}  // namespace
 
 void PosixFileSystem::guardPartialFile(std::string_view path) {
   partialLock_.reset();
