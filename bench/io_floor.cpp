@@ -3,8 +3,8 @@
 // directory and list read once; names in memory; one stat per entry; each .FBE, .FB and
 // FILES.IDX record written with its own write before the next entry (or, with --gather,
 // all of them gathered into 64 KB writes); the console text buffered and written at the
-// end. A duplicate of another area is moved to DUPES/ (copied under a name of its own and
-// renamed into place once whole, as the program must, then its source deleted) or,
+// end. A duplicate of another area is moved to DUPES/ (copied by the kernel under a name of
+// its own and renamed into place once whole, as the program must, then its source deleted) or,
 // with -V, deleted. -T writes one log line per entry, each with its own write. It uses the
 // program's record codecs, so the records it writes have the program's layouts.
 //
@@ -141,15 +141,14 @@ struct Store {
   }
 };
 
+// The least a move of a duplicate can be: the copy made by the kernel (no fsync, as the
+// program makes none) under a name of its own that is known to be free, renamed to the
+// duplicate's name once whole; the caller removes the source.
 void copyFile(const std::string& from, const std::string& to) {
   const std::string partial = to.substr(0, to.find_last_of('/') + 1) + "~MLD0001.TMP";
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
   int out = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  std::array<char, kBlockBytes> block = {};
-  for (;;) {
-    ssize_t got = ::read(in, block.data(), block.size());
-    if (got <= 0) break;
-    (void)::write(out, block.data(), static_cast<std::size_t>(got));
+  while (::copy_file_range(in, nullptr, out, nullptr, std::size_t{1} << 30, 0) > 0) {
   }
   ::close(in);
   ::close(out);

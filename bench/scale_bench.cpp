@@ -4,9 +4,15 @@
 // the ratio to the floor and the peak memory, then whether each target holds. Laying the
 // installations out is not timed; each program gets a fresh copy.
 //
-//   build/melditor_scale [CASE ...]     (cases: a b c d e f g; all by default)
+//   build/melditor_scale [CASE ...]     (cases: a b c d e f g h p; all by default)
+//   build/melditor_scale --lay-out CASE DIR   lays out the first installation of the case
+//                                       in DIR and prints how to run melditor on it
+//
+// MLDSCALE_MELDITOR=PATH times another melditor (a build of an earlier commit) against
+// the same floor.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +35,10 @@ struct Layout {
   int indexRecords = 0;     // M, generated FILES.IDX records
   bool lowerCase = false;   // the files stored in lower case
   bool halfDuplicates = false;  // every second name already indexed in another area
+  // The entries spread over this many areas (each its own list and directory) instead
+  // of NEW alone.
+  int areas = 1;
+  bool allDuplicates = false;  // every listed name already indexed in another area
 };
 
 struct Timing {
@@ -52,8 +62,25 @@ fs::path freshFolder() {
   return fs::temp_directory_path() / ("mldscale-" + std::to_string(seed()));
 }
 
+// The name of area number (from 1) of a layout of many areas; also its names' prefix.
+std::string manyAreaName(int number) {
+  char name[8];
+  std::snprintf(name, sizeof name, "A%02d", number % 100);
+  return name;
+}
+
 std::string installationText(const Layout& layout) {
   // Directories in DOS form on drive C, so that a copy of the tree is an installation too.
+  if (layout.areas > 1) {
+    std::string text = "config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\ndrive C\n";
+    for (int area = 1; area <= layout.areas; ++area) {
+      const std::string name = manyAreaName(area);
+      text += "area " + name + " \"Area " + std::to_string(area) + "\" dir=FILES/" + name +
+              "/ base=" + name + "\n" + "genlist FILES.BBS " +
+              std::to_string(layout.entries / layout.areas) + " " + name + "\n";
+    }
+    return text + "genindex " + std::to_string(layout.indexRecords) + "\n";
+  }
   return "config data=DATA/ logs=LOGS/ swap=0 points=2,10,3\n"
          "drive C\n"
          "area NEW \"New uploads\" dir=FILES/NEW/ base=NEW\n"
@@ -80,10 +107,10 @@ bool layOut(const Layout& layout, const fs::path& root) {
       fs::rename(entry.path(), files / lower);
     }
   }
-  if (layout.halfDuplicates) {
-    // Every second listed name is already in the index, in area 1.
+  if (layout.halfDuplicates || layout.allDuplicates) {
+    // Every second listed name (or every one) is already in the index, in area 1.
     std::ofstream index(root / "DATA/FILES.IDX", std::ios::binary | std::ios::app);
-    for (int i = 1; i <= layout.entries; i += 2) {
+    for (int i = 1; i <= layout.entries; i += layout.allDuplicates ? 1 : 2) {
       FileIndexRecord record;
       record.name = generatedListName("NEW", static_cast<std::size_t>(i));
       record.areaIndex = 1;
@@ -93,6 +120,15 @@ bool layOut(const Layout& layout, const fs::path& root) {
     }
   }
   return true;
+}
+
+// The environment melditor runs in on an installation laid out at root.
+std::map<std::string, std::string> runEnvironment(const fs::path& root) {
+  return {{"QUORVANE", (root / "DATA").string()},
+          {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+          {"MLDDRIVES", "C=" + root.string()},
+          {"TEMP", (root / "TEMP").string() + "/"},
+          {"MLDDUPE", (root / "DUPES").string() + "/"}};
 }
 
 // Runs the program under GNU time for its peak memory; the wall time is taken here.
@@ -105,11 +141,7 @@ Timing timeRun(const std::string& program, const std::vector<std::string>& argum
   request.arguments = {"-f", "%M", "-o", memory.string(), program};
   request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
   request.workingDirectory = root.string();
-  request.environment = {{"QUORVANE", (root / "DATA").string()},
-                         {"PATH", "/usr/local/bin:/usr/bin:/bin"},
-                         {"MLDDRIVES", "C=" + root.string()},
-                         {"TEMP", (root / "TEMP").string() + "/"},
-                         {"MLDDUPE", (root / "DUPES").string() + "/"}};
+  request.environment = runEnvironment(root);
   auto start = std::chrono::steady_clock::now();
   ChildRunResult result = runChild(request);
   timing.seconds =
@@ -149,7 +181,9 @@ Row runCase(const std::string& label, const Layout& layout, const std::vector<st
   }
   std::vector<std::string> gatheredOptions = floorOptions;
   gatheredOptions.push_back("--gather");
-  once(MELDITOR_BINARY, options, &row.melditor, false);
+  const char* other = std::getenv("MLDSCALE_MELDITOR");
+  once(other != nullptr && *other != '\0' ? other : MELDITOR_BINARY, options, &row.melditor,
+       false);
   once(MLDFLOOR_BINARY, floorOptions, &row.floor, true);
   once(MLDFLOOR_BINARY, gatheredOptions, &row.gathered, true);
   return row;
@@ -157,7 +191,7 @@ Row runCase(const std::string& label, const Layout& layout, const std::vector<st
 
 void printRow(const Row& row) {
   double ratio = row.floor.seconds > 0 ? row.melditor.seconds / row.floor.seconds : 0;
-  std::printf("| %-34s | %7d | %7.2f s | %9.0f | %6.2f s | %6.2f s | %5.2f | %6.1f MiB | %s\n",
+  std::printf("| %-36s | %7d | %7.2f s | %9.0f | %6.2f s | %6.2f s | %5.2f | %6.1f MiB | %s\n",
               row.label.c_str(), row.entries, row.melditor.seconds,
               row.entries / std::max(row.melditor.seconds, 1e-9), row.floor.seconds,
               row.gathered.seconds, ratio, row.melditor.peakKb / 1024.0,
@@ -182,45 +216,80 @@ void checkPeakMemory(const char* target, const Row& row) {
             " MiB");
 }
 
+// One row of the tables: its case letter (what the command line names), its key among
+// the rows, its label, the installation and melditor's options.
+struct Case {
+  std::string group;
+  std::string key;
+  std::string label;
+  Layout layout;
+  std::vector<std::string> options;
+};
+
+std::vector<Case> allCases() {
+  const Layout peerShape{.entries = 100000, .indexRecords = 0, .areas = 20};
+  const Layout allMoved{.entries = 20000, .indexRecords = 1000, .allDuplicates = true};
+  return {
+      {"a", "a", "(a) 100,000 into 1,000,000, -F", {100000, 1000000}, {"-F"}},
+      {"g", "g", "(g) 300,000 into 1,000,000, -F", {300000, 1000000}, {"-F"}},
+      {"b", "b20", "(b) 20,000 entries, -F", {20000, 100000}, {"-F"}},
+      {"b", "b100", "(b) 100,000 entries, -F", {100000, 100000}, {"-F"}},
+      {"c", "cexact", "(c) 10,000 spelled as listed", {10000, 1000}, {"-F"}},
+      {"c", "clower", "(c) 10,000 stored in lower case", {10000, 1000, true}, {"-F"}},
+      {"d", "dnew", "(d) 20,000 new", {20000, 1000}, {"-F"}},
+      {"d", "dmove", "(d) 20,000, half moved duplicates", {20000, 1000, false, true}, {"-F"}},
+      {"d", "dpurge", "(d) 20,000, half purged (-V)", {20000, 1000, false, true}, {"-F", "-V"}},
+      {"e", "e30", "(e) 30,000 files in one directory", {30000, 1000}, {"-F"}},
+      {"e", "e60", "(e) 60,000 files in one directory", {60000, 1000}, {"-F"}},
+      {"e", "e90", "(e) 90,000 files in one directory", {90000, 1000}, {"-F"}},
+      {"f", "foff", "(f) 20,000 without -T", {20000, 1000}, {"-F"}},
+      {"f", "fon", "(f) 20,000 with -T", {20000, 1000}, {"-F", "-T"}},
+      {"h", "hmove", "(h) 20,000, all moved duplicates", allMoved, {"-F"}},
+      {"h", "hpurge", "(h) 20,000, all purged (-V)", allMoved, {"-F", "-V"}},
+      {"p", "p", "(p) 100,000 in 20 areas, empty index", peerShape, {"-F"}},
+  };
+}
+
+// Lays out the first installation of the case in dir, for a run by hand (strace, perf).
+int layOutOnly(const std::string& group, const fs::path& dir) {
+  for (const Case& one : allCases()) {
+    if (one.group != group && one.key != group) continue;
+    if (!layOut(one.layout, dir)) return 1;
+    std::printf("cd %s &&", dir.c_str());
+    for (const auto& [name, value] : runEnvironment(dir)) {
+      std::printf(" %s=%s", name.c_str(), value.c_str());
+    }
+    std::printf(" %s", MELDITOR_BINARY);
+    for (const std::string& option : one.options) std::printf(" %s", option.c_str());
+    std::printf("\n");
+    return 0;
+  }
+  std::fprintf(stderr, "no case %s\n", group.c_str());
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> wanted(argv + 1, argv + argc);
+  if (!wanted.empty() && wanted[0] == "--lay-out") {
+    if (wanted.size() != 3) {
+      std::fprintf(stderr, "usage: melditor_scale --lay-out CASE DIR\n");
+      return 2;
+    }
+    return layOutOnly(wanted[1], wanted[2]);
+  }
   auto wants = [&](const std::string& name) {
     return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
   };
-  std::printf("| %-34s | %7s | %9s | %9s | %8s | %8s | %5s | %10s |\n", "case", "entries",
+  std::printf("| %-36s | %7s | %9s | %9s | %8s | %8s | %5s | %10s |\n", "case", "entries",
               "melditor", "entries/s", "floor", "gathered", "ratio", "peak");
   std::map<std::string, Row> rows;
-  auto run = [&](const std::string& key, const std::string& label, const Layout& layout,
-                 const std::vector<std::string>& options) {
-    rows[key] = runCase(label, layout, options);
-    printRow(rows[key]);
+  for (const Case& one : allCases()) {
+    if (!wants(one.group)) continue;
+    rows[one.key] = runCase(one.label, one.layout, one.options);
+    printRow(rows[one.key]);
     std::fflush(stdout);
-  };
-  if (wants("a")) run("a", "(a) 100,000 into 1,000,000, -F", {100000, 1000000}, {"-F"});
-  if (wants("g")) run("g", "(g) 300,000 into 1,000,000, -F", {300000, 1000000}, {"-F"});
-  if (wants("b")) {
-    run("b20", "(b) 20,000 entries, -F", {20000, 100000}, {"-F"});
-    run("b100", "(b) 100,000 entries, -F", {100000, 100000}, {"-F"});
-  }
-  if (wants("c")) {
-    run("cexact", "(c) 10,000 spelled as listed", {10000, 1000}, {"-F"});
-    run("clower", "(c) 10,000 stored in lower case", {10000, 1000, true}, {"-F"});
-  }
-  if (wants("d")) {
-    run("dnew", "(d) 20,000 new", {20000, 1000}, {"-F"});
-    run("dmove", "(d) 20,000, half moved duplicates", {20000, 1000, false, true}, {"-F"});
-    run("dpurge", "(d) 20,000, half purged (-V)", {20000, 1000, false, true}, {"-F", "-V"});
-  }
-  if (wants("e")) {
-    run("e30", "(e) 30,000 files in one directory", {30000, 1000}, {"-F"});
-    run("e60", "(e) 60,000 files in one directory", {60000, 1000}, {"-F"});
-    run("e90", "(e) 90,000 files in one directory", {90000, 1000}, {"-F"});
-  }
-  if (wants("f")) {
-    run("foff", "(f) 20,000 without -T", {20000, 1000}, {"-F"});
-    run("fon", "(f) 20,000 with -T", {20000, 1000}, {"-F", "-T"});
   }
 
   std::printf("\n");
@@ -254,6 +323,30 @@ int main(int argc, char** argv) {
     double perEntry30 = seconds("e30") / 30000, perEntry90 = seconds("e90") / 90000;
     check("(e) linear past 32,768 and 65,536 files", perEntry90 <= 1.5 * perEntry30,
           number(perEntry90 / perEntry30) + " times the time per entry");
+  }
+  if (rows.count("hmove")) {
+    // The floor moves each duplicate as the program must (a copy under a name of its own,
+    // renamed once whole, the source removed), so the whole run is the move's price.
+    const Row& h = rows["hmove"];
+    check("(h) a moved duplicate at most 1.5 times the floor's move",
+          h.melditor.seconds <= 1.5 * h.floor.seconds,
+          number(h.melditor.seconds / h.floor.seconds) + " times");
+    if (rows.count("hpurge")) {
+      // The copy and the rename alone: what the move adds to a purge, in each program.
+      const Row& v = rows["hpurge"];
+      double ours = h.melditor.seconds - v.melditor.seconds;
+      double floors = h.floor.seconds - v.floor.seconds;
+      std::printf("        (h) copy and rename alone: melditor %.1f us, floor %.1f us a file "
+                  "(%s times)\n",
+                  1e6 * ours / h.entries, 1e6 * floors / h.entries,
+                  floors > 0 ? number(ours / floors).c_str() : "-");
+    }
+  }
+  if (rows.count("p")) {
+    const Row& p = rows["p"];
+    check("(p) at most 1.5 times the floor with 64 KB writes",
+          p.melditor.seconds <= 1.5 * p.gathered.seconds,
+          number(p.melditor.seconds / p.gathered.seconds) + " times");
   }
   if (rows.count("foff")) {
     check("(f) -T adds at most 20%", seconds("fon") <= 1.2 * seconds("foff"),

@@ -146,6 +146,8 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   }
   *end = MoveEnd::kNoMemory;
 
+  // Opened for reading only: a file once opened for writing costs its file system more to
+  // remove, and the source is removed next.
   std::unique_ptr<File> in;
   Status status = files.open(source, OpenMode::kRead, &in);
   std::uint64_t sizeBytes = 0;
@@ -174,7 +176,8 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   status = copy.create(destination);
   if (!status.ok()) return status;
   // Where the file system can make the copy without the bytes passing through here
-  // (a dry run's reference to the unchanged source), it does.
+  // (the kernel's copy from file to file; a dry run's reference to the unchanged
+  // source), it does.
   std::uint64_t taken = 0;
   if (copy.file().takeContentOf(*in, sizeBytes, &taken)) {
     if (taken < sizeBytes) {

@@ -2,8 +2,9 @@
 // destination may lie on different drives. The copy reads a batch of the source into a
 // fixed memory budget, writes the batch out, and goes on until the source ends. The
 // source is left in place: the caller deletes it when the copy succeeded. Where the file
-// system can make the copy without the bytes passing through the program (a dry run's
-// reference to a source it has not changed), it makes it so, within the disk's room.
+// system can make the copy without the bytes passing through the program (the kernel's
+// copy from file to file, a dry run's reference to a source it has not changed), it makes
+// it so, within the disk's room.
 #pragma once
 
 #include <cstddef>

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/fake_host.h"
 #include "host/faulting_file_system.h"
@@ -73,6 +74,39 @@ TEST(FileMoveLockTest, ThePartHoldsItsLockWhileItGrows) {
   EXPECT_TRUE(moved);
   EXPECT_GT(lockedWrites, 3);
   EXPECT_FALSE(lockedElsewhere(testHost.path("DUPES/FOO.ZIP")));
+}
+
+// Through the host itself the kernel makes the copy: every byte arrives, whatever the
+// size, the part's name is free again after each move, and its lock is let go.
+TEST(FileMoveHostTest, TheHostsOwnCopyCarriesEveryByteAndLeavesNoPart) {
+  TestHost testHost;
+  fs::create_directories(testHost.path("DUPES"));
+  const Host& host = testHost.host();
+  FileSystem& other = testHost.host().files;
+  for (std::size_t sizeBytes : {std::size_t{0}, std::size_t{1}, std::size_t{150},
+                                std::size_t{70000}, std::size_t{3} << 20}) {
+    SCOPED_TRACE(sizeBytes);
+    std::string bytes(sizeBytes, '\0');
+    for (std::size_t i = 0; i < sizeBytes; ++i) bytes[i] = static_cast<char>(i * 31 + i / 4093);
+    std::string from = testHost.writeFile("FILES/FOO.ZIP", bytes);
+    std::string to = testHost.path("DUPES/FOO.ZIP");
+    bool moved = false;
+    MoveEnd end = MoveEnd::kNoSource;
+    ASSERT_TRUE(moveFile(host, from, to, &moved, MoveBudget{8192, 2}, &end).ok());
+    EXPECT_TRUE(moved);
+    EXPECT_EQ(end, MoveEnd::kMoved);
+    EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), bytes);
+    EXPECT_EQ(testHost.readFile("FILES/FOO.ZIP"), bytes);  // the caller removes it
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(testHost.path("DUPES"))) {
+      names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"FOO.ZIP"});
+    std::unique_ptr<FileLock> lock;
+    ASSERT_TRUE(other.lockFile(to, 0, &lock).ok());
+    EXPECT_TRUE(lock != nullptr);
+  }
+  EXPECT_TRUE(testHost.screen.text().empty());
 }
 
 }  // namespace

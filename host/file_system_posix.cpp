@@ -249,6 +249,34 @@ class PosixFile : public File {
     return Status::success();
   }
 
+  // The kernel copies the bytes from file to file (copy_file_range): no buffer of the
+  // program's, one call for a small file. Taken only when the whole length went down;
+  // anything else (a file system that cannot, a source that ends early, an error, a full
+  // disk) cuts this file back to empty and leaves the copy to the caller, whose own reads
+  // and writes meet the same condition and report it as they always do.
+  bool takeContentOf(File& source, std::uint64_t length, std::uint64_t* taken) override {
+    *taken = 0;
+    auto* from = dynamic_cast<PosixFile*>(&source);
+    if (from == nullptr || length > kMaxOffset) return false;
+    std::uint64_t done = 0;
+    while (done < length) {
+      off_t in = static_cast<off_t>(done);
+      off_t out = static_cast<off_t>(done);
+      std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, kMaxTransferBytes));
+      ssize_t n = ::copy_file_range(from->fd_, &in, fd_, &out, chunk, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::uint64_t>(n);
+    }
+    if (done == length) {
+      *taken = length;
+      return true;
+    }
+    // The caller's copy writes from the first byte on, over whatever went down here.
+    if (done > 0) (void)truncate(0);
+    return false;
+  }
+
   const std::string& path() const override { return path_; }
   int descriptor() const { return fd_; }
 
@@ -310,9 +338,13 @@ PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
   setCurrentDirectory(known ? std::string(buffer.data()) : std::string("/"));
 }
 
-void PosixFileSystem::setDriveMap(DriveMap drives) { drives_ = std::move(drives); }
+void PosixFileSystem::setDriveMap(DriveMap drives) {
+  drives_ = std::move(drives);
+  created_ = {};
+}
 
 void PosixFileSystem::setCurrentDirectory(std::string hostDir) {
+  created_ = {};
   while (hostDir.size() > 1 && hostDir.back() == '/') hostDir.pop_back();
   currentDir_ = hostDir.empty() ? std::string("/") : std::move(hostDir);
 }
@@ -394,6 +426,7 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
   if (fd >= 0) {
     indexes_.noteCreated(parent, nameOf(host));
     otherSpelling_ = {};  // the new name may be the exact spelling of the one remembered
+    created_ = Spelled{std::string(path), host};
   }
   if (fd < 0 && errno == EEXIST && mode == CreateMode::kTruncate) {
     // An existing file is cut to zero length, unless it is read-only or no file.
@@ -702,7 +735,9 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
   // Both names as a create would spell them: an existing file of another letter case is
   // the one meant. rename(2) itself tells of a source that is not there.
   std::string source;
-  if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, from, &source)) {
+  if (!partial_.path.empty() && partial_.path == from) {
+    source = partial_.host;  // the partial file the program is making: looked up already
+  } else if (!resolvePath(drives_, currentDir_, resolvedDirs_, indexes_, from, &source)) {
     return Status::failure(DosError::kPathNotFound, "rename", std::string(from));
   }
   std::string target;
@@ -737,17 +772,57 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
   return Status::success();
 }
 
+namespace {
+
+// The lock on a partial file is taken on a descriptor of its own, which holds it until
+// it is closed.
+class PartialFileLock : public FileLock {
+ public:
+  explicit PartialFileLock(int fd) : fd_(fd) {}
+  ~PartialFileLock() override { ::close(fd_); }
+  PartialFileLock(const PartialFileLock&) = delete;
+  PartialFileLock& operator=(const PartialFileLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace
+
 void PosixFileSystem::guardPartialFile(std::string_view path) {
-  std::string host;
-  if (hostPath(path, &host).ok()) notePartialFile(host);
   partialLock_.reset();
-  (void)lockFile(path, 0, &partialLock_);
+  partial_ = {};
+  // The file was just made under this name: its host path is known without a look.
+  std::string host;
+  if (created_.path == path) {
+    host = created_.host;
+  } else if (!hostPath(path, &host).ok()) {
+    return;
+  }
+  notePartialFile(host);
+  partial_ = Spelled{std::string(path), host};
+  // Never following a link, never waiting on what is no regular file; a part that is gone
+  // already has no lock to take.
+  int fd = openRetrying(host, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
+  if (fd < 0) return;
+  struct stat st = {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || lockWithin(fd, 0) != 0) {
+    ::close(fd);
+    return;
+  }
+  partialLock_ = std::make_unique<PartialFileLock>(fd);
 }
 
 void PosixFileSystem::releasePartialFile(std::string_view path) {
   std::string host;
-  if (hostPath(path, &host).ok()) forgetPartialFile(host);
+  if (partial_.path == path) {
+    host = partial_.host;
+  } else if (!hostPath(path, &host).ok()) {
+    host.clear();
+  }
+  if (!host.empty()) forgetPartialFile(host);
   partialLock_.reset();
+  partial_ = {};
 }
 
 Status PosixFileSystem::createPrivateDirectory(std::string_view parentDir, std::string* name) {
@@ -818,6 +893,7 @@ Status PosixFileSystem::removeTree(std::string_view path, bool keepTop) {
   }
   forgetDirectoriesIn(host, !keepTop);
   indexes_.forgetTree(host);
+  created_ = {};
   otherSpelling_ = {};
   if (!keepTop) indexes_.beforeChange(parentOf(host));
   std::error_code error;

@@ -77,6 +77,14 @@ class PosixFileSystem : public FileSystem {
     std::string host = {};
   };
   OtherSpelling otherSpelling_ = {};
+  // A program path and the host path it was resolved to.
+  struct Spelled {
+    std::string path = {};
+    std::string host = {};
+  };
+  // The file last created, and the partial file guarded now.
+  Spelled created_ = {};
+  Spelled partial_ = {};
   // The lock on the partial file guarded now: a run of another installation that shares
   // the directory sees the file is in use and leaves it.
   std::unique_ptr<FileLock> partialLock_ = {};

@@ -269,6 +269,33 @@ TEST_F(PosixFileSystemTest, FileReadsAndWritesAtOffsets) {
   EXPECT_EQ(read("DATA.BIN"), "abc");
 }
 
+TEST_F(PosixFileSystemTest, ACopyTakesItsContentFromTheKernelOnlyWhenAllOfItCame) {
+  std::string bytes(200000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13 + i / 997);
+  write("SOURCE.BIN", bytes);
+  struct Case {
+    const char* label;
+    std::uint64_t length;
+    bool taken;
+    std::string expected;
+  };
+  for (const Case& c : {Case{"the whole file", bytes.size(), true, bytes},
+                        Case{"a first part", 5, true, bytes.substr(0, 5)},
+                        Case{"nothing", 0, true, ""},
+                        Case{"more than the source holds", bytes.size() + 1, false, ""}}) {
+    std::unique_ptr<File> source;
+    std::unique_ptr<File> copy;
+    ASSERT_TRUE(files.open("SOURCE.BIN", OpenMode::kRead, &source).ok());
+    ASSERT_TRUE(files.create("COPY.BIN", CreateMode::kTruncate, &copy).ok());
+    std::uint64_t taken = 7;
+    EXPECT_EQ(copy->takeContentOf(*source, c.length, &taken), c.taken) << c.label;
+    EXPECT_EQ(taken, c.taken ? c.length : 0) << c.label;
+    copy.reset();
+    // A copy left to the caller is empty again, for its own writes from the first byte.
+    EXPECT_EQ(read("COPY.BIN"), c.expected) << c.label;
+  }
+}
+
 TEST_F(PosixFileSystemTest, WriteFarBeyondWhatTheHostHoldsFails) {
   std::unique_ptr<File> file;
   ASSERT_TRUE(files.create("DATA.BIN", CreateMode::kTruncate, &file).ok());
