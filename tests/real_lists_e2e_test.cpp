@@ -186,6 +186,20 @@ const std::string kUnix = "C:\\FILES\\UNIX\\";
 const std::string kNul = "C:\\FILES\\ZERO\\";
 const std::string kGames = "C:\\FILES\\GAMES\\";
 
+// Two areas listing ARJ.EXE, read-only in the second: it can be neither moved nor purged.
+const std::string kReadOnlyDuplicate = R"(config data=DATA/ logs=LOGS/
+drive C
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file ARJ.EXE 10 date=2010-12-15T19:57:00
+list FILES.BBS
+ARJ.EXE      the archiver
+endlist
+area GAMES "Games" dir=FILES/GAMES/ base=GAMES
+file ARJ.EXE 10 readonly date=2010-12-15T19:57:00
+list FILES.BBS
+ARJ.EXE      again, read-only here
+endlist
+)";
 const std::string kCreated = "?  hh:mm:ss  FILES.IDX data file missing; new one created.";
 std::vector<std::string> storesCreated(const std::string& base) {
   return {"?  hh:mm:ss  " + base + ".FB file-record missing; new one created.",
@@ -523,19 +537,7 @@ endlist
         // list too, and the run's exit code says so.
         RealListCase{
             "DuplicateThatCannotBeMoved",
-            R"(config data=DATA/ logs=LOGS/
-drive C
-area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
-file ARJ.EXE 10 date=2010-12-15T19:57:00
-list FILES.BBS
-ARJ.EXE      the archiver
-endlist
-area GAMES "Games" dir=FILES/GAMES/ base=GAMES
-file ARJ.EXE 10 readonly date=2010-12-15T19:57:00
-list FILES.BBS
-ARJ.EXE      again, read-only here
-endlist
-)",
+            kReadOnlyDuplicate,
             "UTIL",
             "FILES/GAMES/FILES.BBS",
             joined({{areaLine("Utilities"), "Found: " + kUtil + "FILES.BBS", ""},
@@ -568,19 +570,7 @@ endlist
         // listed, and the run's exit code says so.
         RealListCase{
             "DuplicateThatCannotBePurged",
-            R"(config data=DATA/ logs=LOGS/
-drive C
-area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
-file ARJ.EXE 10 date=2010-12-15T19:57:00
-list FILES.BBS
-ARJ.EXE      the archiver
-endlist
-area GAMES "Games" dir=FILES/GAMES/ base=GAMES
-file ARJ.EXE 10 readonly date=2010-12-15T19:57:00
-list FILES.BBS
-ARJ.EXE      again, read-only here
-endlist
-)",
+            kReadOnlyDuplicate,
             "UTIL",
             "FILES/GAMES/FILES.BBS",
             joined({{areaLine("Utilities"), "Found: " + kUtil + "FILES.BBS", ""},
