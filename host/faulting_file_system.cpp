@@ -29,6 +29,9 @@ class FaultingFile : public File {
         return failed;
       }
     }
+    if (struck && owner_.plan_.kind == FaultKind::kStopInWrite) {
+      return writeStopped(offset, bytes, put);
+    }
     std::optional<std::size_t> limit;
     if (struck && owner_.plan_.kind == FaultKind::kFail) limit = 0;
     if (struck && owner_.plan_.kind == FaultKind::kShortWrite) limit = bytes.size() / 3;
@@ -58,6 +61,20 @@ class FaultingFile : public File {
   const std::string& path() const override { return inner_->path(); }
 
  private:
+  // The struck write of a stop inside it: the first third, the stop, the rest.
+  Status writeStopped(std::uint64_t offset, std::span<const std::uint8_t> bytes,
+                      std::size_t* put) {
+    std::size_t first = 0;
+    Status status = inner_->writeAt(offset, bytes.first(bytes.size() / 3), &first);
+    if (owner_.plan_.onStop) owner_.plan_.onStop();
+    *put = first;
+    if (!status.ok() || first == bytes.size()) return status;
+    std::size_t rest = 0;
+    status = inner_->writeAt(offset + first, bytes.subspan(first), &rest);
+    *put = first + rest;
+    return status;
+  }
+
   // What a write fits into the room the disk has left: all it puts inside the file, and
   // as much of the growth as there is room for, which it then takes.
   std::size_t roomFor(std::uint64_t offset, std::size_t sizeBytes) {

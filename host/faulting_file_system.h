@@ -42,6 +42,10 @@ enum class FaultKind {
   // onStop runs just before the call (to keep the disk as a process stopped there would
   // leave it), and the call passes.
   kStop,
+  // A write puts a third of its bytes, then onStop runs (to keep the disk as a process
+  // killed in the middle of the write leaves it), then the rest goes down and the call
+  // passes. Any other call passes.
+  kStopInWrite,
 };
 
 struct FaultPlan {

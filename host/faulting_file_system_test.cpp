@@ -97,6 +97,17 @@ TEST(FaultingFileSystem, AStopRunsBeforeTheCallWhichThenPasses) {
   EXPECT_EQ(w.memory.removed, std::vector<std::string>{"A.TXT"});
 }
 
+TEST(FaultingFileSystem, AStopInAWriteSeesAThirdOfItThenTheWholeGoesDown) {
+  Wrapped w;
+  std::string seen;
+  w.files.arm({.kind = FaultKind::kStopInWrite, .calls = FileCall::kWrite, .atCall = 1,
+               .onStop = [&] { seen = w.memory.text("A.TXT"); }});
+  EXPECT_EQ(w.write("A.TXT", 3, "0123456789"), 10u);
+  EXPECT_EQ(seen, "alp012");
+  EXPECT_EQ(w.memory.text("A.TXT"), "alp0123456789");
+  EXPECT_TRUE(w.files.fired);
+}
+
 TEST(FaultingFileSystem, APresenceTestStruckFindsNothingASearchFactsOrALockFail) {
   Wrapped w;
   w.files.arm({.kind = FaultKind::kFail, .calls = FileCall::kPresence, .atCall = 1});

@@ -1,6 +1,8 @@
 // The whole toss of the sample installation with one fault at each file-system call in
 // turn: the call fails, a write is short (a full disk), or the process stops just before
-// the call (the disk then holds what it held at that moment); then at each child the run
+// the call (the disk then holds what it held at that moment) or in the middle of a write
+// (a third of its bytes down: a torn record, which the next run writes over); then at
+// each child the run
 // starts (it cannot start, or it is killed) and at each write of the console (it fails,
 // which ends the run with 101). After each faulted run the
 // store files hold whole records, every chain stays inside its .FBE and no list is gone
@@ -38,7 +40,15 @@ namespace {
 // The exit code of a run through which a duplicate could not be moved.
 constexpr int kDuplicatesNotMoved = 74;
 
-enum class Fault { kFails, kShortWrite, kStops, kChildCannotStart, kChildKilled, kConsoleFails };
+enum class Fault {
+  kFails,
+  kShortWrite,
+  kStops,
+  kStopsInWrite,
+  kChildCannotStart,
+  kChildKilled,
+  kConsoleFails
+};
 
 // Each fault with the name the failures give it.
 struct SweptFault {
@@ -49,6 +59,7 @@ constexpr SweptFault kSweptFaults[] = {
     {Fault::kFails, "failing call"},
     {Fault::kShortWrite, "short write"},
     {Fault::kStops, "stopped call"},
+    {Fault::kStopsInWrite, "write stopped part-way"},
     {Fault::kChildCannotStart, "child that cannot start"},
     {Fault::kChildKilled, "killed child"},
     {Fault::kConsoleFails, "failing console write"},
@@ -128,6 +139,11 @@ class WholeRunFaultSweep : public ::testing::Test {
     // A stop takes a copy of the disk as it is before the call, which stands for the disk
     // after the run afterwards.
     bool stopped = false;
+    auto keepDisk = [&] {
+      fs::remove_all(host_.root() / "stopped");
+      fs::copy(bbs(), host_.root() / "stopped", fs::copy_options::recursive);
+      stopped = true;
+    };
     switch (fault) {
       case Fault::kFails:
         files.arm({.kind = FaultKind::kFail, .atCall = at});
@@ -136,11 +152,11 @@ class WholeRunFaultSweep : public ::testing::Test {
         files.arm({.kind = FaultKind::kShortWrite, .calls = FileCall::kWrite, .atCall = at});
         break;
       case Fault::kStops:
-        files.arm({.kind = FaultKind::kStop, .atCall = at, .onStop = [&] {
-                     fs::remove_all(host_.root() / "stopped");
-                     fs::copy(bbs(), host_.root() / "stopped", fs::copy_options::recursive);
-                     stopped = true;
-                   }});
+        files.arm({.kind = FaultKind::kStop, .atCall = at, .onStop = keepDisk});
+        break;
+      case Fault::kStopsInWrite:
+        files.arm({.kind = FaultKind::kStopInWrite, .calls = FileCall::kWrite, .atCall = at,
+                   .onStop = keepDisk});
         break;
       case Fault::kChildCannotStart:
         host_.spawner.failChild(RecordingSpawner::ChildFault::kCannotStart, at);
@@ -193,8 +209,9 @@ class WholeRunFaultSweep : public ::testing::Test {
     return base;
   }
 
-  // What must hold after any run, however it ended.
-  void expectSound(const std::string& at) const {
+  // The store files that end in a part of a record.
+  std::vector<std::string> tornStores() const {
+    std::vector<std::string> torn;
     for (const auto& entry : fs::directory_iterator(bbs() / "DATA")) {
       std::string name = entry.path().filename().string();
       std::string kind = entry.path().extension().string();
@@ -202,9 +219,18 @@ class WholeRunFaultSweep : public ::testing::Test {
                          : kind == ".FB"     ? FileRecord::kSize
                          : kind == ".FBE"    ? ExtDescRecord::kSize
                                              : 0;
-      if (size == 0) continue;
-      EXPECT_EQ(fs::file_size(entry.path()) % size, 0u)
-          << at << ": " << entry.path().filename() << " holds a part of a record";
+      if (size != 0 && fs::file_size(entry.path()) % size != 0) torn.push_back(name);
+    }
+    return torn;
+  }
+
+  // What must hold after any run, however it ended; a run killed in the middle of a write
+  // (tornTail) may leave a part of a record at the end of the file it wrote.
+  void expectSound(const std::string& at, bool tornTail = false) const {
+    if (!tornTail) {
+      for (const std::string& name : tornStores()) {
+        ADD_FAILURE() << at << ": " << name << " holds a part of a record";
+      }
     }
     for (const auto& entry : fs::directory_iterator(bbs() / "DATA")) {
       if (entry.path().extension() != ".FB") continue;
@@ -307,6 +333,7 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
   ASSERT_EQ(expected.lists.size(), 0u);
 
   int notMovedRuns = 0;
+  int tornRuns = 0;
   for (const auto& [fault, name] : kSweptFaults) {
     resetTree();
     int callsOfARun = 0;
@@ -334,7 +361,8 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
         EXPECT_EQ(fileBase().lists.count("FILES/GAMES/FILES.BBS"), 1u)
             << at << ": the duplicate was not moved, yet its list is gone";
       }
-      expectSound(at);
+      if (fault == Fault::kStopsInWrite && !tornStores().empty()) ++tornRuns;
+      expectSound(at, fault == Fault::kStopsInWrite);
       int again = 0;
       EXPECT_EQ(toss(fault, 0, &again), 0) << at << ": the second run";
       expectSound(at + ", then a second run");
@@ -345,6 +373,8 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
   }
   // A write that takes nothing or a third, at the duplicate's copy, keeps it from moving.
   EXPECT_GT(notMovedRuns, 0);
+  // Runs stopped inside a write left torn records, which the next runs wrote over.
+  EXPECT_GT(tornRuns, 0);
 }
 
 }  // namespace

@@ -102,10 +102,17 @@ Status writeEntry(TossState& state) {
   Status status = readyStore(context, state.fileRecords, fileRecordsPath(state.area),
                              fileRecordsMissingNote(state.area), FileRecord::kSize, &fileRecords);
   if (!status.ok()) return status;
+  // The .FBE is made ready (created when missing) with the area's first entry, and
+  // measured again only before an entry's chain goes into it: an entry without extended
+  // lines neither writes it nor needs its count.
+  int lines = descriptionLines(state);
+  bool chained = options.ignoreExtDesc == 0 && lines >= 2;
   std::int64_t extDescCount = 0;
-  status = readyStore(context, state.extDescs, extDescsPath(state.area),
-                      extDescsMissingNote(state.area), ExtDescRecord::kSize, &extDescCount);
-  if (!status.ok()) return status;
+  if (chained || !state.extDescs.file.isOpen() || state.extDescs.path != extDescsPath(state.area)) {
+    status = readyStore(context, state.extDescs, extDescsPath(state.area),
+                        extDescsMissingNote(state.area), ExtDescRecord::kSize, &extDescCount);
+    if (!status.ok()) return status;
+  }
   // FILES.IDX was looked at by the duplicate check; an entry written without one reads it.
   if (!state.fileIndex.loaded) {
     status = refreshFileIndex(context, state.fileIndex);
@@ -122,9 +129,8 @@ Status writeEntry(TossState& state) {
   // starts with zeros there. A refreshed record keeps the tail the scan read from it.
   if (!refresh) state.fileRec.reservedTail = {};
 
-  int lines = descriptionLines(state);
   int extRecords = 0;
-  if (options.ignoreExtDesc == 0 && lines >= 2) {
+  if (chained) {
     state.fileRec.extDescIndex = static_cast<std::int32_t>(extDescCount);
     extRecords = (lines - 1 + 4) / 5;
   }

@@ -352,6 +352,41 @@ TEST_F(EntryWriterTest, ReadOnlyFileRecordsEndTheRunUntouched) {
   EXPECT_EQ(state.entriesWritten, 0);
 }
 
+// The area's .FBE is opened with its first entry; an entry without extended lines leaves
+// it alone, and the next chain is measured before it goes down, so that a record another
+// program appended in between is not written over.
+TEST_F(EntryWriterTest, OnlyAChainMeasuresTheOpenFbeAndLandsAfterAnotherProgramsRecord) {
+  layOutStore();
+  TossState state{context};
+  prepareEntry(state, EntryRoute::append());
+  state.descCount = 2;  // one line: no chain
+  expectWritten(state);
+  spy.calls.clear();
+  prepareEntry(state, EntryRoute::append());
+  state.descCount = 2;
+  expectWritten(state);
+  EXPECT_EQ(spy.count("facts", "UTIL.FBE") + spy.count("open", "UTIL.FBE") +
+                spy.count("write", "UTIL.FBE"),
+            0);
+
+  ExtDescRecord foreign;
+  foreign.name = "ELSE    .ZIP";
+  std::string foreignBytes = encodedRecord<ExtDescRecord::kSize>(foreign, encodeExtDescRecord);
+  std::string before = store("UTIL.FBE") + foreignBytes;
+  testHost.writeFile("DATA/UTIL.FBE", before);
+  prepareEntry(state, EntryRoute::append());  // eight lines: a chain of two
+  expectWritten(state);
+  std::string fbe = store("UTIL.FBE");
+  EXPECT_EQ(fbe.substr(0, before.size()), before);
+  EXPECT_EQ(fbe.size(), before.size() + 2 * ExtDescRecord::kSize);
+  auto records = decodedRecords<FileRecord>(store("UTIL.FB"), FileRecord::kSize, decodeFileRecord);
+  ASSERT_EQ(records.size(), 5u);
+  EXPECT_EQ(records.back().extDescIndex, 4);
+  EXPECT_EQ(records[2].extDescIndex, -1);
+  EXPECT_EQ(state.entriesWritten, 3);
+  expectNoTornRecord("after the chain");
+}
+
 TEST_F(EntryWriterTest, EnsureStoreFileLeavesAnUnwritableFileAsItIs) {
   for (const char* name : {"UTIL.FB", "EMPTY.FB"}) {
     std::string relative = std::string("DATA/") + name;
