@@ -74,6 +74,7 @@ void DescChains::gatherLines(std::int32_t first, std::uint32_t owner,
 
 std::string chainDamageLine(const ChainEnd& end, const StoreOpening& exts, std::int64_t recordNo,
                             std::string_view fbName, std::string_view fbeName) {
+  if (end.whole()) return {};
   const std::string record = std::string(fbName) + " record " + std::to_string(recordNo) + ": ";
   const std::string fbe(fbeName);
   switch (end.kind) {

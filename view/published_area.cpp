@@ -72,7 +72,12 @@ std::string forEachFile(FileSystem& files, const AreaRecord& area,
     file.lines.resize(1);
     decodeFileListing(bytes, &file.record, &file.lines.front());
     chains.gatherLines(file.record.extDescIndex, static_cast<std::uint32_t>(at + 1), &file.lines);
-    file.damage = chainDamageLine(chains.lastEnd(), exts, at, fbName, fbeName);
+    // Only a broken chain has a line to build; a whole one leaves the text empty.
+    if (chains.lastEnd().whole()) {
+      file.damage.clear();
+    } else {
+      file.damage = chainDamageLine(chains.lastEnd(), exts, at, fbName, fbeName);
+    }
     while (file.lines.size() > 1 && file.lines.back().empty()) file.lines.pop_back();
     onFile(file);
   }
