@@ -1,7 +1,7 @@
 // melditor_publish: times mldview's three publishing commands (export, allfiles, html)
 // over a file base of 1,000,000 records, beside a plain read of the same store files
 // (every byte of the .FB and .FBE read in 64 KiB blocks, as cat would), and prints each
-// time, its ratio to the read and whether it holds the target of at most three times it;
+// time, its ratio to the read and whether it holds the target of at most twice it;
 // and, for comparison, its ratio to the same read with every record decoded (and a row for
 // the read with only the fields the commands show decoded).
 // The file base is written record by record with the record codecs (not timed), in one
@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kTargetRatio = 3.0;
+constexpr double kTargetRatio = 2.0;
 
 struct Timing {
   double seconds = 0;

@@ -1,5 +1,7 @@
 #include "records/record_file.h"
 
+#include "records/record_read_ahead.h"
+
 #include "support/file_io.h"
 
 #include <algorithm>
@@ -124,6 +126,12 @@ RecordScanner::RecordScanner(RecordFile& file, std::int64_t first, std::size_t b
       nextIndex_(std::max<std::int64_t>(first, 0)),
       blockRecords_(std::max<std::size_t>(blockBytes / file.recordSize(), 1)) {}
 
+RecordScanner::~RecordScanner() = default;
+
+void RecordScanner::readAhead() {
+  if (ahead_ == nullptr) ahead_ = RecordReadAhead::start(file_);
+}
+
 bool RecordScanner::next(std::span<const std::uint8_t>* record, std::int64_t* index) {
   if (!status_.ok()) return false;
   if (end_ < 0) {
@@ -135,14 +143,24 @@ bool RecordScanner::next(std::span<const std::uint8_t>* record, std::int64_t* in
   if (inBlock < 0 || inBlock >= static_cast<std::int64_t>(blockCount_)) {
     std::size_t wanted = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(blockRecords_), end_ - nextIndex_));
-    block_.resize(blockRecords_ * file_.recordSize());
+    const std::size_t blockBytes = blockRecords_ * file_.recordSize();
     blockFirst_ = nextIndex_;
-    status_ = file_.readMany(nextIndex_, wanted, block_, &blockCount_);
+    if (ahead_ == nullptr || !ahead_->take(nextIndex_, &block_, &blockCount_, &status_)) {
+      block_.resize(blockBytes);
+      status_ = file_.readMany(nextIndex_, wanted, block_, &blockCount_);
+    }
     if (!status_.ok() || blockCount_ == 0) {
       blockCount_ = 0;
       return false;  // a file that shrank ends the scan early
     }
     inBlock = 0;
+    const std::int64_t after = blockFirst_ + static_cast<std::int64_t>(blockCount_);
+    if (ahead_ != nullptr && after < end_) {
+      ahead_->ask(after,
+                  static_cast<std::size_t>(
+                      std::min<std::int64_t>(static_cast<std::int64_t>(blockRecords_), end_ - after)),
+                  blockBytes);
+    }
   }
   std::size_t at = static_cast<std::size_t>(inBlock) * file_.recordSize();
   *record = std::span<const std::uint8_t>(block_).subspan(at, file_.recordSize());

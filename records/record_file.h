@@ -65,10 +65,19 @@ class RecordFile {
 
 // Hands out the records of a file from `first` to the end, reading them block by block.
 // The end is the record count when the scan starts.
+class RecordReadAhead;
+
 class RecordScanner {
  public:
   RecordScanner(RecordFile& file, std::int64_t first,
                 std::size_t blockBytes = RecordFile::kScanBlockBytes);
+  ~RecordScanner();
+  RecordScanner(const RecordScanner&) = delete;
+  RecordScanner& operator=(const RecordScanner&) = delete;
+
+  // From here on, each next block is read on a second thread while the one before is
+  // handed out (where a thread can be had), for a file nobody else reads meanwhile.
+  void readAhead();
 
   // The next record and its index; false at the end or after a failed read (status()).
   bool next(std::span<const std::uint8_t>* record, std::int64_t* index);
@@ -83,4 +92,5 @@ class RecordScanner {
   std::int64_t blockFirst_ = 0;
   std::size_t blockCount_ = 0;
   Status status_ = {};
+  std::unique_ptr<RecordReadAhead> ahead_;
 };

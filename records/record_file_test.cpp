@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "host/fake_host.h"
+#include "host/faulting_file_system.h"
+#include "host/memory_file_system.h"
 
 namespace {
 
@@ -81,8 +83,9 @@ TEST_F(RecordFileTest, ScannerHandsOutEveryWholeRecordFromTheFirstAsked) {
   // 10 records and a partial one, in blocks of 3 records.
   std::string fills = "0123456789";
   RecordFile file = openFile(recordsText(fills) + "zz");
-  for (std::int64_t first : {0, 4, 9, 10, 15}) {
+  for (bool readAhead : {false, true}) for (std::int64_t first : {0, 4, 9, 10, 15}) {
     RecordScanner scanner(file, first, 3 * kRecordSize);
+    if (readAhead) scanner.readAhead();  // the next block read on a second thread
     std::span<const std::uint8_t> record;
     std::int64_t index = -1;
     std::int64_t expected = first;
@@ -93,8 +96,25 @@ TEST_F(RecordFileTest, ScannerHandsOutEveryWholeRecordFromTheFirstAsked) {
       ++expected;
     }
     EXPECT_TRUE(scanner.status().ok());
-    EXPECT_EQ(expected, std::max<std::int64_t>(first, 10)) << "first " << first;
+    EXPECT_EQ(expected, std::max<std::int64_t>(first, 10)) << "first " << first << " " << readAhead;
   }
+}
+
+TEST(RecordScannerReadAhead, AFailedReadOfABlockReadAheadEndsTheScanThereWithItsError) {
+  MemoryFileSystem memory;
+  memory.addFile("RECS.DAT", recordsText("0123456789"));
+  FaultingFileSystem files{memory};
+  files.failRead = [](const std::string&, std::uint64_t offset) { return offset == 6 * kRecordSize; };
+  RecordFile file;
+  ASSERT_TRUE(file.open(files, "RECS.DAT", OpenMode::kRead, kRecordSize).ok());
+  RecordScanner scanner(file, 0, 3 * kRecordSize);
+  scanner.readAhead();
+  std::span<const std::uint8_t> record;
+  std::int64_t index = -1;
+  std::int64_t handedOut = 0;
+  while (scanner.next(&record, &index)) ++handedOut;
+  EXPECT_EQ(handedOut, 6);
+  EXPECT_EQ(scanner.status().code, 100);
 }
 
 TEST_F(RecordFileTest, ScannerOfEmptyFileEndsAtOnce) {

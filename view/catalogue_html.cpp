@@ -291,7 +291,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
       if (!summary.any || file.record.uploadDate > summary.newest) summary.newest = file.record.uploadDate;
       summary.any = true;
       writeFileRow(page.block(), file, dates.iso(file.record.uploadDate));
-    });
+    }, options.readAhead);
     if (!readError.empty()) {
       failure = "mldview: " + readError + "\n";
       return false;

@@ -22,6 +22,7 @@ struct HtmlOptions {
   std::string bbsName = {};
   std::int32_t today = 0;  // in a record's seconds
   bool writeBehind = false;  // as ReplacingFile takes it: the program's own file system only
+  bool readAhead = false;    // as forEachFile takes it: the program's own file system only
 };
 
 // directory ends in a separator.

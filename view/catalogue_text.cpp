@@ -142,7 +142,7 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
       ++totals.files;
       if (!file.offline() && file.record.size > 0) totals.bytes += file.record.size;
       out.file(file, dates.us(file.record.uploadDate));
-    });
+    }, options.readAhead);
     if (!readError.empty()) return false;
     if (options.since && totals.files == 0) return true;
     if (totals.files == 0) out.line("(no files)");

@@ -20,6 +20,7 @@ struct CatalogueOptions {
   // Only files uploaded at or after this; it may lie outside the records' 32-bit range.
   std::optional<std::int64_t> since = {};
   bool utf8 = false;            // UTF-8 with LF; otherwise code page 437 with CR LF
+  bool readAhead = false;       // as forEachFile takes it: the program's own file system only
 };
 
 PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,

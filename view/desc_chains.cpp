@@ -1,27 +1,40 @@
 #include "view/desc_chains.h"
 
+#include <algorithm>
 #include <span>
 
 namespace {
 
 constexpr std::size_t kBlockRecords = RecordFile::kScanBlockBytes / ExtDescRecord::kSize;
+// Read ahead, blocks so large that handing one over between the threads is rare.
+constexpr std::size_t kAheadBlockRecords = 1024 * 1024 / ExtDescRecord::kSize;
 
 }  // namespace
 
 DescChains::DescChains(RecordFile& exts, std::int64_t extCount)
     : exts_(exts),
       visited_(static_cast<std::size_t>(extCount > 0 ? extCount : 0), 0),
-      block_(kBlockRecords * ExtDescRecord::kSize) {}
+      block_(kBlockRecords * ExtDescRecord::kSize),
+      blockRecords_(kBlockRecords) {}
+
+void DescChains::readAhead() {
+  if (ahead_ != nullptr) return;
+  ahead_ = RecordReadAhead::start(exts_);
+  if (ahead_ != nullptr) blockRecords_ = kAheadBlockRecords;
+}
 
 bool DescChains::load(std::int64_t index) {
   if (index >= blockFirst_ && index < blockFirst_ + static_cast<std::int64_t>(blockCount_)) {
     return true;
   }
-  std::size_t wanted = kBlockRecords;
+  std::size_t wanted = blockRecords_;
   std::int64_t left = static_cast<std::int64_t>(visited_.size()) - index;
   if (left < static_cast<std::int64_t>(wanted)) wanted = static_cast<std::size_t>(left);
   std::size_t got = 0;
-  loadStatus_ = exts_.readMany(index, wanted, block_, &got);
+  if (ahead_ == nullptr || !ahead_->take(index, &block_, &got, &loadStatus_)) {
+    block_.resize(blockRecords_ * ExtDescRecord::kSize);
+    loadStatus_ = exts_.readMany(index, wanted, block_, &got);
+  }
   if (loadStatus_.ok() && got == 0) {
     loadStatus_ = Status::failure(DosError::kDiskRead, "read", "");
   }
@@ -31,6 +44,14 @@ bool DescChains::load(std::int64_t index) {
   }
   blockFirst_ = index;
   blockCount_ = got;
+  const std::int64_t after = index + static_cast<std::int64_t>(got);
+  const std::int64_t end = static_cast<std::int64_t>(visited_.size());
+  if (ahead_ != nullptr && after < end) {
+    ahead_->ask(after,
+                static_cast<std::size_t>(
+                    std::min<std::int64_t>(static_cast<std::int64_t>(blockRecords_), end - after)),
+                blockRecords_ * ExtDescRecord::kSize);
+  }
   return true;
 }
 
@@ -74,6 +95,7 @@ void DescChains::gatherLines(std::int32_t first, std::uint32_t owner,
 
 std::string chainDamageLine(const ChainEnd& end, const StoreOpening& exts, std::int64_t recordNo,
                             std::string_view fbName, std::string_view fbeName) {
+  if (end.whole()) return {};
   const std::string record = std::string(fbName) + " record " + std::to_string(recordNo) + ": ";
   const std::string fbe(fbeName);
   switch (end.kind) {

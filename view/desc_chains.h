@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "records/ext_desc_record.h"
 #include "records/record_file.h"
+#include "records/record_read_ahead.h"
 #include "view/store_opening.h"
 
 // How the chain walked last ended: at its end mark, or where it broke off.
@@ -28,6 +30,10 @@ class DescChains {
  public:
   // extCount: the whole records of the open .FBE (0 when there is none).
   DescChains(RecordFile& exts, std::int64_t extCount);
+  // From here on, the block after each one read is read on a second thread while the
+  // chains in it are walked (where a thread can be had), for an .FBE nobody else reads
+  // meanwhile: the toss writes the chains in the order of their records.
+  void readAhead();
 
   // Hands each record of the chain from `first` to onRecord. owner is a number, other
   // than 0, that tells one .FB record from another: a chain that reaches a record it
@@ -47,10 +53,12 @@ class DescChains {
   RecordFile& exts_;
   std::vector<std::uint32_t> visited_;
   std::vector<std::uint8_t> block_;
+  std::size_t blockRecords_ = 0;
   std::int64_t blockFirst_ = 0;
   std::size_t blockCount_ = 0;
   Status loadStatus_ = {};
   ChainEnd end_ = {};
+  std::unique_ptr<RecordReadAhead> ahead_ = {};
 };
 
 // What broke a record's chain off, as a line for standard error ("UTIL.FB record 3: its

@@ -251,7 +251,7 @@ std::string listEntryText(const PublishedFile& file, std::string* whyNot) {
 }
 
 PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::string_view wanted,
-                          TextSink& sink) {
+                          TextSink& sink, bool readAhead) {
   PublishOutcome outcome;
   std::int64_t areaNo = 0;
   AreaRecord area;
@@ -286,7 +286,7 @@ PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::stri
                       whyNot + " (" + shown(file.record.name.view(), TextForm{}) +
                       "); not exported\n";
     if (!dosFileName(file.record.name.view()).empty()) outcome.exitCode = 1;
-  });
+  }, readAhead);
   if (!why.empty()) {
     outcome.errors += "mldview: " + why + "\n";
     outcome.exitCode = 2;

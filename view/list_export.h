@@ -26,5 +26,6 @@ struct PublishOutcome {
 
 // Writes the area that `wanted` names into the sink; the sink is finished only when the
 // whole area was read.
+// readAhead: as forEachFile takes it.
 PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::string_view wanted,
-                          TextSink& sink);
+                          TextSink& sink, bool readAhead = false);

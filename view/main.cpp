@@ -204,7 +204,7 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
   const std::int32_t today = storedSeconds(host, cache, now);
   if (command == "export" && parsed.operands.size() == 1) {
     return writeText(host, parsed, false, [&](TextSink& sink) {
-      return exportList(host.files, installation.dataDir, parsed.operands[0], sink);
+      return exportList(host.files, installation.dataDir, parsed.operands[0], sink, true);
     });
   }
   if (command == "allfiles" && parsed.operands.empty()) {
@@ -212,6 +212,7 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
     options.bbsName = installation.bbsName;
     options.today = today;
     options.utf8 = parsed.utf8;
+    options.readAhead = true;
     if (parsed.since) {
       std::int64_t since = 0;
       // As the toss stamps an upload, but wide: a bound past the records' range keeps none.
@@ -249,6 +250,7 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
     options.bbsName = installation.bbsName;
     options.today = today;
     options.writeBehind = true;
+    options.readAhead = true;
     PublishOutcome outcome = writeHtmlCatalogue(host.files, installation.dataDir, dir, options);
     sendErrorLines(host, outcome.errors);
     return outcome.exitCode;

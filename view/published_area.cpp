@@ -12,6 +12,9 @@
 
 namespace {
 
+// The blocks of the .FB read ahead: large enough that handing one over is rare.
+constexpr std::size_t kAheadBlockBytes = 1024 * 1024;
+
 std::string readError(std::string_view name, const Status& status) {
   return "cannot read " + std::string(name) + " (DOS error " + std::to_string(status.code) + ")";
 }
@@ -50,7 +53,8 @@ std::string findNamedArea(FileSystem& files, std::string_view dataDir, std::stri
 }
 
 std::string forEachFile(FileSystem& files, const AreaRecord& area,
-                        const std::function<void(const PublishedFile&)>& onFile) {
+                        const std::function<void(const PublishedFile&)>& onFile,
+                        bool readAhead) {
   const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
   const std::string fbeName = fbName + "E";
   RecordFile recordFile;
@@ -63,7 +67,11 @@ std::string forEachFile(FileSystem& files, const AreaRecord& area,
   StoreOpening exts = openStore(files, extDescsPath(area).view(), ExtDescRecord::kSize, &extFile);
   DescChains chains(extFile, exts.open() ? exts.records : 0);
 
-  RecordScanner scanner(recordFile, 0);
+  RecordScanner scanner(recordFile, 0, readAhead ? kAheadBlockBytes : RecordFile::kScanBlockBytes);
+  if (readAhead) {
+    scanner.readAhead();
+    chains.readAhead();
+  }
   std::span<const std::uint8_t> bytes;
   std::int64_t at = -1;
   PublishedFile file;
@@ -72,7 +80,12 @@ std::string forEachFile(FileSystem& files, const AreaRecord& area,
     file.lines.resize(1);
     decodeFileListing(bytes, &file.record, &file.lines.front());
     chains.gatherLines(file.record.extDescIndex, static_cast<std::uint32_t>(at + 1), &file.lines);
-    file.damage = chainDamageLine(chains.lastEnd(), exts, at, fbName, fbeName);
+    // Only a broken chain has a line to build; a whole one leaves the text empty.
+    if (chains.lastEnd().whole()) {
+      file.damage.clear();
+    } else {
+      file.damage = chainDamageLine(chains.lastEnd(), exts, at, fbName, fbeName);
+    }
     while (file.lines.size() > 1 && file.lines.back().empty()) file.lines.pop_back();
     onFile(file);
   }

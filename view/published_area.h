@@ -42,6 +42,9 @@ std::string findNamedArea(FileSystem& files, std::string_view dataDir, std::stri
 
 // The records of the area's .FB in order, each with its description lines. A missing
 // .FB is an area without files. The result is empty, or the line that says why the .FB
-// could not be read (records handed out before a failed read stay handed out).
+// could not be read (records handed out before a failed read stay handed out). With
+// readAhead the next blocks of the .FB and .FBE are read on second threads meanwhile: for
+// the program's own file system only.
 std::string forEachFile(FileSystem& files, const AreaRecord& area,
-                        const std::function<void(const PublishedFile&)>& onFile);
+                        const std::function<void(const PublishedFile&)>& onFile,
+                        bool readAhead = false);
