@@ -13,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 
+#include "host/exec_texts.h"
+
 namespace {
 
 void closeBoth(int (&pipeEnds)[2]) {
@@ -76,17 +78,7 @@ ChildRunResult runChild(const ChildRunRequest& request) {
     return result;
   }
 
-  std::vector<std::string> texts;
-  texts.push_back(request.program);
-  texts.insert(texts.end(), request.arguments.begin(), request.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envTexts;
-  for (const auto& [name, value] : request.environment) envTexts.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& text : envTexts) envp.push_back(text.data());
-  envp.push_back(nullptr);
+  ExecTexts exec(request);
 
   pid_t child = ::fork();
   if (child < 0) {
@@ -104,7 +96,7 @@ ChildRunResult runChild(const ChildRunRequest& request) {
     if (!request.workingDirectory.empty() && ::chdir(request.workingDirectory.c_str()) != 0) {
       ::_exit(127);
     }
-    ::execve(request.program.c_str(), argv.data(), envp.data());
+    ::execve(request.program.c_str(), exec.argv(), exec.envp());
     ::_exit(127);
   }
   ::close(outPipe[1]);

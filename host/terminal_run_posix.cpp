@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "host/exec_texts.h"
+
 namespace {
 
 // Reads the terminal until every holder of its other side has closed it (EIO then), and
@@ -66,16 +68,7 @@ ChildRunResult runChildInTerminal(const ChildRunRequest& request) {
   }
   const std::string slave = slaveName;
 
-  std::vector<std::string> texts = {request.program};
-  texts.insert(texts.end(), request.arguments.begin(), request.arguments.end());
-  std::vector<char*> argv;
-  for (std::string& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envTexts;
-  for (const auto& [name, value] : request.environment) envTexts.push_back(name + "=" + value);
-  std::vector<char*> envp;
-  for (std::string& text : envTexts) envp.push_back(text.data());
-  envp.push_back(nullptr);
+  ExecTexts exec(request);
 
   pid_t child = ::fork();
   if (child < 0) {
@@ -96,7 +89,7 @@ ChildRunResult runChildInTerminal(const ChildRunRequest& request) {
     if (!request.workingDirectory.empty() && ::chdir(request.workingDirectory.c_str()) != 0) {
       ::_exit(127);
     }
-    ::execve(request.program.c_str(), argv.data(), envp.data());
+    ::execve(request.program.c_str(), exec.argv(), exec.envp());
     ::_exit(127);
   }
   result.started = true;

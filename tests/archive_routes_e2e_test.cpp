@@ -20,18 +20,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-Rows failureBox() {
-  const std::string v(1, '\xB3');
-  return {
-      "",
-      kIndent + "\xDA" + std::string(43, '\xC4') + "\xBF",
-      kIndent + v + std::string(12, ' ') + "Memory Swap Error!" + std::string(13, ' ') + v,
-      kIndent + v + std::string(15, ' ') + "Unknown Error" + std::string(15, ' ') + v,
-      kIndent + v + "      Contact the MELDITOR developers      " + v,
-      kIndent + "\xC0" + std::string(43, '\xC4') + "\xD9",
-  };
-}
-
 // The routes by their ARCHIVE.DAT records: the archive's extension picks the command, and
 // the command's first word the way it is carried out, whatever format the archive has.
 const std::string kTreeHead = R"(config data=DATA/ logs=LOGS/

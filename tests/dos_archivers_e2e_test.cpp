@@ -22,20 +22,6 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-
-// The box of a failed archiver whose kit code is still 0.
-Rows failureBox() {
-  const std::string v(1, '\xB3');
-  return {
-      "",
-      kIndent + "\xDA" + std::string(43, '\xC4') + "\xBF",
-      kIndent + v + std::string(12, ' ') + "Memory Swap Error!" + std::string(13, ' ') + v,
-      kIndent + v + std::string(15, ' ') + "Unknown Error" + std::string(15, ' ') + v,
-      kIndent + v + "      Contact the MELDITOR developers      " + v,
-      kIndent + "\xC0" + std::string(43, '\xC4') + "\xD9",
-  };
-}
-
 // Every DOS name with the format it stands for and the program that writes a test archive.
 struct Route {
   std::string extension = {};
