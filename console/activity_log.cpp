@@ -75,11 +75,19 @@ std::string headerBlock(const Context& context) {
 
 // Adds the bytes at the end of the log, opened and closed for them.
 void appendToActivityLog(const Context& context, const std::string& bytes) {
-  Text path = context.config.logDir + "MELDITOR.LOG";
-  (void)appendToLog(context.host.files, path, {}, bytes, context.keptLogs);
+  appendToRunLog(context, (context.config.logDir + "MELDITOR.LOG").view(), {}, bytes);
 }
 
 }  // namespace
+
+void appendToRunLog(const Context& context, std::string_view path, std::string_view header,
+                    std::string_view bytes) {
+  if (context.heldOutput != nullptr) {
+    context.heldOutput->appendToLog(path, header, bytes);
+  } else {
+    (void)appendToLog(context.host.files, path, header, bytes, context.keptLogs);
+  }
+}
 
 void writeLogHeader(const Context& context) {
   if (context.options.loggingOn == 0) return;

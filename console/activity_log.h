@@ -16,6 +16,10 @@ enum class LogStatus : char {
   kWritten = '%',
 };
 
+// Appends bytes to the run's log at path (header first when it creates it), through the
+// toss's held output when there is one.
+void appendToRunLog(const Context& context, std::string_view path, std::string_view header,
+                    std::string_view bytes);
 // Writes the header block with the run's settings that opens each run's part of the log.
 // Nothing when logging is off or the log can be neither opened nor created.
 void writeLogHeader(const Context& context);

@@ -85,6 +85,12 @@ FileIndexEntry entryOf(const FileIndexRecord& record) {
 // Opens the file afresh and reads it whole into the table. Its facts are taken before the
 // first byte, so a change made while it is read shows at the next lookup.
 Status loadTable(const Context& context, FileIndexTable& table) {
+  // The records the run holds for its next block are not in the file: they follow what
+  // is read, as they will follow it on disk.
+  std::vector<FileIndexEntry> held;
+  for (std::size_t i = table.records.size() - table.heldRecords; i < table.records.size(); ++i) {
+    held.push_back(table.records[i]);
+  }
   table.file.close();
   Status status = table.file.open(context.host.files, fileIndexPath(context.config),
                                   OpenMode::kReadWrite, FileIndexRecord::kSize);
@@ -99,8 +105,10 @@ Status loadTable(const Context& context, FileIndexTable& table) {
                     [&](const FileIndexRecord& record, std::int64_t) {
                       table.records.pushBack(entryOf(record));
                     });
+  std::size_t onDisk = table.records.size();
+  for (const FileIndexEntry& entry : held) table.records.pushBack(entry);
   table.records.releaseUnusedPages();
-  table.sortedCount = table.records.empty() ? 0 : table.records.front().area;
+  table.sortedCount = onDisk == 0 ? 0 : table.records.front().area;
   std::size_t tailRecords =
       table.records.size() -
       std::min<std::size_t>(table.records.size(), static_cast<std::size_t>(tailStart(table)));
@@ -169,14 +177,16 @@ Status lookUpFileIndex(const Context& context, FileIndexTable& table, std::strin
   return Status::success();
 }
 
-Status appendToFileIndex(const Context& context, FileIndexTable& table,
-                         const FileIndexRecord& record) {
-  if (!table.loaded) {
-    Status status = refreshFileIndex(context, table);
-    if (!status.ok()) return status;
-  }
-  // Measured again just before the write, so that a record another program appended
-  // since the lookup is never written over.
+void holdFileIndexRecord(FileIndexTable& table, const FileIndexRecord& record) {
+  table.records.pushBack(entryOf(record));
+  hashNewRecord(table);
+  ++table.heldRecords;
+}
+
+Status writeHeldFileIndexRecords(const Context& context, FileIndexTable& table) {
+  if (table.heldRecords == 0) return Status::success();
+  // Measured once for the block, just before it goes down, so that a record another
+  // program appended since the table last looked is never written over.
   FileFacts now;
   Status status = table.file.facts(&now);
   if (!status.ok() || now.links == 0) {
@@ -194,21 +204,32 @@ Status appendToFileIndex(const Context& context, FileIndexTable& table,
     table.trusted = false;  // read whole again below, header and all
     index = 1;
   }
-  std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
-  encodeFileIndexRecord(record, bytes);
-  status = table.file.write(index, index, bytes);
+  const std::size_t firstHeld = table.records.size() - table.heldRecords;
+  std::vector<std::uint8_t> bytes(table.heldRecords * FileIndexRecord::kSize);
+  for (std::size_t i = 0; i < table.heldRecords; ++i) {
+    const FileIndexEntry& entry = table.records[firstHeld + i];
+    FileIndexRecord record;
+    record.name = entry.nameView();
+    record.areaIndex = entry.area;
+    encodeFileIndexRecord(
+        record, std::span<std::uint8_t>(bytes).subspan(i * FileIndexRecord::kSize,
+                                                         FileIndexRecord::kSize));
+  }
+  status = table.file.writeRecords(index, index, bytes);
   if (!status.ok()) return status;
+  const auto written = static_cast<std::int64_t>(table.heldRecords);
+  table.heldRecords = 0;
 
-  // The file is as the table last saw it, or changed only by the run's own last append
-  // (whose time the next look takes over), and the record goes right after the table's.
+  // The file is as the table last saw it, or changed only by the run's own last block
+  // (whose time the next look takes over), and the records went right after the table's.
   bool unchanged = sameVersion(now, table.seen) ||
                    (table.ownTimePending && now.sizeBytes == table.seen.sizeBytes &&
                     now.device == table.seen.device && now.inode == table.seen.inode);
-  bool onlyOurs = unchanged && index == static_cast<std::int64_t>(table.records.size());
+  bool onlyOurs = unchanged && index == static_cast<std::int64_t>(firstHeld);
   if (!table.trusted || !onlyOurs) {
     // Another program changed the file, or the table may miss a change of the tick it
-    // was read in: read it whole once more, now that the run's own record is in it. The
-    // record is down whatever that read gives: a table that cannot be read now is read
+    // was read in: read it whole once more, now that the run's own records are in it.
+    // They are down whatever that read gives: a table that cannot be read now is read
     // afresh at its next use.
     if (!loadTable(context, table).ok()) {
       table.file.close();
@@ -216,11 +237,27 @@ Status appendToFileIndex(const Context& context, FileIndexTable& table,
       return Status::success();
     }
   } else {
-    table.records.pushBack(entryOf(record));
-    hashNewRecord(table);
-    table.seen.sizeBytes = static_cast<std::uint64_t>(index + 1) * FileIndexRecord::kSize;
+    table.seen.sizeBytes = static_cast<std::uint64_t>(index + written) * FileIndexRecord::kSize;
     table.ownTimePending = true;
   }
   table.trusted = true;
   return Status::success();
+}
+
+void forgetHeldFileIndexRecords(FileIndexTable& table) {
+  table.heldRecords = 0;
+  table.file.close();
+  table.loaded = false;
+}
+
+Status appendToFileIndex(const Context& context, FileIndexTable& table,
+                         const FileIndexRecord& record) {
+  if (!table.loaded) {
+    Status status = refreshFileIndex(context, table);
+    if (!status.ok()) return status;
+  }
+  holdFileIndexRecord(table, record);
+  Status status = writeHeldFileIndexRecords(context, table);
+  if (!status.ok()) forgetHeldFileIndexRecords(table);
+  return status;
 }

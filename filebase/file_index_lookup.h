@@ -35,6 +35,9 @@ struct FileIndexTable {
   std::vector<std::uint8_t> tailTags = {};
   std::size_t tailNames = 0;
   RecordFile file = {};  // open for reading and appending from the first lookup on
+  // The last records of the table that the run holds for its next block and has not
+  // written yet: lookups find them as they will find them on disk.
+  std::size_t heldRecords = 0;
 };
 
 // The areaIndex of the record the search meets first for the key (a padded name), or -1.
@@ -45,6 +48,19 @@ Status lookUpFileIndex(const Context& context, FileIndexTable& table, std::strin
 // Creates a missing FILES.IDX, and reads it (again) unless the table holds what the file
 // holds now: one stat when it does.
 Status refreshFileIndex(const Context& context, FileIndexTable& table);
+
+// Adds the record to the table, to be written with the block it belongs to; the table
+// must be loaded.
+void holdFileIndexRecord(FileIndexTable& table, const FileIndexRecord& record);
+
+// Writes the held records at the end of FILES.IDX in one write, after one look at the
+// file. A failure comes back only when the records are not in the file (a part written
+// is cut off again).
+Status writeHeldFileIndexRecords(const Context& context, FileIndexTable& table);
+
+// After a failed write of the held records: they leave the table, which is read afresh at
+// its next use.
+void forgetHeldFileIndexRecords(FileIndexTable& table);
 
 // Appends the record at the end of FILES.IDX (and to the table). A table not read yet is
 // read first. A failure comes back only when the record is not in the file.

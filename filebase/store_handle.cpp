@@ -24,9 +24,15 @@ Status readyStore(const Context& context, StoreHandle& handle, std::string_view 
     if (status.ok()) status = handle.file.facts(&handle.openedFacts);
     if (!status.ok()) return status;
     handle.path = path;
-    handle.lastRecordChecked = false;
+    handle.openedCount = static_cast<std::int64_t>(handle.openedFacts.sizeBytes / recordSize);
+    handle.tailRead = false;
+    handle.tailRecords.clear();
     now = handle.openedFacts;
   }
   *recordCount = static_cast<std::int64_t>(now.sizeBytes / recordSize);
   return Status::success();
+}
+
+bool isOpenAt(const StoreHandle& handle, std::string_view path) {
+  return handle.file.isOpen() && handle.path == path;
 }

@@ -93,6 +93,36 @@ Status RecordFile::writeAt(std::int64_t index, std::int64_t records,
   return status;
 }
 
+Status RecordFile::writeRecords(std::int64_t index, std::int64_t records,
+                                std::span<const std::uint8_t> bytes) {
+  if (!file_) return failure(DosError::kDiskWrite, "write", kNoPath);
+  const auto count = static_cast<std::int64_t>(bytes.size() / recordSize_);
+  bool appends = index == records;
+  bool overwrites = index >= 0 && index + count <= records;
+  if (bytes.size() % recordSize_ != 0 || (!appends && !overwrites)) {
+    return failure(DosError::kDiskWrite, "write", path());
+  }
+  std::uint64_t offset = static_cast<std::uint64_t>(index) * recordSize_;
+  std::vector<std::uint8_t> old;
+  if (!appends) {
+    old.resize(bytes.size());
+    std::size_t got = 0;
+    Status status = readMany(index, static_cast<std::size_t>(count), old, &got);
+    if (status.ok() && got != static_cast<std::size_t>(count)) {
+      status = failure(DosError::kDiskRead, "read", path());
+    }
+    if (!status.ok()) return status;
+  }
+  Status status = writeFully(*file_, offset, bytes);
+  if (status.ok()) return status;
+  if (appends) {
+    (void)file_->truncate(offset);
+  } else {
+    (void)writeFully(*file_, offset, old);
+  }
+  return status;
+}
+
 Status RecordFile::write(std::int64_t index, std::span<const std::uint8_t> record) {
   if (!file_) return failure(DosError::kDiskWrite, "write", kNoPath);
   std::int64_t records = 0;

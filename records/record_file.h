@@ -50,6 +50,13 @@ class RecordFile {
   Status write(std::int64_t index, std::span<const std::uint8_t> record);
   // The same, for a file the caller knows to hold `records` records.
   Status write(std::int64_t index, std::int64_t records, std::span<const std::uint8_t> record);
+  // Writes whole records from `index` on (bytes a multiple of the record size), in one
+  // write as far as the host takes it, for a file the caller knows to hold `records`
+  // records: all of them appended (index == records) or all over existing records. When
+  // they cannot all be written, appended ones are cut off again and overwritten ones get
+  // their old bytes back, before the error is returned.
+  Status writeRecords(std::int64_t index, std::int64_t records,
+                      std::span<const std::uint8_t> bytes);
   // Writes the record at the record count; *index (when given) tells where it went.
   Status append(std::span<const std::uint8_t> record, std::int64_t* index = nullptr);
   // Cuts the file back to its first `records` records: records the run wrote and has to

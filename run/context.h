@@ -7,6 +7,7 @@
 #include "run/run_options.h"
 #include "host/host.h"
 #include "support/environment_detect.h"
+#include "support/held_output.h"
 #include "support/kept_files.h"
 
 struct Context {
@@ -16,4 +17,7 @@ struct Context {
   EnvironmentKind environment = EnvironmentKind::kPlainDos;
   // The logs the run keeps open between its lines; none kept when null.
   KeptFiles* keptLogs = nullptr;
+  // The toss's console and logs while its records wait to be written (the host's console
+  // is then this one); null outside the toss.
+  HeldOutput* heldOutput = nullptr;
 };

@@ -542,15 +542,17 @@ TEST_F(TossTest, FlagLettersAndUploaderReachEveryRecord) {
       {"-P\"FNV\"", 7}, {"-p\"f:n:s\"", 3}, {"-P\"v\"", 4}, {"-P\"S\"", 0}, {"-P\"\"", 0}};
   std::size_t written = 0;
   for (const FlagCase& c : cases) {
-    // A fresh index each time, so that the names are new to it again.
+    // A fresh index and .FB each time, so that the names are new to them again (a record
+    // FILES.IDX does not name would be taken over); the .FBE grows.
     std::filesystem::remove(path("DATA/FILES.IDX"));
+    std::filesystem::remove(path("DATA/UTIL.FB"));
     toss({"-D", c.option, "-U\"Night_Owl\""});
     std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
-    ASSERT_EQ(records.size(), written + 2) << c.option;
-    expectFileRecord("DATA/UTIL.FB", written,
+    ASSERT_EQ(records.size(), 2u) << c.option;
+    expectFileRecord("DATA/UTIL.FB", 0,
                      {"HERE    .ZIP", "Present file", static_cast<std::int32_t>(written), 100,
                       834148800, static_cast<std::uint8_t>(40 + c.bits), 0, "Night Owl"});
-    expectFileRecord("DATA/UTIL.FB", written + 1,
+    expectFileRecord("DATA/UTIL.FB", 1,
                      {"GONE    .ZIP", "Missing file", static_cast<std::int32_t>(written + 1), 0, 0,
                       static_cast<std::uint8_t>(56 + c.bits), 0, "Night Owl"});
     written += 2;

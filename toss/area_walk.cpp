@@ -7,6 +7,7 @@
 #include "console/activity_log.h"
 #include "console/console_writer.h"
 #include "console/last_run_note.h"
+#include "console/log_append.h"
 #include "desc/archive_description.h"
 #include "desc/description_cleaning.h"
 #include "host/dos_names.h"
@@ -26,6 +27,8 @@
 namespace {
 
 constexpr std::string_view kIndent = "                 ";  // 17 blanks
+// The console and log bytes held before they are let out, records or none.
+constexpr std::size_t kHeldOutputBytes = 64 * 1024;
 
 Text areaNumberText(std::int32_t areaNo) { return padText(intToText(areaNo), 5, 'L', 1); }
 
@@ -125,6 +128,10 @@ Status tossEntry(TossState& state, EntryOutcome* outcome) {
     if (nameCanBeOnDisk(state.entryName)) {
       bool present = state.context.options.useArchiveDesc != 0 &&
                      listedNameFacts(state, state.entryName.view()).opensForReadWrite;
+      // An archiver may run for the file: what waits is written and shown first, so that
+      // the console does not stand still behind it.
+      if (present) status = writeHeldRecords(state);
+      if (!status.ok()) return status;
       status = takeArchiveDescriptionOf(state.context, state.description, state.area.fileDir,
                                         state.entryName, present, state.descLines,
                                         state.descCount);
@@ -159,6 +166,13 @@ Status tossEntry(TossState& state, EntryOutcome* outcome) {
   }
   reportNotTaken(state, outcome->reason);
   return Status::success();
+}
+
+// A list cut short by a failure: the entries before it are whole, and their records go
+// down (or are reported as not written) before the run ends on the failure.
+Status writtenBeforeEnd(TossState& state, const Status& failure) {
+  (void)writeHeldRecords(state);
+  return failure;
 }
 
 void purgeList(TossState& state, const Text& path) {
@@ -198,14 +212,17 @@ Status tossList(TossState& state) {
   state.listDone = 0;
   state.pendingLine.clear();
   KeptListReasons notTaken;
+  HeldOutput* output = context.heldOutput;
   while (state.listDone == 0) {
+    // The entry's lines wait with the records before it, and with its own.
+    if (output != nullptr) output->hold();
     status = readEntry(state, reader);
-    if (!status.ok()) return status;
+    if (!status.ok()) return writtenBeforeEnd(state, status);
     switch (entryReadOf(state)) {
       case EntryRead::kEntry: {
         EntryOutcome outcome;
         status = tossEntry(state, &outcome);
-        if (!status.ok()) return status;
+        if (!status.ok()) return writtenBeforeEnd(state, status);
         if (!outcome.landed) countNotTaken(notTaken, outcome.reason, state);
         break;
       }
@@ -216,7 +233,15 @@ Status tossList(TossState& state) {
         state.listDone = 1;
         break;
     }
+    // Lines of entries that wrote nothing are not held for long either.
+    if (output != nullptr && output->heldBytes() >= kHeldOutputBytes) {
+      status = writeHeldRecords(state);
+      if (!status.ok()) return status;
+    }
   }
+  // The list's last records go down before anything is said or done about the list.
+  status = writeHeldRecords(state);
+  if (!status.ok()) return status;
   listFile.reset();
 
   // A list with an entry line that was not taken stays, deletion asked for or not: that
@@ -291,7 +316,9 @@ Status tossAreasOf(TossState& state, RecordFile& areaFile) {
 
 }  // namespace
 
-RunStop tossAreas(const Context& context) {
+namespace {
+
+RunStop tossAreasWith(const Context& context) {
   const Host& host = context.host;
   TossState state(context);
   state.swapKind = swapMask(runSwapLocation(context));
@@ -323,4 +350,23 @@ RunStop tossAreas(const Context& context) {
   // The run went through, yet files it was to move stay where they were.
   if (state.duplicatesNotMoved > 0) return RunStop::completedWith(ExitCode::kDuplicatesNotMoved);
   return RunStop::goOn();
+}
+
+}  // namespace
+
+RunStop tossAreas(const Context& runContext) {
+  // The toss's console and logs go through the held output, which lets them out once
+  // the records they tell of are on disk.
+  const Host& runHost = runContext.host;
+  HeldOutput held(runHost.console, [&](std::string_view path, std::string_view header,
+                                       std::string_view bytes) {
+    (void)appendToLog(runHost.files, path, header, bytes, runContext.keptLogs);
+  });
+  const Host host{runHost.files,   runHost.clock,   runHost.environment, held,
+                  runHost.probes,  runHost.spawner, runHost.process};
+  const Context context{host, runContext.options, runContext.config, runContext.environment,
+                        runContext.keptLogs, &held};
+  RunStop stop = tossAreasWith(context);
+  held.release();
+  return stop;
 }

@@ -197,11 +197,12 @@ index OLD.ZIP 0
   RunStop stop = tossAreas(context);
   EXPECT_FALSE(stop.stopped) << "DOS error " << stop.failure.code;
 
-  // A written, B purged as a duplicate of area 5, the foreign record kept, C found.
+  // B purged as a duplicate of area 5, the foreign record kept, A written after it (its
+  // block went down before B's purge, once the other program had appended), C found.
   std::string records = t.readFile("DATA/UTIL.FB");
   ASSERT_EQ(records.size(), 3 * FileRecord::kSize);
-  EXPECT_EQ(records.substr(1, 5), "A    ");
-  EXPECT_EQ(records.substr(FileRecord::kSize, FileRecord::kSize), std::string(FileRecord::kSize, 'F'));
+  EXPECT_EQ(records.substr(0, FileRecord::kSize), std::string(FileRecord::kSize, 'F'));
+  EXPECT_EQ(records.substr(FileRecord::kSize + 1, 5), "A    ");
   FileRecord third = decodeFileRecord(std::span(
       reinterpret_cast<const std::uint8_t*>(records.data()) + 2 * FileRecord::kSize,
       FileRecord::kSize));

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "console/activity_log.h"
 #include "console/log_append.h"
 #include "records/area_index_record.h"
 #include "support/file_helpers.h"
@@ -83,8 +84,7 @@ void logDuplicate(TossState& state, std::uint16_t holdingArea, std::uint16_t met
   const Context& context = state.context;
   if (context.options.loggingOn == 0) return;
   Text path = context.config.logDir + "MLDDUPE.LOG";
-  (void)appendToLog(context.host.files, path, headerText(),
-                    blockText(state, holdingArea, metArea), context.keptLogs);
+  appendToRunLog(context, path.view(), headerText(), blockText(state, holdingArea, metArea));
 }
 
 PString<8> areaNameOf(const Context& context, std::uint16_t number) {

@@ -14,6 +14,7 @@
 #include "records/record_file.h"
 #include "support/text_helpers.h"
 #include "toss/entry_checks.h"
+#include "toss/entry_writer.h"
 
 namespace {
 
@@ -63,6 +64,10 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
   if (options.moveDupes != 0) {
     logEvent(context, LogStatus::kFileAction, "Moving duplicate file to: " + options.dupeDir);
     if (onDisk) {
+      // The records before it, and what is said of them, go down before the file moves,
+      // so that the logs tell of the move as soon as it is made.
+      Status written = writeHeldRecords(state);
+      if (!written.ok()) return written;
       Text destination = options.dupeDir + state.entryName;
       bool moved = false;
       MoveEnd end = MoveEnd::kNoSource;
@@ -85,6 +90,8 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
     // not the duplicate, and stays. A file that stays (read-only, or the host refused)
     // keeps its entry, and with it the list.
     if (onDisk && listedNameFacts(state, state.entryName.view()).isFile()) {
+      Status written = writeHeldRecords(state);
+      if (!written.ok()) return written;
       if (deleteFile(context.host.files, source) != 0) {
         state.targetRecord = EntryRoute::skipNotMoved();
       } else {
@@ -120,6 +127,10 @@ Status checkDuplicate(TossState& state, std::int32_t currentArea) {
     return Status::success();
   }
   if (found >= 0) {
+    // The record to refresh may be one of those still held: they go down first, and the
+    // record is looked for on disk.
+    status = writeHeldRecords(state);
+    if (!status.ok()) return status;
     status = ensureFileRecords(context, state.area);
     if (!status.ok()) return status;
     writePlainLine(context.host.console,

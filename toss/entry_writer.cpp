@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "console/activity_log.h"
 #include "console/console_writer.h"
@@ -13,6 +15,7 @@
 #include "records/file_record.h"
 #include "filebase/store_file.h"
 #include "filebase/store_handle.h"
+#include "filebase/record_block.h"
 #include "records/record_file.h"
 #include "support/text_helpers.h"
 
@@ -26,60 +29,83 @@ int descriptionLines(const TossState& state) {
   return std::clamp(static_cast<int>(state.descCount) - 1, 0, static_cast<int>(kDescSlots));
 }
 
-// Appends the entry's extended records: lines 2 to n, five to a record, in order; an
-// empty line is stored as an empty line. The records run through consecutive indices
-// from `first`, each pointing at the next, the last at -1.
-Status writeExtDescChain(RecordFile& extDescs, const TossState& state, std::int64_t first,
-                         int records) {
+// Adds the entry's extended records to the block: lines 2 to n, five to a record, in
+// order; an empty line is stored as an empty line. The records run through consecutive
+// indices of the block, each pointing at the next, the last at -1; the first one's index
+// comes back.
+std::int32_t holdExtDescChain(RecordBlock& block, const TossState& state, int records) {
   int lines = descriptionLines(state);
   int nextLine = 2;
+  auto first = static_cast<std::int32_t>(block.chainRecords.size());
   for (int r = 1; r <= records; ++r) {
-    std::int64_t index = first + (r - 1);
     ExtDescRecord ext;
     ext.name = state.fileRec.name;
-    ext.next = r == records ? -1 : static_cast<std::int32_t>(index + 1);
+    ext.next = r == records ? -1 : first + r;
     for (std::size_t k = 0; k < ExtDescRecord::kLines && nextLine <= lines; ++k) {
       ext.lines[k] = state.descLines[static_cast<std::size_t>(nextLine)];
       ++nextLine;
     }
-    std::array<std::uint8_t, ExtDescRecord::kSize> bytes = {};
-    encodeExtDescRecord(ext, bytes);
-    Status status = extDescs.write(index, index, bytes);
-    if (!status.ok()) return status;
+    block.chainRecords.push_back(ext);
   }
-  return Status::success();
+  return first;
 }
 
-void showEntry(const TossState& state) {
+void showEntry(const TossState& state, bool chained) {
   ConsoleDevice& console = state.context.host.console;
   Text shown(kIndent);
   shown.append("`07-`03 ");
   shown.append(padText(stripColourCodes(state.fileRec.description), kShownDescriptionWidth, 'R', 1));
   shown.append("`07");
   writeColoured(console, shown);
-  bool noExtended = state.context.options.ignoreExtDesc != 0 || state.fileRec.extDescIndex == -1;
+  bool noExtended = state.context.options.ignoreExtDesc != 0 ||
+                    (!chained && state.fileRec.extDescIndex == -1);
   writeColouredLine(console, noExtended ? "   `0C<n/v>`07" : "   `0C<ext>`07");
 }
 
-Status appendIndexRecord(TossState& state) {
+void holdIndexRecord(TossState& state) {
   FileIndexRecord indexRecord;
   indexRecord.name = state.fileRec.name;
   indexRecord.areaIndex = static_cast<std::int16_t>(static_cast<std::int64_t>(state.areaNo) - 1);
-  return appendToFileIndex(state.context, state.fileIndex, indexRecord);
+  holdFileIndexRecord(state.fileIndex, indexRecord);
 }
 
-// A run stopped between an entry's .FB record and its FILES.IDX record left that record
-// last in the .FB, with no index record: the entry, met again (FILES.IDX does not know
-// it), takes that record over instead of standing in the file base twice. Only the last
-// record as the file was opened can be one, so it is looked at once.
-bool takesBackUnindexedRecord(TossState& state, std::int64_t fileRecords) {
+// A run stopped between a block's .FB records and their FILES.IDX records left them last
+// in the .FB with no index records: an entry met again (FILES.IDX does not know it) takes
+// its record over instead of standing in the file base twice. Only the last block's worth
+// of records as the file was opened can be such, so they are read once, at the area's
+// first new record; each is taken over once.
+std::optional<std::int64_t> takenOverRecord(TossState& state) {
   StoreHandle& store = state.fileRecords;
-  if (store.lastRecordChecked || fileRecords == 0) return false;
-  store.lastRecordChecked = true;
-  std::array<std::uint8_t, FileRecord::kSize> last = {};
-  if (!store.file.read(fileRecords - 1, last).ok()) return false;
-  return decodeFileRecord(last).name == state.fileRec.name &&
-         !state.targetRecord.refreshedRecord();
+  if (!store.tailRead) {
+    store.tailRead = true;
+    constexpr std::size_t kTail = kRecordBlockBytes / FileRecord::kSize + 1;
+    std::int64_t first = std::max<std::int64_t>(0, store.openedCount - static_cast<std::int64_t>(kTail));
+    std::vector<std::uint8_t> bytes(kTail * FileRecord::kSize);
+    std::size_t got = 0;
+    if (store.openedCount > 0 &&
+        store.file.readMany(first, static_cast<std::size_t>(store.openedCount - first), bytes, &got).ok()) {
+      std::span<const std::uint8_t> in(bytes);
+      for (std::size_t i = 0; i < got; ++i) {
+        FileRecord record = decodeFileRecord(in.subspan(i * FileRecord::kSize, FileRecord::kSize));
+        store.tailRecords.try_emplace(record.name.str(), first + static_cast<std::int64_t>(i));
+      }
+    }
+  }
+  if (store.tailRecords.empty()) return std::nullopt;
+  auto found = store.tailRecords.find(state.fileRec.name.str());
+  if (found == store.tailRecords.end()) return std::nullopt;
+  std::int64_t at = found->second;
+  store.tailRecords.erase(found);
+  return at;
+}
+
+// The store file at path made ready once for the area: created when missing, opened,
+// measured. Later entries of the area find it open; the block measures it before writing.
+Status readyStoreOnce(const Context& context, StoreHandle& store, const Text& path,
+                      const Text& note, std::size_t recordSize) {
+  if (isOpenAt(store, path.view())) return Status::success();
+  std::int64_t count = 0;
+  return readyStore(context, store, path.view(), note.view(), recordSize, &count);
 }
 
 }  // namespace
@@ -98,21 +124,14 @@ Status writeEntry(TossState& state) {
     }
   }
 
-  std::int64_t fileRecords = 0;
-  Status status = readyStore(context, state.fileRecords, fileRecordsPath(state.area),
-                             fileRecordsMissingNote(state.area), FileRecord::kSize, &fileRecords);
+  Status status = readyStoreOnce(context, state.fileRecords, fileRecordsPath(state.area),
+                                 fileRecordsMissingNote(state.area), FileRecord::kSize);
   if (!status.ok()) return status;
-  // The .FBE is made ready (created when missing) with the area's first entry, and
-  // measured again only before an entry's chain goes into it: an entry without extended
-  // lines neither writes it nor needs its count.
-  int lines = descriptionLines(state);
-  bool chained = options.ignoreExtDesc == 0 && lines >= 2;
-  std::int64_t extDescCount = 0;
-  if (chained || !state.extDescs.file.isOpen() || state.extDescs.path != extDescsPath(state.area)) {
-    status = readyStore(context, state.extDescs, extDescsPath(state.area),
-                        extDescsMissingNote(state.area), ExtDescRecord::kSize, &extDescCount);
-    if (!status.ok()) return status;
-  }
+  // The .FBE is made ready (created when missing) with the area's first entry; the block
+  // measures it before its chains go in.
+  status = readyStoreOnce(context, state.extDescs, extDescsPath(state.area),
+                          extDescsMissingNote(state.area), ExtDescRecord::kSize);
+  if (!status.ok()) return status;
   // FILES.IDX was looked at by the duplicate check; an entry written without one reads it.
   if (!state.fileIndex.loaded) {
     status = refreshFileIndex(context, state.fileIndex);
@@ -120,43 +139,38 @@ Status writeEntry(TossState& state) {
   }
 
   // Only an index inside the file rewrites a record (a refresh); any other place appends,
-  // so that no gap of undefined bytes is ever left before the new record.
+  // so that no gap of undefined bytes is ever left before the new record. A refresh comes
+  // with nothing held (its record was looked for on disk), so the count is the file's.
   std::optional<std::int32_t> refreshed = state.targetRecord.refreshedRecord();
-  bool refresh = refreshed && *refreshed >= 0 && *refreshed < fileRecords;
-  std::int64_t at = refresh ? *refreshed : fileRecords;
-  if (!refresh && takesBackUnindexedRecord(state, fileRecords)) at = fileRecords - 1;
+  bool refresh = false;
+  if (refreshed && *refreshed >= 0) {
+    std::int64_t fileRecords = 0;
+    status = readyStore(context, state.fileRecords, fileRecordsPath(state.area),
+                        fileRecordsMissingNote(state.area), FileRecord::kSize, &fileRecords);
+    if (!status.ok()) return status;
+    refresh = *refreshed < fileRecords;
+  }
+  HeldRecord held;
+  if (refresh) {
+    held.at = *refreshed;
+  } else if (std::optional<std::int64_t> taken = takenOverRecord(state)) {
+    held.at = *taken;
+  }
   // A refresh scan may have read another record's tail into fileRec; a new record
   // starts with zeros there. A refreshed record keeps the tail the scan read from it.
   if (!refresh) state.fileRec.reservedTail = {};
 
-  int extRecords = 0;
-  if (chained) {
-    state.fileRec.extDescIndex = static_cast<std::int32_t>(extDescCount);
-    extRecords = (lines - 1 + 4) / 5;
-  }
-  if (options.ignoreExtDesc == 0) {
-    status = writeExtDescChain(state.extDescs.file, state, extDescCount, extRecords);
-    if (!status.ok()) return status;
-  }
+  int lines = descriptionLines(state);
+  bool chained = options.ignoreExtDesc == 0 && lines >= 2;
+  if (chained) held.firstChainRecord = holdExtDescChain(state.block, state, (lines - 1 + 4) / 5);
+  held.record = state.fileRec;
+  state.block.records.push_back(held);
+  holdIndexRecord(state);
 
-  std::array<std::uint8_t, FileRecord::kSize> bytes = {};
-  encodeFileRecord(state.fileRec, bytes);
-  status = state.fileRecords.file.write(at, fileRecords, bytes);
-  if (!status.ok()) return status;
-
-  showEntry(state);
-  status = appendIndexRecord(state);
-  if (!status.ok()) {
-    // A new record without its index record would be written a second time by the next
-    // run: the record and its new chain are taken back, as a torn record is. A refreshed
-    // record's name is in the index already.
-    if (!refresh) {
-      (void)state.fileRecords.file.truncateTo(at);
-      if (extRecords > 0) (void)state.extDescs.file.truncateTo(extDescCount);
-    }
-    return status;
-  }
-
+  // What tells of the record is let out once its block is down, or dropped with it.
+  HeldOutput* output = context.heldOutput;
+  if (output != nullptr) output->beginGroup((state.area.fileDir + state.entryName).view());
+  showEntry(state, chained);
   Text note("Wrote entry: ");
   note.append(state.entryName);
   note.append(", ");
@@ -165,8 +179,33 @@ Status writeEntry(TossState& state) {
   note.append(intToText(state.fileRec.points));
   note.append(" pts.,");
   logEvent(context, LogStatus::kWritten, note);
-  ++state.entriesWritten;
+  if (output != nullptr) output->endGroup();
+  if (state.block.full(state.fileIndex)) return writeHeldRecords(state);
   return Status::success();
+}
+
+Status writeHeldRecords(TossState& state) {
+  const Context& context = state.context;
+  HeldOutput* output = context.heldOutput;
+  auto records = static_cast<std::int32_t>(state.block.records.size());
+  Status status = Status::success();
+  if (records > 0) {
+    status = writeRecordBlock(context, state.area, state.fileRecords, state.extDescs,
+                              state.fileIndex, state.block);
+  }
+  if (status.ok()) {
+    state.entriesWritten += records;
+    if (output != nullptr) output->release();
+    return status;
+  }
+  // The block's records are not on disk: their lines give way to one that says so.
+  HeldOutput::DroppedGroup notWritten = [&](std::string_view path) {
+    writeColouredLine(context.host.console,
+                      Text(kIndent) + "`0Cnot written; the list is kept`07");
+    logEvent(context, LogStatus::kFailure, "Entry not written: " + Text(path) + "; list kept");
+  };
+  if (output != nullptr) output->release(&notWritten);
+  return status;
 }
 
 bool volumeLabelMatches(FileSystem& files, std::string_view pattern, std::string_view label) {

@@ -9,12 +9,17 @@
 #include "host/file_system.h"
 #include "toss/toss_state.h"
 
-// Writes the entry in hand where its route puts it: a refresh rewrites its record while
-// that record is inside the .FB, anything else appends. The .FBE chain goes down before
-// the .FB record that points at it, so a failure between the two never leaves a record
-// pointing past the .FBE's end. A failed create, open or write comes back for the run to
-// end on with the run-time I/O error.
+// Adds the entry in hand to the block of records on their way to disk, where its route
+// puts it: a refresh rewrites its record while that record is inside the .FB, anything
+// else appends. What tells of the record (its console row, its log line) waits with it.
+// A full block is written at once. A failed create, open or write comes back for the run
+// to end on with the run-time I/O error.
 [[nodiscard]] Status writeEntry(TossState& state);
+
+// Writes the block of records held (nothing when none is) and lets out the console and
+// log lines held with it. When the block cannot be written, each of its records gets a
+// "not written" line in place of its own, and the failure comes back.
+[[nodiscard]] Status writeHeldRecords(TossState& state);
 
 // True when the volume label of the drive holding the pattern's directory, in DOS form
 // with its ninth character (the dot) taken out, equals label exactly.

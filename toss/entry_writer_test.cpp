@@ -27,7 +27,14 @@ namespace fs = std::filesystem;
 namespace {
 
 // The steps where the test expects them to go through: no DOS error to end the run with.
-void expectWritten(TossState& state) { EXPECT_EQ(writeEntry(state).code, DosError::kNone); }
+// The entry added to its block and the block written, as the end of its list writes it.
+Status writeEntryNow(TossState& state) {
+  Status status = writeEntry(state);
+  if (status.ok()) status = writeHeldRecords(state);
+  return status;
+}
+
+void expectWritten(TossState& state) { EXPECT_EQ(writeEntryNow(state).code, DosError::kNone); }
 
 void expectEnsured(const Context& context, const std::string& path) {
   EXPECT_EQ(ensureStoreFile(context, path, "note").code, DosError::kNone);
@@ -201,7 +208,7 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     prepareEntry(state, c.route);
     std::optional<std::int32_t> refreshing = c.route.refreshedRecord();
     arm(c.fault, n);
-    Status status = writeEntry(state);
+    Status status = writeEntryNow(state);
     int exit = status.ok() ? -1 : status.code;
     bool fired = spy.fired;
     spy.disarm();
@@ -345,7 +352,7 @@ TEST_F(EntryWriterTest, ReadOnlyFileRecordsEndTheRunUntouched) {
   fs::permissions(testHost.path("DATA/UTIL.FB"), fs::perms(0444));
   TossState state{context};
   prepareEntry(state, EntryRoute::append());
-  Status written = writeEntry(state);
+  Status written = writeEntryNow(state);
   EXPECT_EQ(written.code, DosError::kAccessDenied);
   EXPECT_NE(written.path.find("UTIL.FB"), std::string::npos) << written.path;
   EXPECT_EQ(store("UTIL.FB"), before);

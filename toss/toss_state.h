@@ -14,6 +14,7 @@
 #include "filebase/file_index_lookup.h"
 #include "records/file_record.h"
 #include "filebase/own_record_lookup.h"
+#include "filebase/record_block.h"
 #include "filebase/store_handle.h"
 #include "support/pstring.h"
 #include "support/unix_time.h"
@@ -28,6 +29,8 @@ struct TossState {
   FileIndexTable fileIndex = {};
   StoreHandle fileRecords = {};  // the area's .FB, kept open across its entries
   StoreHandle extDescs = {};     // the area's .FBE
+  // The list's records not written yet; the console and the logs are held with them.
+  RecordBlock block = {};
   OwnRecordNames ownRecordNames = {};
   DescriptionRun description = {};
 
