@@ -1,8 +1,9 @@
 // What a toss asks of the file system, counted through the recording file system: each
 // listed file is looked at once, each area's directory is searched for its lists once,
-// the records cost a bounded number of writes each, and everything else a list costs
-// does not grow with its entries. Two tosses of the same shape, one twice as long as the
-// other, tell the calls that come with each entry from those that come with each list.
+// the records go down in blocks (no write of its own for an entry), and everything else a
+// list costs does not grow with its entries. Two tosses of the same shape, one twice as
+// long as the other, tell the calls that come with each entry from those that come with
+// each list.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,12 +23,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The writes the records of one entry take today: its .FBE record, its .FB record and its
-// FILES.IDX record, each in a write of its own.
-constexpr int kWritesPerEntry = 3;
-// The looks at the open file bases an entry's records take today: the .FB and the .FBE
-// for their counts, FILES.IDX for a change by another program and for its end.
-constexpr int kStoreFactsPerEntry = 4;
+// The writes of one block of records: its .FBE chains, its .FB records, its FILES.IDX
+// records. A block ends at 64 KiB, at the list's end, and before a duplicate leaves its
+// area (here: is purged), so that the logs tell of the purge as soon as it is made.
+constexpr int kWritesPerBlock = 3;
+// The looks at the open file bases: one at FILES.IDX for each entry's duplicate check (a
+// change by another program), and one at each file before a block goes into it.
+constexpr int kStoreFactsPerEntry = 1;
+constexpr int kStoreFactsPerBlock = 3;
+// The .FB records of a block before it is full.
+constexpr int kRecordsPerBlock = 64 * 1024 / 145;
 
 // Calls that ask what a name holds, without opening it.
 const std::set<std::string> kMetadataCalls = {"name facts", "facts", "presence", "find",
@@ -36,6 +41,7 @@ const std::set<std::string> kMetadataCalls = {"name facts", "facts", "presence",
 struct Counted {
   int entries = 0;
   int lists = 0;
+  int purged = 0;  // duplicates of another area, each ending a block
   std::map<std::string, int> metadataPerListedFile;  // by listed name
   std::map<std::string, int> listSearchesPerDirectory;
   int writes = 0;
@@ -70,7 +76,7 @@ std::string installation(int entries, std::vector<std::string>* missing) {
   for (int i = 1; i <= entries; ++i) {
     std::string name = generatedListName("UTL", static_cast<std::size_t>(i));
     if (i % 10 == 0) missing->push_back(name);
-    if (i % 7 == 0) text << "index " << name << " 1\n";
+    if (i % 7 == 0) text << "index " << name << " 1\n";  // purged (every 91st is both)
     if (i % 13 == 0) text << "index " << name << " 0\n";
   }
   return text.str();
@@ -90,7 +96,10 @@ Counted countedToss(int entries) {
   host.setDrives(tree.mlddrives);
 
   std::set<std::string> listed;
-  for (int i = 1; i <= entries; ++i) listed.insert(generatedListName("UTL", i));
+  for (int i = 1; i <= entries; ++i) {
+    listed.insert(generatedListName("UTL", i));
+    if (i % 7 == 0 && i % 10 != 0) ++counted.purged;  // a missing file is not purged
+  }
   for (int i = 1; i <= 10; ++i) listed.insert(generatedListName("GAM", i));
   counted.entries = entries + 10;
   counted.lists = 2;
@@ -147,15 +156,20 @@ TEST(HostCalls, EachListedFileIsLookedAtOnceAndAListCostsTheSameWhateverItsLengt
       EXPECT_EQ(searches, 1) << directory;
 
     }
-    EXPECT_LE(toss->writes, kWritesPerEntry * toss->entries + 16);
-    EXPECT_LE(toss->storeFacts, kStoreFactsPerEntry * toss->entries + 16);
+    // The blocks: one per list at least, one more for each purge and for every full one.
+    const int blocks = toss->lists + toss->purged + toss->entries / kRecordsPerBlock;
+    EXPECT_LE(toss->writes, kWritesPerBlock * blocks + 16);
+    EXPECT_LE(toss->storeFacts, kStoreFactsPerEntry * toss->entries + kStoreFactsPerBlock * blocks + 16);
   }
-  // What the 500 more entries cost: nothing beyond their own looks and their records.
+  // What the 500 more entries cost: nothing beyond their own looks and the blocks their
+  // records and purges make.
   SCOPED_TRACE(shorter.summary + " / " + longer.summary);
   EXPECT_EQ(longer.others, shorter.others);
   const int moreEntries = longer.entries - shorter.entries;
-  EXPECT_LE(longer.writes - shorter.writes, kWritesPerEntry * moreEntries);
-  EXPECT_LE(longer.storeFacts - shorter.storeFacts, kStoreFactsPerEntry * moreEntries);
+  const int moreBlocks = longer.purged - shorter.purged + moreEntries / kRecordsPerBlock + 1;
+  EXPECT_LE(longer.writes - shorter.writes, kWritesPerBlock * moreBlocks);
+  EXPECT_LE(longer.storeFacts - shorter.storeFacts,
+            kStoreFactsPerEntry * moreEntries + kStoreFactsPerBlock * moreBlocks);
   // The list and FILES.IDX are read in blocks of many entries.
   EXPECT_LE(longer.reads - shorter.reads, moreEntries / 10);
 }

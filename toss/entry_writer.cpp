@@ -124,14 +124,18 @@ Status writeEntry(TossState& state) {
     }
   }
 
-  Status status = readyStoreOnce(context, state.fileRecords, fileRecordsPath(state.area),
-                                 fileRecordsMissingNote(state.area), FileRecord::kSize);
-  if (!status.ok()) return status;
-  // The .FBE is made ready (created when missing) with the area's first entry; the block
-  // measures it before its chains go in.
-  status = readyStoreOnce(context, state.extDescs, extDescsPath(state.area),
-                          extDescsMissingNote(state.area), ExtDescRecord::kSize);
-  if (!status.ok()) return status;
+  // The .FB and the .FBE are made ready (created when missing) with the area's first
+  // entry; the block measures them before its records go in.
+  Status status = Status::success();
+  if (state.storesReadyFor != state.areaNo) {
+    status = readyStoreOnce(context, state.fileRecords, fileRecordsPath(state.area),
+                            fileRecordsMissingNote(state.area), FileRecord::kSize);
+    if (!status.ok()) return status;
+    status = readyStoreOnce(context, state.extDescs, extDescsPath(state.area),
+                            extDescsMissingNote(state.area), ExtDescRecord::kSize);
+    if (!status.ok()) return status;
+    state.storesReadyFor = state.areaNo;
+  }
   // FILES.IDX was looked at by the duplicate check; an entry written without one reads it.
   if (!state.fileIndex.loaded) {
     status = refreshFileIndex(context, state.fileIndex);

@@ -31,6 +31,8 @@ struct TossState {
   StoreHandle extDescs = {};     // the area's .FBE
   // The list's records not written yet; the console and the logs are held with them.
   RecordBlock block = {};
+  // The area whose .FB and .FBE are open (0: none yet).
+  std::int32_t storesReadyFor = 0;
   OwnRecordNames ownRecordNames = {};
   DescriptionRun description = {};
 
