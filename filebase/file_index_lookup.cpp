@@ -100,8 +100,9 @@ Status loadTable(const Context& context, FileIndexTable& table) {
 
   // Read into the pages the table already has; the run's own appends add pages later.
   table.records.clear();
-  // A record that cannot be read is one the search never meets.
-  (void)readRecords(table.file, 0, decodeFileIndexRecord,
+  // A record that cannot be read is one the search never meets; the table is then read
+  // again at the next lookup, so that a passing read error does not hide a name for good.
+  Status read = readRecords(table.file, 0, decodeFileIndexRecord,
                     [&](const FileIndexRecord& record, std::int64_t) {
                       table.records.pushBack(entryOf(record));
                     });
@@ -114,7 +115,8 @@ Status loadTable(const Context& context, FileIndexTable& table) {
       std::min<std::size_t>(table.records.size(), static_cast<std::size_t>(tailStart(table)));
   rehashTail(table, tailRecords);
   table.seen = facts;
-  table.trusted = facts.settled;
+  table.readWhole = read.ok();
+  table.trusted = facts.settled && table.readWhole;
   table.ownTimePending = false;
   table.loaded = true;
   return Status::success();
@@ -236,11 +238,14 @@ Status writeHeldFileIndexRecords(const Context& context, FileIndexTable& table) 
       table.loaded = false;
       return Status::success();
     }
+    // Read whole just after the run's own write, it is trusted; a read that failed is
+    // made again at the next lookup.
+    table.trusted = table.readWhole;
   } else {
     table.seen.sizeBytes = static_cast<std::uint64_t>(index + written) * FileIndexRecord::kSize;
     table.ownTimePending = true;
+    table.trusted = true;
   }
-  table.trusted = true;
   return Status::success();
 }
 

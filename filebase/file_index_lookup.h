@@ -24,6 +24,7 @@ struct FileIndexTable {
   bool loaded = false;
   FileFacts seen = {};  // the file as it was when read, or after the run's last append
   bool trusted = false;  // seen settled, or the run's own append made it so
+  bool readWhole = false;  // the last read of the file met no read error
   // The run's last append changed the file's time, which the next look at it takes over
   // when the size and the file are what the append left.
   bool ownTimePending = false;

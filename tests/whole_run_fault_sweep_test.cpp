@@ -85,7 +85,14 @@ struct FileBase {
   std::set<std::string> dupes;                                    // names in DUPES/
 };
 
-class WholeRunFaultSweep : public ::testing::Test {
+// The run's options: archive descriptions taken (an archiver's run ends each block), or
+// the lists' own (-F), so that each list's records go down in one block.
+struct SweepOptions {
+  const char* name;
+  std::vector<std::string> params;
+};
+
+class WholeRunFaultSweep : public ::testing::TestWithParam<SweepOptions> {
  protected:
   WholeRunFaultSweep() {
     tree_ = buildSampleTree(readAll(MELDITOR_SOURCE_DIR "/tests/fixtures/sample.txt"), pristine());
@@ -131,7 +138,7 @@ class WholeRunFaultSweep : public ::testing::Test {
     host_.environment.variables = {{"QUORVANE", inBbs(tree_.quorvane)},
                                    {"TEMP", bbs().string() + "/TEMP/"},
                                    {"MLDDUPE", "C:\\DUPES\\"}};
-    host_.environment.params = {"-T"};
+    host_.environment.params = GetParam().params;
     host_.setDrives(inBbs(tree_.mlddrives));
     FaultingFileSystem files(host_.host().files);
     // A count that never comes when there is no fault.
@@ -209,6 +216,19 @@ class WholeRunFaultSweep : public ::testing::Test {
     return base;
   }
 
+  // The records of the .FB files whose names FILES.IDX does not hold: a block whose
+  // index records a stop kept from going down.
+  std::size_t unindexedRecords() const {
+    FileBase base = fileBase();
+    std::set<std::string> indexed;
+    for (const std::string& entry : base.index) indexed.insert(entry.substr(0, entry.find('@')));
+    std::size_t unindexed = 0;
+    for (const auto& [store, names] : base.namesByStore) {
+      for (const std::string& name : names) unindexed += indexed.count(name) == 0 ? 1 : 0;
+    }
+    return unindexed;
+  }
+
   // The store files that end in a part of a record.
   std::vector<std::string> tornStores() const {
     std::vector<std::string> torn;
@@ -251,6 +271,13 @@ class WholeRunFaultSweep : public ::testing::Test {
     FileBase base = fileBase();
     std::set<std::string> indexed;
     for (const std::string& entry : base.index) indexed.insert(entry.substr(0, entry.find('@')));
+    // FILES.IDX never names a record its area's .FB does not hold.
+    for (const std::string& entry : base.index) {
+      std::string name = entry.substr(0, entry.find('@'));
+      std::string store = entry.ends_with("@0") ? "UTIL.FB" : "GAMES.FB";
+      EXPECT_NE(base.namesByStore[store].count(name), 0u)
+          << at << ": FILES.IDX names " << entry << ", which " << store << " does not hold";
+    }
     // A list is gone only when each of its entries landed: a record of its own area, or
     // a duplicate of another area's record whose file left this area (moved or purged).
     for (const auto& [list, names] : listed_) {
@@ -324,7 +351,7 @@ class WholeRunFaultSweep : public ::testing::Test {
   std::map<std::string, std::vector<std::string>> listed_ = {};
 };
 
-TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextRunCompletes) {
+TEST_P(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextRunCompletes) {
   resetTree();
   int calls = 0;
   ASSERT_EQ(toss(Fault::kFails, 0, &calls), 0);
@@ -334,10 +361,14 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
 
   int notMovedRuns = 0;
   int tornRuns = 0;
+  int blockTailRuns = 0;
   for (const auto& [fault, name] : kSweptFaults) {
     resetTree();
     int callsOfARun = 0;
     ASSERT_EQ(toss(fault, 0, &callsOfARun), 0) << name;
+    // With -F no archiver runs.
+    bool childFault = fault == Fault::kChildCannotStart || fault == Fault::kChildKilled;
+    if (childFault && GetParam().params.size() > 1) continue;
     ASSERT_GT(callsOfARun, 0) << name << ": the run makes no such call";
     int faultsMet = 0;
     for (int n = 1; n <= callsOfARun; ++n) {
@@ -362,6 +393,7 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
             << at << ": the duplicate was not moved, yet its list is gone";
       }
       if (fault == Fault::kStopsInWrite && !tornStores().empty()) ++tornRuns;
+      if (exit == -1 && unindexedRecords() >= 2) ++blockTailRuns;
       expectSound(at, fault == Fault::kStopsInWrite);
       int again = 0;
       EXPECT_EQ(toss(fault, 0, &again), 0) << at << ": the second run";
@@ -375,6 +407,19 @@ TEST_F(WholeRunFaultSweep, EveryCallFailingShortOrStoppedLeavesAFileBaseTheNextR
   EXPECT_GT(notMovedRuns, 0);
   // Runs stopped inside a write left torn records, which the next runs wrote over.
   EXPECT_GT(tornRuns, 0);
+  // With the lists' descriptions a list's records are one block: runs stopped between its
+  // .FB and FILES.IDX writes, or inside the .FB's, left several records without their
+  // index records, which the next runs took over.
+  if (GetParam().params.size() > 1) {
+    EXPECT_GT(blockTailRuns, 0);
+  }
 }
+
+INSTANTIATE_TEST_SUITE_P(Toss, WholeRunFaultSweep,
+                         ::testing::Values(SweepOptions{"ArchiveDescriptions", {"-T"}},
+                                           SweepOptions{"ListDescriptionsInBlocks", {"-T", "-F"}}),
+                         [](const ::testing::TestParamInfo<SweepOptions>& options) {
+                           return std::string(options.param.name);
+                         });
 
 }  // namespace
