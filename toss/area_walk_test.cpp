@@ -13,11 +13,164 @@
 #include "records/file_record.h"
 
 #include "host/fake_host.h"
+#include "host/fake_screen.h"
 #include "support/run_end.h"
 #include "host/faulting_file_system.h"
 #include "tools/sample_tree.h"
 
 namespace {
+
+// A block of records that cannot go down, in whichever of its three files: the run ends
+// with the write error, each record of the block is reported as not written (and none as
+// written) on the console and in the log, the .FB and FILES.IDX hold none of them, and the
+// list stays for the next run.
+TEST(AreaWalk, ABlockThatCannotBeWrittenIsReportedEntryByEntryAndKeepsItsList) {
+  for (const char* failing : {"UTIL.FBE", "UTIL.FB", "FILES.IDX"}) {
+    SCOPED_TRACE(failing);
+    TestHost t;
+    SampleTreeResult tree = buildSampleTree(R"(
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file A.ZIP 10
+file B.ZIP 20
+list FILES.BBS
+A.ZIP  first
+       and its second line
+B.ZIP  second
+C.ZIP  third, not uploaded
+endlist
+)",
+                                            t.root());
+    ASSERT_TRUE(tree.ok) << tree.error;
+    FaultingFileSystem spy(t.host().files);
+    const std::string name = failing;
+    // FILES.IDX is made with its header first; its records are what fails.
+    spy.failWrite = [&](const std::string& path, std::uint64_t offset) {
+      bool struck = path.size() > name.size() && path.substr(path.size() - name.size()) == name &&
+                    path[path.size() - name.size() - 1] == '/' &&
+                    (name != "FILES.IDX" || offset > 0);
+      return struck ? Status::failure(DosError::kDiskWrite, "write", path) : Status::success();
+    };
+    Host host = t.hostWith(spy);
+    RunOptions options;
+    options.loggingOn = 1;
+    options.useArchiveDesc = 0;
+    options.uploaderName = "MLD 1.10";
+    HostConfig config;
+    config.dataDir = t.path("DATA") + "/";
+    config.logDir = t.path("LOGS") + "/";
+    Context context{host, options, config};
+
+    RunStop stop = tossAreas(context);
+    ASSERT_TRUE(stop.stopped);
+    EXPECT_EQ(stop.failure.code, DosError::kDiskWrite);
+
+    EXPECT_TRUE(t.exists("FILES/UTIL/FILES.BBS"));
+    EXPECT_EQ(t.exists("DATA/UTIL.FB") ? t.readFile("DATA/UTIL.FB") : "", "");
+    std::string index = t.exists("DATA/FILES.IDX") ? t.readFile("DATA/FILES.IDX") : "";
+    EXPECT_LE(index.size(), FileIndexRecord::kSize) << "only the header";
+    std::string shown = t.screen.text();
+    std::size_t rows = 0;
+    for (std::size_t at = shown.find("not written; the list is kept"); at != std::string::npos;
+         at = shown.find("not written; the list is kept", at + 1)) {
+      ++rows;
+    }
+    EXPECT_EQ(rows, 3u) << shown;
+    EXPECT_EQ(shown.find("<n/v>"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("<ext>"), std::string::npos) << shown;
+    std::string log = t.readFile("LOGS/MELDITOR.LOG");
+    EXPECT_EQ(log.find("Wrote entry"), std::string::npos) << log;
+    for (const char* entry : {"A.ZIP", "B.ZIP", "C.ZIP"}) {
+      std::string line = "  Entry not written: " + t.path("FILES/UTIL/") + entry + "; list kept\r\n";
+      std::size_t at = log.find(line);
+      ASSERT_NE(at, std::string::npos) << log;
+      EXPECT_EQ(log.substr(at - 11, 3), "!  ");
+    }
+  }
+}
+
+// Counts the rows that show a written entry, and checks at each that the .FB holds as
+// many records as rows have been shown.
+class RecordWatchingConsole : public FakeScreen {
+ public:
+  explicit RecordWatchingConsole(TestHost& t) : t_(t) {}
+  void write(std::string_view bytes) override {
+    if (bytes.find("<n/v>") != std::string_view::npos || bytes.find("<ext>") != std::string_view::npos) {
+      ++rows;
+      std::size_t records = t_.exists("DATA/UTIL.FB") ? t_.readFile("DATA/UTIL.FB").size() / FileRecord::kSize : 0;
+      if (records < rows) ++early;
+    }
+    FakeScreen::write(bytes);
+  }
+  std::size_t rows = 0;
+  std::size_t early = 0;
+
+ private:
+  TestHost& t_;
+};
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// The console row and the log line of a written entry come out only once its record is
+// on disk: rows and lines are held with the block, and let out after it, before a
+// duplicate leaves its area and at the list's end.
+TEST(AreaWalk, AnEntryIsShownAndLoggedOnlyOnceItsRecordIsOnDisk) {
+  TestHost t;
+  SampleTreeResult tree = buildSampleTree(R"(
+area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
+file A.ZIP 10
+file B.ZIP 20
+file DUP.ZIP 5
+file D.ZIP 30
+list FILES.BBS
+A.ZIP  first
+       with a second line
+B.ZIP  second
+DUP.ZIP  another area's
+C.ZIP  not uploaded
+D.ZIP  last
+endlist
+index DUP.ZIP 4
+)",
+                                          t.root());
+  ASSERT_TRUE(tree.ok) << tree.error;
+  FaultingFileSystem spy(t.host().files);
+  std::size_t earlyLines = 0;
+  spy.failWrite = [&](const std::string& path, std::uint64_t) {
+    if (path.ends_with("MELDITOR.LOG") && t.exists("LOGS/MELDITOR.LOG")) {
+      std::size_t lines = countOf(t.readFile("LOGS/MELDITOR.LOG"), "Wrote entry");
+      std::size_t records = t.exists("DATA/UTIL.FB") ? t.readFile("DATA/UTIL.FB").size() / FileRecord::kSize : 0;
+      if (records < lines) ++earlyLines;
+    }
+    return Status::success();
+  };
+  RecordWatchingConsole console(t);
+  const Host& real = t.host();
+  Host host{spy, real.clock, real.environment, console, real.probes, real.spawner, real.process};
+  RunOptions options;
+  options.loggingOn = 1;
+  options.useArchiveDesc = 0;
+  options.moveDupes = 0;  // -V: the duplicate is purged
+  options.uploaderName = "MLD 1.10";
+  HostConfig config;
+  config.dataDir = t.path("DATA") + "/";
+  config.logDir = t.path("LOGS") + "/";
+  Context context{host, options, config};
+
+  RunStop stop = tossAreas(context);
+  EXPECT_FALSE(stop.stopped) << "DOS error " << stop.failure.code;
+  EXPECT_EQ(console.rows, 4u) << console.text();
+  EXPECT_EQ(console.early, 0u);
+  EXPECT_EQ(earlyLines, 0u);
+  EXPECT_EQ(countOf(t.readFile("LOGS/MELDITOR.LOG"), "Wrote entry"), 4u);
+  EXPECT_EQ(t.readFile("DATA/UTIL.FB").size(), 4 * FileRecord::kSize);
+  EXPECT_FALSE(t.exists("FILES/UTIL/DUP.ZIP"));
+}
 
 // A list the host will not let go of (locked by the BBS, say) stays where it is, and only
 // the activity log says so.
