@@ -296,8 +296,11 @@ int main(int argc, char** argv) {
   auto seconds = [&](const char* key) { return rows.count(key) ? rows[key].melditor.seconds : 0; };
   if (rows.count("a")) {
     const Row& a = rows["a"];
-    check("(a) at most 2 times the floor", a.melditor.seconds <= 2 * a.floor.seconds,
+    check("(a) at most 1.2 times the floor", a.melditor.seconds <= 1.2 * a.floor.seconds,
           number(a.melditor.seconds / a.floor.seconds) + " times");
+    check("(a) at most 1.5 times the floor with 64 KB writes",
+          a.melditor.seconds <= 1.5 * a.gathered.seconds,
+          number(a.melditor.seconds / a.gathered.seconds) + " times");
     checkPeakMemory("peak memory at most twice FILES.IDX", a);
   }
   if (rows.count("g")) {
