@@ -224,6 +224,7 @@ struct Case {
   std::string label;
   Layout layout;
   std::vector<std::string> options;
+  bool onlyWhenNamed = false;  // too long for a run of every case
 };
 
 std::vector<Case> allCases() {
@@ -247,6 +248,9 @@ std::vector<Case> allCases() {
       {"h", "hmove", "(h) 20,000, all moved duplicates", allMoved, {"-F"}},
       {"h", "hpurge", "(h) 20,000, all purged (-V)", allMoved, {"-F", "-V"}},
       {"p", "p", "(p) 100,000 in 20 areas, empty index", peerShape, {"-F"}},
+      {"l", "l10", "(l) 10,000 in 20 areas, empty index", {.entries = 10000, .indexRecords = 0, .areas = 20}, {"-F"}, true},
+      {"l", "l100", "(l) 100,000 in 20 areas, empty index", peerShape, {"-F"}, true},
+      {"l", "l1000", "(l) 1,000,000 in 20 areas, empty index", {.entries = 1000000, .indexRecords = 0, .areas = 20}, {"-F"}, true},
   };
 }
 
@@ -279,14 +283,14 @@ int main(int argc, char** argv) {
     }
     return layOutOnly(wanted[1], wanted[2]);
   }
-  auto wants = [&](const std::string& name) {
-    return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
+  auto named = [&](const std::string& name) {
+    return std::find(wanted.begin(), wanted.end(), name) != wanted.end();
   };
   std::printf("| %-36s | %7s | %9s | %9s | %8s | %8s | %5s | %10s |\n", "case", "entries",
               "melditor", "entries/s", "floor", "gathered", "ratio", "peak");
   std::map<std::string, Row> rows;
   for (const Case& one : allCases()) {
-    if (!wants(one.group)) continue;
+    if (!(named(one.group) || (wanted.empty() && !one.onlyWhenNamed))) continue;
     rows[one.key] = runCase(one.label, one.layout, one.options);
     printRow(rows[one.key]);
     std::fflush(stdout);
@@ -350,6 +354,11 @@ int main(int argc, char** argv) {
     check("(p) at most 1.5 times the floor with 64 KB writes",
           p.melditor.seconds <= 1.5 * p.gathered.seconds,
           number(p.melditor.seconds / p.gathered.seconds) + " times");
+  }
+  if (rows.count("l10") && rows.count("l1000")) {
+    double perEntry10 = seconds("l10") / 10000, perEntry1000 = seconds("l1000") / 1000000;
+    check("(l) linear from 10,000 to 1,000,000 entries", perEntry1000 <= 1.5 * perEntry10,
+          number(perEntry1000 / perEntry10) + " times the time per entry");
   }
   if (rows.count("foff")) {
     check("(f) -T adds at most 20%", seconds("fon") <= 1.2 * seconds("foff"),
