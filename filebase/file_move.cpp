@@ -133,14 +133,16 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   *end = MoveEnd::kNoSource;
   FileSystem& files = host.files;
   if (source.empty() || destination.empty()) return Status::success();
-  if (!fileExists(files, source)) {
+  bool sourceOpens = budget.sourceOpens ? *budget.sourceOpens : fileExists(files, source);
+  if (!sourceOpens) {
     FileFacts facts;
     if (files.facts(source, &facts).ok() && facts.regular) *end = MoveEnd::kReadOnlySource;
     return Status::success();
   }
   // Creating the destination would cut the source to zero length before it is read,
   // whether the two paths are one spelling or reach one file through a link.
-  if (files.sameFile(source, destination)) {
+  // The destination first: when it is not there, the source needs no look.
+  if (files.sameFile(destination, source)) {
     *end = MoveEnd::kSameFile;
     return Status::success();
   }
@@ -150,6 +152,13 @@ Status moveFile(const Host& host, std::string_view source, std::string_view dest
   // remove, and the source is removed next.
   std::unique_ptr<File> in;
   Status status = files.open(source, OpenMode::kRead, &in);
+  // A source the caller saw that has gone since is no file to move, as when the move
+  // looks itself.
+  if (budget.sourceOpens && (status.code == DosError::kFileNotFound ||
+                             status.code == DosError::kPathNotFound)) {
+    *end = MoveEnd::kNoSource;
+    return Status::success();
+  }
   std::uint64_t sizeBytes = 0;
   if (status.ok()) status = in->size(&sizeBytes);
   if (!status.ok()) return status;

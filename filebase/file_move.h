@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <cstdint>
 #include <string_view>
 
@@ -18,6 +19,9 @@
 struct MoveBudget {
   std::size_t bufferBytes = 32768;
   std::size_t bufferCount = 256;
+  // What the caller's own look at the source told: whether it opens for reading and
+  // writing (a file the move may take away). Unknown: the move looks itself.
+  std::optional<bool> sourceOpens = std::nullopt;
 };
 
 // How a move that the run goes on after ended.

@@ -289,6 +289,27 @@ TEST_F(FileMoveTest, NoSourceOrNoPathFailsSilentlyAndCreatesNothing) {
   EXPECT_TRUE(testHost.screen.text().empty());
 }
 
+// The caller's own look at the source stands for the move's: the move asks no more
+// about it, and a source that went away after that look is no file to move.
+TEST_F(FileMoveTest, ASourceTheCallerSawIsNotLookedAtAgainAndOneGoneSinceIsNoSource) {
+  std::string from = source("payload");
+  MoveBudget seen;
+  seen.sourceOpens = true;
+  bool moved = false;
+  MoveEnd end = MoveEnd::kNoMemory;
+  ASSERT_TRUE(moveFile(host, from, destination(), &moved, seen, &end).ok());
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(testHost.readFile("DUPES/FOO.ZIP"), "payload");
+  EXPECT_EQ(spy.count("presence", from), 0);
+
+  end = MoveEnd::kMoved;
+  ASSERT_TRUE(moveFile(host, testHost.path("FILES/GONE.ZIP"), testHost.path("DUPES/GONE.ZIP"),
+                       &moved, seen, &end).ok());
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(end, MoveEnd::kNoSource);
+  EXPECT_FALSE(testHost.exists("DUPES/GONE.ZIP"));
+}
+
 TEST_F(FileMoveTest, DestinationThatCannotBeCreatedEndsTheRun) {
   std::string from = source("abc");
   int exit = moveFailure(host, from, testHost.path("NOWHERE/FOO.ZIP"));

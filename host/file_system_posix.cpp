@@ -159,12 +159,6 @@ int openRetrying(const std::string& hostPath, int flags, mode_t mode) {
   return fd;
 }
 
-// Reads and writes wait again once the file is known to be a regular file.
-bool clearNonBlocking(int fd) {
-  int flags = ::fcntl(fd, F_GETFL);
-  return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
 Status hostFailure(int hostErrno, const std::string& hostPath, bool writing,
                    const char* operation, std::string_view path) {
   bool parentExists = hostErrno == ENOENT && isDirectoryAt(parentOf(hostPath));
@@ -379,7 +373,8 @@ Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_p
   bool writing = mode == OpenMode::kReadWrite || mode == OpenMode::kReadWriteNoLink;
   bool noLink = mode == OpenMode::kReadNoLink || mode == OpenMode::kReadWriteNoLink;
   // Never blocking: a FIFO or a device under the name must not stop the run before the
-  // descriptor can be looked at.
+  // descriptor can be looked at. The flag stays: only a regular file is kept open, and on
+  // a regular file reads and writes wait as they would without it.
   int flags = (writing ? O_RDWR : O_RDONLY) | O_NONBLOCK | (noLink ? O_NOFOLLOW : 0);
   std::string host;
   int fd = -1;
@@ -403,11 +398,6 @@ Status PosixFileSystem::open(std::string_view path, OpenMode mode, std::unique_p
   if (!S_ISREG(st.st_mode) || (writing && isReadOnly(st.st_mode))) {
     ::close(fd);
     return Status::failure(DosError::kAccessDenied, "open", std::string(path));
-  }
-  if (!clearNonBlocking(fd)) {
-    int flagError = errno;
-    ::close(fd);
-    return hostFailure(flagError, host, writing, "open", path);
   }
   *file = std::make_unique<PosixFile>(fd, std::string(path));
   return Status::success();
@@ -450,11 +440,6 @@ Status PosixFileSystem::create(std::string_view path, CreateMode mode,
     }
   }
   if (fd < 0) return hostFailure(errno, host, true, "create", path);
-  if (!clearNonBlocking(fd)) {
-    int flagError = errno;
-    ::close(fd);
-    return hostFailure(flagError, host, true, "create", path);
-  }
   *file = std::make_unique<PosixFile>(fd, std::string(path));
   return Status::success();
 }

@@ -71,7 +71,9 @@ Status handleOtherArea(TossState& state, std::int32_t found, std::int32_t curren
       Text destination = options.dupeDir + state.entryName;
       bool moved = false;
       MoveEnd end = MoveEnd::kNoSource;
-      Status status = moveFile(context.host, source, destination, &moved, {}, &end);
+      MoveBudget budget;
+      budget.sourceOpens = listedNameFacts(state, state.entryName.view()).opensForReadWrite;
+      Status status = moveFile(context.host, source, destination, &moved, budget, &end);
       if (!status.ok()) return status;
       if (moved && !removeMovedSource(context, source, destination)) end = MoveEnd::kWriteFailed;
       // The checks that follow know the file has left the area without asking the host.
