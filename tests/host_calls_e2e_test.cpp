@@ -6,6 +6,7 @@
 // each list.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -90,6 +91,11 @@ Counted countedToss(int entries) {
   EXPECT_TRUE(tree.ok) << tree.error;
   for (const std::string& name : missing) fs::remove(host.root() / "FILES/UTIL" / name);
   fs::create_directories(host.root() / "TEMP");
+  // As a sysop's files are: last changed well before the run, so that no look at a file
+  // or directory changed within the clock's last tick is made again, whatever the load.
+  for (const auto& entry : fs::recursive_directory_iterator(host.root())) {
+    fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::seconds(10));
+  }
   host.environment.variables = {{"QUORVANE", tree.quorvane},
                                 {"TEMP", (host.root() / "TEMP").string() + "/"}};
   host.environment.params = {"-F", "-V"};
