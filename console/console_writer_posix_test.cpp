@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -69,52 +71,133 @@ INSTANTIATE_TEST_SUITE_P(
                       SgrCase{0x8F, "\x1b[0;97;40;5m"}, SgrCase{0xF0, "\x1b[0;30;47;5m"},
                       SgrCase{0x87, "\x1b[0;37;40;5m"}));
 
-TEST(AnsiConsole, SameAttributeIsNotSentAgain) {
-  Capture capture;
-  auto console = consoleInto(capture, true, false);
-  writeColoured(*console, "`1Ea`1Eb");
-  writeColoured(*console, "`1Ec");
-  EXPECT_EQ(capture.out, "\x1b[0;93;44mabc");
-}
+// What a console sends for a few steps, after steps whose output is not looked at.
+struct OutputCase {
+  const char* name;
+  bool ansi;
+  bool utf8;
+  std::function<void(TextConsole&)> before;
+  std::function<void(TextConsole&)> steps;
+  std::string out;
+  int row = 0;  // where the cursor ends; 0: not looked at
+  int column = 0;
+};
 
-TEST(AnsiConsole, LineFeedGoesOutInTheAttributeInForce) {
-  // A row the terminal scrolls in takes the colour of the line end, as on the PC.
-  Capture capture;
-  auto console = consoleInto(capture, true, false);
-  writeColouredLine(*console, "a`08");
-  EXPECT_EQ(capture.out, "a\r\x1b[0;90;40m\n");
-}
+void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
 
-TEST(AnsiConsole, BellIsSent) {
-  Capture capture;
-  auto console = consoleInto(capture, true, false);
-  console->bell();
-  console->bell();
-  EXPECT_EQ(capture.out, "\a\a");
-}
+void nothing(TextConsole&) {}
 
-// A BEL in a text (a description, a list's line) is shown as the code page's glyph, as
-// ESC is; only the program's own bell beeps.
-TEST(AnsiConsole, BellInATextIsShownAsItsGlyph) {
-  for (bool utf8 : {true, false}) {
-    Capture capture;
-    auto console = consoleInto(capture, true, utf8);
-    console->write("a\a\x1b" "b");
-    std::string expected = "a";
-    appendScreenGlyph(expected, 0x07, utf8, true);
-    appendScreenGlyph(expected, 0x1B, utf8, true);
-    EXPECT_EQ(capture.out, expected + "b");
-    EXPECT_EQ(capture.out.find('\a'), std::string::npos);
-    EXPECT_EQ(console->cursorColumn(), 5);
+class ConsoleOutput : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(ConsoleOutput, SendsTheseBytes) {
+  const OutputCase& c = GetParam();
+  Capture capture;
+  auto console = consoleInto(capture, c.ansi, c.utf8);
+  c.before(*console);
+  capture.out.clear();
+  c.steps(*console);
+  EXPECT_EQ(capture.out, c.out);
+  if (c.row != 0) {
+    EXPECT_EQ(console->cursorRow(), c.row);
+  }
+  if (c.column != 0) {
+    EXPECT_EQ(console->cursorColumn(), c.column);
   }
 }
 
-TEST(AnsiConsole, ErrorBoxStillBeeps) {
+INSTANTIATE_TEST_SUITE_P(
+    Steps, ConsoleOutput,
+    ::testing::Values(
+        OutputCase{"AnsiSameAttributeIsNotSentAgain", true, false, nothing,
+                   [](TextConsole& console) {
+                     writeColoured(console, "`1Ea`1Eb");
+                     writeColoured(console, "`1Ec");
+                   },
+                   "\x1b[0;93;44mabc"},
+        // A row the terminal scrolls in takes the colour of the line end, as on the PC.
+        OutputCase{"AnsiLineFeedGoesOutInTheAttributeInForce", true, false, nothing,
+                   [](TextConsole& console) { writeColouredLine(console, "a`08"); },
+                   "a\r\x1b[0;90;40m\n"},
+        OutputCase{"AnsiBellIsSent", true, false, nothing,
+                   [](TextConsole& console) {
+                     console.bell();
+                     console.bell();
+                   },
+                   "\a\a"},
+        OutputCase{"AnsiErrorBoxStillBeeps", true, true, nothing,
+                   [](TextConsole& console) { writeBellLine(console, 2); }, "\a\a\r\n"},
+        OutputCase{"AnsiLoneLineFeedKeepsTheColumn", true, false, nothing,
+                   [](TextConsole& console) { console.write("ab\ncd"); }, "ab\n\r\x1b[2Ccd", 0,
+                   5},
+        OutputCase{"AnsiGlyphInColumn80IsFollowedByALineEnd", true, false, nothing,
+                   [](TextConsole& console) { console.write(std::string(80, 'x') + "y"); },
+                   std::string(80, 'x') + "\r\ny", 2, 2},
+        // From row 4 column 1 up to row 2 column 35, then down to row 4 again.
+        OutputCase{"AnsiPositionedWriteMovesUpRelatively", true, false,
+                   [](TextConsole& console) { console.write("one\r\ntwo\r\nthree\r\n"); },
+                   [](TextConsole& console) { console.moveCursor(2, 35); }, "\x1b[2A\r\x1b[34C"},
+        OutputCase{"AnsiPositionedWriteMovesDownRelatively", true, false,
+                   [](TextConsole& console) {
+                     console.write("one\r\ntwo\r\nthree\r\n");
+                     console.moveCursor(2, 35);
+                   },
+                   [](TextConsole& console) { console.moveCursor(4, 1); }, "\n\n\r", 4},
+        OutputCase{"AnsiPositionedWriteAfterScrollingStillCountsFromTheModelCursor", true,
+                   false,
+                   [](TextConsole& console) {
+                     for (int i = 0; i < 30; ++i) console.write("line\r\n");
+                     ASSERT_EQ(console.cursorRow(), 25);
+                   },
+                   [](TextConsole& console) { console.moveCursor(24, 3); }, "\x1b[1A\r\x1b[2C"},
+        OutputCase{"PlainPositionedWriteIntoTheRowAboveLands", false, false, nothing,
+                   [](TextConsole& console) {
+                     writeColouredLine(console, "|          |");
+                     writeCentredAt(console, static_cast<std::uint8_t>(console.cursorRow() - 1),
+                                    11, 4, "NAME");
+                     writeColouredLine(console, "");
+                     writeColouredLine(console, "after");
+                     console.flush();
+                   },
+                   "|          |" + std::string(25, ' ') + "NAME\nafter\n"},
+        OutputCase{"PlainFlushWithTheCursorOnAnEmptyRowSendsTheRowsAbove", false, false, nothing,
+                   [](TextConsole& console) {
+                     writeColouredLine(console, "a");
+                     writeColouredLine(console, "");
+                     console.flush();
+                   },
+                   "a\n\n"},
+        OutputCase{"PlainFlushReachesRowsBelowACursorMovedUp", false, false, nothing,
+                   [](TextConsole& console) {
+                     writeColouredLine(console, "a");
+                     writeColouredLine(console, "b");
+                     console.moveCursor(1, 3);
+                     console.write("c");
+                     console.flush();
+                   },
+                   "a c\nb\n"}),
+    [](const ::testing::TestParamInfo<OutputCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
+
+// A BEL in a text (a description, a list's line) is shown as the code page's glyph, as
+// ESC is; only the program's own bell beeps.
+class AnsiConsoleBellInAText : public ::testing::TestWithParam<bool> {};
+
+TEST_P(AnsiConsoleBellInAText, IsShownAsItsGlyph) {
+  const bool utf8 = GetParam();
   Capture capture;
-  auto console = consoleInto(capture, true, true);
-  writeBellLine(*console, 2);
-  EXPECT_EQ(capture.out, "\a\a\r\n");
+  auto console = consoleInto(capture, true, utf8);
+  console->write("a\a\x1b" "b");
+  // U+2022 and U+2190 in UTF-8; raw bytes have no glyph for either.
+  EXPECT_EQ(capture.out, utf8 ? "a\xE2\x80\xA2\xE2\x86\x90" "b" : "a??b");
+  EXPECT_EQ(capture.out.find('\a'), std::string::npos);
+  EXPECT_EQ(console->cursorColumn(), 5);
 }
+
+INSTANTIATE_TEST_SUITE_P(Locale, AnsiConsoleBellInAText, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& caseInfo) {
+                           return std::string(caseInfo.param ? "Utf8" : "Raw");
+                         });
 
 TEST(PlainConsole, SendsNoBeepAtAll) {
   Capture capture;
@@ -123,46 +206,6 @@ TEST(PlainConsole, SendsNoBeepAtAll) {
   writeColouredLine(*console, "a\ab");
   console->flush();
   EXPECT_EQ(capture.out.find('\a'), std::string::npos);
-}
-
-TEST(AnsiConsole, LoneLineFeedKeepsTheColumn) {
-  Capture capture;
-  auto console = consoleInto(capture, true, false);
-  console->write("ab\ncd");
-  EXPECT_EQ(capture.out, "ab\n\r\x1b[2Ccd");
-  EXPECT_EQ(console->cursorColumn(), 5);
-}
-
-TEST(AnsiConsole, GlyphInColumn80IsFollowedByALineEnd) {
-  Capture capture;
-  auto console = consoleInto(capture, true, false);
-  console->write(std::string(80, 'x') + "y");
-  EXPECT_EQ(capture.out, std::string(80, 'x') + "\r\ny");
-  EXPECT_EQ(console->cursorRow(), 2);
-  EXPECT_EQ(console->cursorColumn(), 2);
-}
-
-TEST(AnsiConsole, PositionedWriteMovesRelatively) {
-  Capture capture;
-  auto console = consoleInto(capture, true, false);
-  console->write("one\r\ntwo\r\nthree\r\n");
-  capture.out.clear();
-  console->moveCursor(2, 35);  // from row 4 column 1
-  EXPECT_EQ(capture.out, "\x1b[2A\r\x1b[34C");
-  capture.out.clear();
-  console->moveCursor(4, 1);
-  EXPECT_EQ(capture.out, "\n\n\r");
-  EXPECT_EQ(console->cursorRow(), 4);
-}
-
-TEST(AnsiConsole, PositionedWriteAfterScrollingStillCountsFromTheModelCursor) {
-  Capture capture;
-  auto console = consoleInto(capture, true, false);
-  for (int i = 0; i < 30; ++i) console->write("line\r\n");
-  ASSERT_EQ(console->cursorRow(), 25);
-  capture.out.clear();
-  console->moveCursor(24, 3);
-  EXPECT_EQ(capture.out, "\x1b[1A\r\x1b[2C");
 }
 
 TEST(AnsiConsole, SwitchingToPlainResetsTheColourAndSendsNoMoreEscapes) {
@@ -189,18 +232,6 @@ TEST(PlainConsole, RowsAreHeldUntilFlushAndSentWithoutEscapes) {
   EXPECT_EQ(capture.out, "");
   console->flush();
   EXPECT_EQ(capture.out, "red and grey\n\nthird\n");
-}
-
-TEST(PlainConsole, PositionedWriteIntoTheRowAboveLands) {
-  Capture capture;
-  auto console = consoleInto(capture, false, false);
-  writeColouredLine(*console, "|          |");
-  writeCentredAt(*console, static_cast<std::uint8_t>(console->cursorRow() - 1), 11, 4, "NAME");
-  writeColouredLine(*console, "");
-  writeColouredLine(*console, "after");
-  console->flush();
-  EXPECT_EQ(capture.out,
-            "|          |" + std::string(25, ' ') + "NAME\nafter\n");
 }
 
 TEST(PlainConsole, PositionedWriteLandsAtTheBottomOfAFullScreen) {
@@ -248,26 +279,6 @@ TEST(PlainConsole, FlushTwiceSendsNothingTwiceAndLaterTextContinues) {
   EXPECT_EQ(console->cursorColumn(), 1);
 }
 
-TEST(PlainConsole, FlushWithTheCursorOnAnEmptyRowSendsTheRowsAbove) {
-  Capture capture;
-  auto console = consoleInto(capture, false, false);
-  writeColouredLine(*console, "a");
-  writeColouredLine(*console, "");
-  console->flush();
-  EXPECT_EQ(capture.out, "a\n\n");
-}
-
-TEST(PlainConsole, FlushReachesRowsBelowACursorMovedUp) {
-  Capture capture;
-  auto console = consoleInto(capture, false, false);
-  writeColouredLine(*console, "a");
-  writeColouredLine(*console, "b");
-  console->moveCursor(1, 3);
-  console->write("c");
-  console->flush();
-  EXPECT_EQ(capture.out, "a c\nb\n");
-}
-
 TEST(PlainConsole, DestroyingTheConsoleSendsWhatIsHeld) {
   Capture capture;
   {
@@ -279,45 +290,51 @@ TEST(PlainConsole, DestroyingTheConsoleSendsWhatIsHeld) {
 
 // --- Characters ---
 
-TEST(ConsoleCharacters, CodePageBytesAreUtf8OrRawByLocale) {
+// Each on a terminal (ANSI) and into a file or pipe (plain).
+class ConsoleCharactersInMode : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ConsoleCharactersInMode, CodePageBytesAreUtf8OrRawByLocale) {
+  const bool ansi = GetParam();
   const std::string box = "\xDA\xC4\xBF \xFA \xE1";
-  for (bool ansi : {false, true}) {
-    Capture utf8;
-    Capture raw;
-    auto a = consoleInto(utf8, ansi, true);
-    auto b = consoleInto(raw, ansi, false);
-    a->write(box);
-    b->write(box);
-    a->flush();
-    b->flush();
-    std::string tail = ansi ? "" : "\n";
-    EXPECT_EQ(utf8.out, "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xC2\xB7 \xC3\x9F" + tail);
-    EXPECT_EQ(raw.out, box + tail);
-  }
+  Capture utf8;
+  Capture raw;
+  auto a = consoleInto(utf8, ansi, true);
+  auto b = consoleInto(raw, ansi, false);
+  a->write(box);
+  b->write(box);
+  a->flush();
+  b->flush();
+  std::string tail = ansi ? "" : "\n";
+  EXPECT_EQ(utf8.out, "\xE2\x94\x8C\xE2\x94\x80\xE2\x94\x90 \xC2\xB7 \xC3\x9F" + tail);
+  EXPECT_EQ(raw.out, box + tail);
 }
 
-TEST(ConsoleCharacters, ControlBytesAreNeverSentRaw) {
+TEST_P(ConsoleCharactersInMode, ControlBytesAreNeverSentRaw) {
   // An escape sequence inside a list entry must not reach the terminal as one.
+  const bool ansi = GetParam();
   const std::string hostile("\x1b]0;title\x07\x1b[2J\x7f\x08\t\0", 18);
-  for (bool ansi : {false, true}) {
-    Capture raw;
-    Capture utf8;
-    auto a = consoleInto(raw, ansi, false);
-    auto b = consoleInto(utf8, ansi, true);
-    a->write(hostile);
-    b->write(hostile);
-    a->flush();
-    b->flush();
-    // On a terminal the BEL shows as its glyph (only the program's own bell beeps); plain
-    // output drops it.
-    std::string rawBell = ansi ? "?" : "";
-    std::string utf8Bell = ansi ? "\xE2\x80\xA2" : "";
-    std::string tail = ansi ? "" : "\n";
-    EXPECT_EQ(raw.out, "?]0;title" + rawBell + "?[2J??? " + tail);
-    EXPECT_EQ(utf8.out, "\xE2\x86\x90]0;title" + utf8Bell +
-                            "\xE2\x86\x90[2J\xE2\x8C\x82\xE2\x97\x98\xE2\x97\x8B " + tail);
-  }
+  Capture raw;
+  Capture utf8;
+  auto a = consoleInto(raw, ansi, false);
+  auto b = consoleInto(utf8, ansi, true);
+  a->write(hostile);
+  b->write(hostile);
+  a->flush();
+  b->flush();
+  // On a terminal the BEL shows as its glyph (only the program's own bell beeps); plain
+  // output drops it.
+  std::string rawBell = ansi ? "?" : "";
+  std::string utf8Bell = ansi ? "\xE2\x80\xA2" : "";
+  std::string tail = ansi ? "" : "\n";
+  EXPECT_EQ(raw.out, "?]0;title" + rawBell + "?[2J??? " + tail);
+  EXPECT_EQ(utf8.out, "\xE2\x86\x90]0;title" + utf8Bell +
+                          "\xE2\x86\x90[2J\xE2\x8C\x82\xE2\x97\x98\xE2\x97\x8B " + tail);
 }
+
+INSTANTIATE_TEST_SUITE_P(Output, ConsoleCharactersInMode, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& caseInfo) {
+                           return std::string(caseInfo.param ? "Ansi" : "Plain");
+                         });
 
 TEST(ConsoleCharacters, EightBitControlsAreNotSentRawToATerminal) {
   // 0x9B is CSI on a terminal in 8-bit mode; as a file's bytes it stays as it is.

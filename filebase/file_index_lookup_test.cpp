@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "records/file_index_record.h"
@@ -155,30 +156,45 @@ TEST_F(FileIndexLookupTest, MissingIndexIsCreatedWithItsHeader) {
             "?  14:03:27  FILES.IDX data file missing; new one created.\r\n");
 }
 
-TEST_F(FileIndexLookupTest, RecordAppendedBetweenLookupsIsFound) {
-  writeIndex(indexBytes(1, {{kAaa, 1}}));
-  EXPECT_EQ(lookUp(kBbb), -1);
-  writeIndex(indexBytes(1, {{kAaa, 1}, {kBbb, 2}}));
-  EXPECT_EQ(lookUp(kBbb), 2);
-  EXPECT_EQ(lookUp(kAaa), 1);
+// Another program changes the index between two lookups: the second lookup reads what
+// the file holds then.
+struct ChangedIndexCase {
+  const char* label;
+  std::int16_t sortedCount;
+  std::vector<IndexEntry> entries;
+  std::string firstKey;
+  std::int32_t firstFound;
+  std::int16_t changedSortedCount;
+  std::vector<IndexEntry> changedEntries;
+  std::vector<std::pair<std::string, std::int32_t>> laterLookups;
+};
+
+void PrintTo(const ChangedIndexCase& c, std::ostream* out) { *out << c.label; }
+
+class FileIndexChangedBetweenLookups : public FileIndexLookupTest,
+                                       public ::testing::WithParamInterface<ChangedIndexCase> {};
+
+TEST_P(FileIndexChangedBetweenLookups, IsReadAfresh) {
+  const ChangedIndexCase& c = GetParam();
+  writeIndex(indexBytes(c.sortedCount, c.entries));
+  EXPECT_EQ(lookUp(c.firstKey), c.firstFound);
+  writeIndex(indexBytes(c.changedSortedCount, c.changedEntries));
+  for (const auto& [key, area] : c.laterLookups) EXPECT_EQ(lookUp(key), area) << key;
 }
 
-TEST_F(FileIndexLookupTest, ChangedSortedCountReadsTheTailAfresh) {
-  writeIndex(indexBytes(1, {{kBbb, 2}, {kCcc, 3}}));
-  EXPECT_EQ(lookUp(kBbb), 2);
-  // Same size, another header: what the cache holds no longer stands.
-  writeIndex(indexBytes(2, {{kAaa, 1}, {kBbb, 9}}));
-  EXPECT_EQ(lookUp(kBbb), 9);
-  EXPECT_EQ(lookUp(kCcc), -1);
-}
-
-TEST_F(FileIndexLookupTest, ShrunkIndexIsReadAfresh) {
-  writeIndex(indexBytes(1, {{kBbb, 2}, {kCcc, 3}}));
-  EXPECT_EQ(lookUp(kCcc), 3);
-  writeIndex(indexBytes(1, {{kCcc, 4}}));
-  EXPECT_EQ(lookUp(kCcc), 4);
-  EXPECT_EQ(lookUp(kBbb), -1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Index, FileIndexChangedBetweenLookups,
+    ::testing::Values(
+        ChangedIndexCase{"RecordAppendedBetweenLookupsIsFound", 1, {{kAaa, 1}}, kBbb, -1,
+                         1, {{kAaa, 1}, {kBbb, 2}}, {{kBbb, 2}, {kAaa, 1}}},
+        // Same size, another header: what the cache holds no longer stands.
+        ChangedIndexCase{"ChangedSortedCountReadsTheTailAfresh", 1, {{kBbb, 2}, {kCcc, 3}}, kBbb,
+                         2, 2, {{kAaa, 1}, {kBbb, 9}}, {{kBbb, 9}, {kCcc, -1}}},
+        ChangedIndexCase{"ShrunkIndexIsReadAfresh", 1, {{kBbb, 2}, {kCcc, 3}}, kCcc, 3, 1,
+                         {{kCcc, 4}}, {{kCcc, 4}, {kBbb, -1}}}),
+    [](const ::testing::TestParamInfo<ChangedIndexCase>& caseInfo) {
+      return std::string(caseInfo.param.label);
+    });
 
 TEST_F(FileIndexLookupTest, LaterLookupsReadOnlyTheNewTailRecords) {
   std::vector<IndexEntry> entries;

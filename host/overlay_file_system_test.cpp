@@ -609,14 +609,41 @@ TEST_F(OverlayTest, AReferenceCopyTakesWhatFitsOnTheDisk) {
   EXPECT_EQ(taken, 2u * 4096u);
 }
 
-TEST_F(OverlayTest, AFileTheRunHasWrittenIsCopiedByteByByte) {
+// A file the run has written is no reference to the disk's file: the copy takes nothing
+// and the caller copies the bytes itself, whether the source was opened before the write
+// or after it.
+class OverlayCopyOfAWrittenFile : public OverlayTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(OverlayCopyOfAWrittenFile, IsCopiedByteByByte) {
+  const bool openedBeforeTheWrite = GetParam();
   test.writeFile("AREA/BIG.ZIP", "disk");
+  std::unique_ptr<File> source;
+  if (openedBeforeTheWrite) source = opened("C:\\AREA\\BIG.ZIP", OpenMode::kRead);
   put(*opened("C:\\AREA\\BIG.ZIP"), 0, "mine");
-  std::unique_ptr<File> source = opened("C:\\AREA\\BIG.ZIP", OpenMode::kRead);
+  if (!openedBeforeTheWrite) source = opened("C:\\AREA\\BIG.ZIP", OpenMode::kRead);
   std::unique_ptr<File> copy = created("C:\\AREA\\COPY.ZIP");
   std::uint64_t taken = 0;
   EXPECT_FALSE(copy->takeContentOf(*source, 4, &taken));
+  EXPECT_EQ(taken, 0u);
+  EXPECT_EQ(readAll(*copy), "") << "nothing taken: the copy is still empty";
+  // The caller copies the bytes: the run's bytes, not the disk's.
+  std::string bytes = readAll(*source);
+  EXPECT_EQ(bytes, "mine");
+  put(*copy, 0, bytes);
+  EXPECT_EQ(readAll(*copy), "mine");
+  copy.reset();
+  source.reset();
+  EXPECT_EQ(contentOf("C:\\AREA\\COPY.ZIP"), "mine");
+  EXPECT_EQ(contentOf("C:\\AREA\\BIG.ZIP"), "mine");
+  EXPECT_EQ(test.readFile("AREA/BIG.ZIP"), "disk");
+  EXPECT_FALSE(fs::exists(test.root() / "AREA/COPY.ZIP")) << "the copy lives in memory";
 }
+
+INSTANTIATE_TEST_SUITE_P(Source, OverlayCopyOfAWrittenFile, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& caseInfo) {
+                           return std::string(caseInfo.param ? "OpenedBeforeTheWrite"
+                                                             : "OpenedAfterTheWrite");
+                         });
 
 TEST_F(OverlayTest, ANewNameMeetsWhatTheDisksCreateWouldMeet) {
   test.writeFile("AREA/TARGET.DAT", "");

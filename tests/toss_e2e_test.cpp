@@ -7,6 +7,7 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -392,17 +393,31 @@ TEST_F(TossTest, LogHoldsHeaderAndEventsAndTheNextRunAppends) {
   EXPECT_TRUE(exists("FILES/UTIL/FILES.BB5"));
 }
 
-TEST_F(TossTest, LogSwapTextFollowsTheSwapLocation) {
+struct SwapCase {
+  const char* name;
+  std::string option;
+  std::string swap;  // as the log's header shows it
+};
+
+void PrintTo(const SwapCase& c, std::ostream* out) { *out << c.name; }
+
+class TossLogSwapText : public TossTest, public ::testing::WithParamInterface<SwapCase> {};
+
+TEST_P(TossLogSwapText, FollowsTheSwapLocation) {
   build(kLogTree);
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"-E\"0\"", "Disk"}, {"-E\"2\"", "XMS "}, {"-E\"\"", "Disk"}, {"-E\"02\"", "XMS "}};
-  for (const auto& [option, swap] : cases) {
-    std::filesystem::remove(path("LOGS/MELDITOR.LOG"));
-    toss({"-T", "-D", option});
-    std::string log = readFile("LOGS/MELDITOR.LOG");
-    EXPECT_NE(log.find("Memory swapping...: " + swap + "\r\n"), std::string::npos) << option;
-  }
+  toss({"-T", "-D", GetParam().option});
+  std::string log = readFile("LOGS/MELDITOR.LOG");
+  EXPECT_NE(log.find("Memory swapping...: " + GetParam().swap + "\r\n"), std::string::npos);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TossLogSwapText,
+    ::testing::Values(SwapCase{"Disk", "-E\"0\"", "Disk"}, SwapCase{"Xms", "-E\"2\"", "XMS "},
+                      SwapCase{"EmptyIsDisk", "-E\"\"", "Disk"},
+                      SwapCase{"FirstDigitCounts", "-E\"02\"", "XMS "}),
+    [](const ::testing::TestParamInfo<SwapCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
 
 TEST_F(TossTest, WithoutLoggingNoLogIsMade) {
   build(kLogTree);
@@ -532,35 +547,46 @@ TEST_F(TossTest, IgnoresExtendedDescriptionsUnderI) {
   EXPECT_EQ(readFile("DATA/UTIL.FBE"), "");
 }
 
-TEST_F(TossTest, FlagLettersAndUploaderReachEveryRecord) {
+struct FlagCase {
+  const char* name;
+  std::string option;
+  std::uint8_t bits;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* out) { *out << c.name; }
+
+class TossFlagLetters : public TossTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(TossFlagLetters, AndTheUploaderReachEveryRecord) {
+  const FlagCase& c = GetParam();
   build(kSmallList);
-  struct FlagCase {
-    std::string option = {};
-    std::uint8_t bits = 0;
-  };
-  const std::vector<FlagCase> cases = {
-      {"-P\"FNV\"", 7}, {"-p\"f:n:s\"", 3}, {"-P\"v\"", 4}, {"-P\"S\"", 0}, {"-P\"\"", 0}};
-  std::size_t written = 0;
-  for (const FlagCase& c : cases) {
-    // A fresh index and .FB each time, so that the names are new to them again (a record
-    // FILES.IDX does not name would be taken over); the .FBE grows.
-    std::filesystem::remove(path("DATA/FILES.IDX"));
-    std::filesystem::remove(path("DATA/UTIL.FB"));
-    toss({"-D", c.option, "-U\"Night_Owl\""});
-    std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
-    ASSERT_EQ(records.size(), 2u) << c.option;
-    expectFileRecord("DATA/UTIL.FB", 0,
-                     {"HERE    .ZIP", "Present file", static_cast<std::int32_t>(written), 100,
-                      834148800, static_cast<std::uint8_t>(40 + c.bits), 0, "Night Owl"});
-    expectFileRecord("DATA/UTIL.FB", 1,
-                     {"GONE    .ZIP", "Missing file", static_cast<std::int32_t>(written + 1), 0, 0,
-                      static_cast<std::uint8_t>(56 + c.bits), 0, "Night Owl"});
-    written += 2;
-  }
-  // An empty -U value gives an empty uploader.
-  std::filesystem::remove(path("DATA/FILES.IDX"));
+  toss({"-D", c.option, "-U\"Night_Owl\""});
+  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 2u);
+  expectFileRecord("DATA/UTIL.FB", 0,
+                   {"HERE    .ZIP", "Present file", 0, 100, 834148800,
+                    static_cast<std::uint8_t>(40 + c.bits), 0, "Night Owl"});
+  expectFileRecord("DATA/UTIL.FB", 1,
+                   {"GONE    .ZIP", "Missing file", 1, 0, 0, static_cast<std::uint8_t>(56 + c.bits),
+                    0, "Night Owl"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, TossFlagLetters,
+    ::testing::Values(FlagCase{"AllThree", "-P\"FNV\"", 7},
+                      FlagCase{"LowerCaseWithOthersBetween", "-p\"f:n:s\"", 3},
+                      FlagCase{"VAlone", "-P\"v\"", 4}, FlagCase{"NoFlagLetter", "-P\"S\"", 0},
+                      FlagCase{"Empty", "-P\"\"", 0}),
+    [](const ::testing::TestParamInfo<FlagCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
+
+TEST_F(TossTest, EmptyUploaderOptionGivesAnEmptyUploader) {
+  build(kSmallList);
   toss({"-D", "-U\"\""});
-  EXPECT_EQ(fileRecords("DATA/UTIL.FB").back().uploader, "");
+  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records.back().uploader, "");
 }
 
 TEST_F(TossTest, WrapsLongLinesUnderX) {
@@ -803,50 +829,56 @@ TEST_F(TossTest, SkipsCdRomAreasWithoutC) {
   EXPECT_TRUE(exists("FILES/CD1/FILES.BBS"));
 }
 
-TEST_F(TossTest, ChecksTheDiscLabelOfCdRomAreasUnderC) {
+struct LabelCase {
+  const char* name;
+  std::string driveLabel;
+  std::vector<std::string> options;
+  bool cd1Written;
+  bool cd2Written;
+};
+
+void PrintTo(const LabelCase& c, std::ostream* out) { *out << c.name; }
+
+class TossDiscLabels : public TossTest, public ::testing::WithParamInterface<LabelCase> {};
+
+TEST_P(TossDiscLabels, AreCheckedForCdRomAreasUnderC) {
+  const LabelCase& c = GetParam();
   build(kCdAreas);
   const std::string mismatch = kIndent + "read only media volume label mismatch, skipping";
-  struct LabelCase {
-    std::string driveLabel = {};
-    std::vector<std::string> options = {};
-    bool cd1Written = false;
-    bool cd2Written = false;
+  std::string drives = "C=" + root().string();
+  if (!c.driveLabel.empty()) drives += "|" + c.driveLabel;
+  // -F: the row after an entry's file row is then the one of the label check.
+  std::vector<std::string> options = {"-C", "-D", "-F"};
+  options.insert(options.end(), c.options.begin(), c.options.end());
+  ChildRunResult result = toss(options, {{"MLDDRIVES", drives}});
+  Rows shown = walkRows(result);
+  auto after = [&](const std::string& fileRow) {
+    auto at = std::find(shown.begin(), shown.end(), fileRow);
+    return at == shown.end() || at + 1 == shown.end() ? std::string("<none>") : *(at + 1);
   };
-  const std::vector<LabelCase> cases = {
-      {"DISC1", {}, true, false},
-      {"GAMESDISK01", {}, false, true},  // shown by DOS as GAMESDIS.K01
-      {"disc1", {}, false, false},
-      {"", {}, false, false},  // a drive without a label never matches
-      {"OTHER", {"-W"}, true, true},
-  };
-  for (const LabelCase& c : cases) {
-    for (const char* store : {"DATA/FILES.IDX", "DATA/CD1.FB", "DATA/CD2.FB"}) {
-      std::filesystem::remove(path(store));
-    }
-    std::string drives = "C=" + root().string();
-    if (!c.driveLabel.empty()) drives += "|" + c.driveLabel;
-    // -F: the row after an entry's file row is then the one of the label check.
-    std::vector<std::string> options = {"-C", "-D", "-F"};
-    options.insert(options.end(), c.options.begin(), c.options.end());
-    ChildRunResult result = toss(options, {{"MLDDRIVES", drives}});
-    Rows shown = walkRows(result);
-    auto after = [&](const std::string& fileRow) {
-      auto at = std::find(shown.begin(), shown.end(), fileRow);
-      return at == shown.end() || at + 1 == shown.end() ? std::string("<none>") : *(at + 1);
-    };
-    EXPECT_EQ(after("File: C:\\FILES\\CD1\\C1.ZIP"),
-              c.cd1Written ? entryRow("on disc one", false) : mismatch)
-        << c.driveLabel;
-    EXPECT_EQ(after("File: C:\\FILES\\CD2\\C2.ZIP"),
-              c.cd2Written ? entryRow("on disc two", false) : mismatch)
-        << c.driveLabel;
-    EXPECT_EQ(fileRecords("DATA/CD1.FB").size(), c.cd1Written ? 1u : 0u) << c.driveLabel;
-    EXPECT_EQ(fileRecords("DATA/CD2.FB").size(), c.cd2Written ? 1u : 0u) << c.driveLabel;
-    EXPECT_EQ(shown.back(), "Number of file records written: 3") << c.driveLabel;
-    // Every area is walked, the last one too.
-    EXPECT_NE(std::find(shown.begin(), shown.end(), areaLine(5, "CD three")), shown.end());
-  }
+  EXPECT_EQ(after("File: C:\\FILES\\CD1\\C1.ZIP"),
+            c.cd1Written ? entryRow("on disc one", false) : mismatch);
+  EXPECT_EQ(after("File: C:\\FILES\\CD2\\C2.ZIP"),
+            c.cd2Written ? entryRow("on disc two", false) : mismatch);
+  EXPECT_EQ(fileRecords("DATA/CD1.FB").size(), c.cd1Written ? 1u : 0u);
+  EXPECT_EQ(fileRecords("DATA/CD2.FB").size(), c.cd2Written ? 1u : 0u);
+  EXPECT_EQ(shown.back(), "Number of file records written: 3");
+  // Every area is walked, the last one too.
+  EXPECT_NE(std::find(shown.begin(), shown.end(), areaLine(5, "CD three")), shown.end());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, TossDiscLabels,
+    ::testing::Values(LabelCase{"FirstDisc", "DISC1", {}, true, false},
+                      // shown by DOS as GAMESDIS.K01
+                      LabelCase{"LabelOfMoreThanEightLetters", "GAMESDISK01", {}, false, true},
+                      LabelCase{"OtherLetterCase", "disc1", {}, false, false},
+                      // a drive without a label never matches
+                      LabelCase{"NoLabel", "", {}, false, false},
+                      LabelCase{"AnyLabelUnderW", "OTHER", {"-W"}, true, true}),
+    [](const ::testing::TestParamInfo<LabelCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
 
 TEST_F(TossTest, NeverDeletesTheListsOfCdRomAreas) {
   build(kCdAreas);
@@ -896,8 +928,7 @@ endlist
   EXPECT_FALSE(exists("DATA/UTIL.FB")) << "no entry, so no store file is made";
 }
 
-TEST_F(TossTest, ReportsEntryLinesWithoutANameReadsOnAndKeepsTheList) {
-  build(R"(config data=DATA/ logs=LOGS/
+const char* kListWithLinesWithoutAName = R"(config data=DATA/ logs=LOGS/
 drive C
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 file FIRST.ZIP 10
@@ -910,65 +941,98 @@ SUBDIR\
 D:\x09\x01`0E:
 LAST.ZIP    after them
 endlist
-)");
-  // A dry run shows what the run with -D does; the run without -D keeps the list too,
-  // and its entries, imported already, are not written twice.
-  for (const std::vector<std::string>& options :
-       {std::vector<std::string>{"-T", "-N"}, {"-T", "-D"}, {"-T"}}) {
-    ChildRunResult result = run(options);
-    ASSERT_EQ(result.exitCode, 0) << result.standardError;
-    EXPECT_EQ(result.standardError,
-              "MELDITOR: hint: C:\\FILES\\UTIL\\FILES.BBS is kept: 3 of its entry lines name no "
-              "file (only a directory or drive before the description); mend those lines and "
-              "toss the list again\n");
-    Rows walk = walkRows(result);
-    if (options.size() == 1) {
-      EXPECT_EQ(std::count(walk.begin(), walk.end(), "Line: \"SUBDIR\\\"  names no file; the list is kept"), 1);
-      EXPECT_EQ(std::count_if(walk.begin(), walk.end(), [](const std::string& row) {
-                  return row.find("already in current area; refresh not active") != std::string::npos;
-                }), 2);
-      EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
-      continue;
-    }
-    const std::string kept = "  names no file; the list is kept";
-    EXPECT_EQ(walk, concat(Rows{areaLine(1, "Utilities"),
-                                "Found: C:\\FILES\\UTIL\\FILES.BBS",
-                                "",
-                                "",
-                                "File: C:\\FILES\\UTIL\\FIRST.ZIP",
-                                kNoArchiver,
-                                entryRow("before the directory lines", false),
-                                "",
-                                "Line: \"C:\\FILES\\UT\\\"" + kept,
-                                "",
-                                "Line: \"SUBDIR\\\"" + kept,
-                                "",
-                                "Line: \"D:^I^A`0E:\"" + kept,
-                                "",
-                                "File: C:\\FILES\\UTIL\\LAST.ZIP",
-                                kNoArchiver,
-                                entryRow("after them", false)},
-                           totals(2, 2)));
-    EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
-    if (options[1] == "-D") {
-      std::string log = maskedLog(readFile("LOGS/MELDITOR.LOG"));
-      const std::string line = "!  hh:mm:ss  No file name in list line \"";
-      const std::string of = "\" of C:\\FILES\\UTIL\\FILES.BBS; list kept\r\n";
-      EXPECT_NE(log.find("%  hh:mm:ss  Wrote entry: FIRST.ZIP, 10 bytes, 0 pts.,\r\n" + line +
-                         "C:\\FILES\\UT\\" + of + line + "SUBDIR\\" + of + line +
-                         "D:^I^A`0E:" + of +
-                         "?  hh:mm:ss  Cannot determine archive: C:\\FILES\\UTIL\\LAST.ZIP\r\n"),
-                std::string::npos)
-          << log;
-      EXPECT_EQ(log.find("Purged"), std::string::npos);
-    }
-  }
-  std::vector<FileRecord> records = fileRecords("DATA/UTIL.FB");
+)";
+
+const char* kHintForLinesWithoutAName =
+    "MELDITOR: hint: C:\\FILES\\UTIL\\FILES.BBS is kept: 3 of its entry lines name no file (only "
+    "a directory or drive before the description); mend those lines and toss the list again\n";
+
+void expectEntriesOfTheListWithLinesWithoutAName(const std::vector<FileRecord>& records) {
   ASSERT_EQ(records.size(), 2u);
   EXPECT_EQ(records[0].name, "FIRST   .ZIP");
   EXPECT_EQ(records[0].extDescIndex, -1);
   EXPECT_EQ(records[1].name, "LAST    .ZIP");
   EXPECT_EQ(records[1].description, "after them");
+}
+
+// A dry run shows what the run with -D does.
+struct NamelessLinesCase {
+  const char* name;
+  std::vector<std::string> options;
+  bool writes;
+};
+
+void PrintTo(const NamelessLinesCase& c, std::ostream* out) { *out << c.name; }
+
+class TossEntryLinesWithoutAName : public TossTest,
+                                   public ::testing::WithParamInterface<NamelessLinesCase> {};
+
+TEST_P(TossEntryLinesWithoutAName, AreReportedTheRunReadsOnAndKeepsTheList) {
+  const NamelessLinesCase& c = GetParam();
+  build(kListWithLinesWithoutAName);
+  ChildRunResult result = run(c.options);
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, kHintForLinesWithoutAName);
+  const std::string kept = "  names no file; the list is kept";
+  EXPECT_EQ(walkRows(result), concat(Rows{areaLine(1, "Utilities"),
+                                          "Found: C:\\FILES\\UTIL\\FILES.BBS",
+                                          "",
+                                          "",
+                                          "File: C:\\FILES\\UTIL\\FIRST.ZIP",
+                                          kNoArchiver,
+                                          entryRow("before the directory lines", false),
+                                          "",
+                                          "Line: \"C:\\FILES\\UT\\\"" + kept,
+                                          "",
+                                          "Line: \"SUBDIR\\\"" + kept,
+                                          "",
+                                          "Line: \"D:^I^A`0E:\"" + kept,
+                                          "",
+                                          "File: C:\\FILES\\UTIL\\LAST.ZIP",
+                                          kNoArchiver,
+                                          entryRow("after them", false)},
+                                     totals(2, 2)));
+  EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
+  if (!c.writes) {
+    EXPECT_FALSE(exists("DATA/UTIL.FB")) << "a dry run writes no record";
+    return;
+  }
+  std::string log = maskedLog(readFile("LOGS/MELDITOR.LOG"));
+  const std::string line = "!  hh:mm:ss  No file name in list line \"";
+  const std::string of = "\" of C:\\FILES\\UTIL\\FILES.BBS; list kept\r\n";
+  EXPECT_NE(log.find("%  hh:mm:ss  Wrote entry: FIRST.ZIP, 10 bytes, 0 pts.,\r\n" + line +
+                     "C:\\FILES\\UT\\" + of + line + "SUBDIR\\" + of + line + "D:^I^A`0E:" + of +
+                     "?  hh:mm:ss  Cannot determine archive: C:\\FILES\\UTIL\\LAST.ZIP\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("Purged"), std::string::npos);
+  expectEntriesOfTheListWithLinesWithoutAName(fileRecords("DATA/UTIL.FB"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, TossEntryLinesWithoutAName,
+    ::testing::Values(NamelessLinesCase{"DryRun", {"-T", "-N"}, false},
+                      NamelessLinesCase{"KeepingTheLists", {"-T", "-D"}, true}),
+    [](const ::testing::TestParamInfo<NamelessLinesCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
+
+// The run without -D keeps the list too, and its entries, imported already, are not
+// written twice.
+TEST_F(TossTest, AListKeptForLinesWithoutANameIsReadAgainWithoutWritingItsEntriesTwice) {
+  build(kListWithLinesWithoutAName);
+  ChildRunResult first = run({"-T", "-D"});
+  ASSERT_EQ(first.exitCode, 0) << first.standardError;
+  ChildRunResult result = run({"-T"});
+  ASSERT_EQ(result.exitCode, 0) << result.standardError;
+  EXPECT_EQ(result.standardError, kHintForLinesWithoutAName);
+  Rows walk = walkRows(result);
+  EXPECT_EQ(std::count(walk.begin(), walk.end(), "Line: \"SUBDIR\\\"  names no file; the list is kept"), 1);
+  EXPECT_EQ(std::count_if(walk.begin(), walk.end(), [](const std::string& row) {
+              return row.find("already in current area; refresh not active") != std::string::npos;
+            }), 2);
+  EXPECT_TRUE(exists("FILES/UTIL/FILES.BBS"));
+  expectEntriesOfTheListWithLinesWithoutAName(fileRecords("DATA/UTIL.FB"));
 }
 
 TEST_F(TossTest, EntriesNamingAListFileAreNotImported) {
@@ -1027,55 +1091,64 @@ endlist
                                       "MELDITOR: hint: C:\\FILES\\UTIL\\FILES.BB1" + hint);
 }
 
-TEST_F(TossTest, KeepsAtMostFiftyDescriptionSlotsAndFindsTheNextEntry) {
-  struct SlotCase {
-    std::vector<std::string> options = {};
-    std::string line = {};                // each of the 61 description lines
-    std::vector<std::string> slots = {};  // what one line fills
-    std::size_t storedLines = 0;          // slots 2 and on, in the .FBE
-  };
-  const std::string wrapping = std::string(43, 'w') + " " + std::string(16, 'z');
-  const std::vector<SlotCase> cases = {
-      {{}, "same line", {"same line"}, 48},
-      {{"-X"}, wrapping, {std::string(43, 'w') + " ", std::string(16, 'z')}, 49},
-  };
-  for (const SlotCase& c : cases) {
-    build(R"(config data=DATA/ logs=LOGS/
+struct SlotCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string line;                // each of the 61 description lines
+  std::vector<std::string> slots;  // what one line fills
+  std::size_t storedLines;         // slots 2 and on, in the .FBE
+};
+
+void PrintTo(const SlotCase& c, std::ostream* out) { *out << c.name; }
+
+class TossDescriptionSlots : public TossTest, public ::testing::WithParamInterface<SlotCase> {};
+
+TEST_P(TossDescriptionSlots, AreFiftyAtMostAndTheNextEntryIsFound) {
+  const SlotCase& c = GetParam();
+  build(R"(config data=DATA/ logs=LOGS/
 drive C
 area UTIL "Utilities" dir=FILES/UTIL/ base=UTIL
 )");
-    std::filesystem::remove(path("DATA/FILES.IDX"));
-    std::filesystem::remove(path("DATA/UTIL.FB"));
-    std::filesystem::remove(path("DATA/UTIL.FBE"));
-    std::string list = "MANY.ZIP  " + c.line + "\r\n";
-    for (int i = 0; i < 60; ++i) list += " " + c.line + "\r\n";
-    list += "NEXT.ZIP  the next entry\r\n";
-    writeFile("FILES/UTIL/FILES.BBS", list);
-    toss(c.options);
+  std::string list = "MANY.ZIP  " + c.line + "\r\n";
+  for (int i = 0; i < 60; ++i) list += " " + c.line + "\r\n";
+  list += "NEXT.ZIP  the next entry\r\n";
+  writeFile("FILES/UTIL/FILES.BBS", list);
+  toss(c.options);
 
-    std::vector<std::string> lines;
-    while (lines.size() < c.storedLines + 1) {
-      for (const std::string& slot : c.slots) lines.push_back(slot);
-    }
-    lines.resize(c.storedLines + 1);
-    std::string expected;
-    std::size_t records = (c.storedLines + 4) / 5;
-    for (std::size_t r = 0; r < records; ++r) {
-      auto first = lines.begin() + 1 + static_cast<std::ptrdiff_t>(r * 5);
-      auto last =
-          lines.begin() + 1 + static_cast<std::ptrdiff_t>(std::min(c.storedLines, r * 5 + 5));
-      std::vector<std::string> five(first, last);
-      expected += extDescBytes("MANY    .ZIP", five,
-                               r + 1 == records ? -1 : static_cast<std::int32_t>(r + 1));
-    }
-    EXPECT_EQ(readFile("DATA/UTIL.FBE"), expected) << c.line;
-    std::vector<FileRecord> written = fileRecords("DATA/UTIL.FB");
-    ASSERT_EQ(written.size(), 2u) << c.line;
-    EXPECT_EQ(written[0].description, lines[0]);
-    EXPECT_EQ(written[1].name, "NEXT    .ZIP");
-    EXPECT_EQ(written[1].extDescIndex, -1);
+  std::vector<std::string> lines;
+  while (lines.size() < c.storedLines + 1) {
+    for (const std::string& slot : c.slots) lines.push_back(slot);
   }
+  lines.resize(c.storedLines + 1);
+  std::string expected;
+  std::size_t records = (c.storedLines + 4) / 5;
+  for (std::size_t r = 0; r < records; ++r) {
+    auto first = lines.begin() + 1 + static_cast<std::ptrdiff_t>(r * 5);
+    auto last =
+        lines.begin() + 1 + static_cast<std::ptrdiff_t>(std::min(c.storedLines, r * 5 + 5));
+    std::vector<std::string> five(first, last);
+    expected += extDescBytes("MANY    .ZIP", five,
+                             r + 1 == records ? -1 : static_cast<std::int32_t>(r + 1));
+  }
+  EXPECT_EQ(readFile("DATA/UTIL.FBE"), expected);
+  std::vector<FileRecord> written = fileRecords("DATA/UTIL.FB");
+  ASSERT_EQ(written.size(), 2u);
+  EXPECT_EQ(written[0].description, lines[0]);
+  EXPECT_EQ(written[1].name, "NEXT    .ZIP");
+  EXPECT_EQ(written[1].extDescIndex, -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, TossDescriptionSlots,
+    ::testing::Values(SlotCase{"SameLine", {}, "same line", {"same line"}, 48},
+                      SlotCase{"WrappedUnderX",
+                               {"-X"},
+                               std::string(43, 'w') + " " + std::string(16, 'z'),
+                               {std::string(43, 'w') + " ", std::string(16, 'z')},
+                               49}),
+    [](const ::testing::TestParamInfo<SlotCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
 
 TEST_F(TossTest, TakesListBytesAsTheyAreCutsLongLinesAndStopsAtCtrlZ) {
   const std::string tail200 = std::string(117, 'L') + "EVIL.ZIP  must not be read" +

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "host/fake_host.h"
 
@@ -100,14 +102,6 @@ TEST_F(EntryChecksTest, MissingFileBecomesOfflineEntry) {
                        "\r\n-  14:03:27  Making offline entry for: FOO.ZIP\r\n");
 }
 
-TEST_F(EntryChecksTest, ReadOnlyFileCountsAsMissing) {
-  std::string path = addFile("FOO.ZIP", 10);
-  fs::permissions(path, fs::perms(0444));
-  EXPECT_TRUE(checkMissingFile(state));
-  EXPECT_EQ(state.fileRec.flags & FileFlag::kOffline, FileFlag::kOffline);
-  EXPECT_EQ(state.fileRec.size, 0);
-}
-
 TEST_F(EntryChecksTest, WithoutOfflineEntriesTheRecordIsUntouchedAndTheEntryPassedBy) {
   options.importMissing = 0;
   options.loggingOn = 1;
@@ -121,39 +115,62 @@ TEST_F(EntryChecksTest, WithoutOfflineEntriesTheRecordIsUntouchedAndTheEntryPass
                        "\r\n-  14:03:27  Skipping entry: FOO.ZIP\r\n");
 }
 
-TEST_F(EntryChecksTest, ReadOnlyFileIsSkippedWithoutOfflineEntries) {
-  std::string path = addFile("FOO.ZIP", 10);
-  fs::permissions(path, fs::perms(0444));
-  options.importMissing = 0;
-  EXPECT_TRUE(checkMissingFile(state));
-  EXPECT_EQ(state.targetRecord, EntryRoute::skipMissing());
-}
+// What a missing file makes of each route the duplicate check can give: with offline
+// entries (no -L) the route turns offline and the record is an offline one; without them
+// the entry is passed by. A read-only file counts as missing.
+enum class ListedFile { kAbsent, kReadOnly };
 
-// What a missing file makes of each route the duplicate check can give.
-TEST_F(EntryChecksTest, MissingFileRoutes) {
-  struct Case {
-    std::uint8_t importMissing;
-    EntryRoute before;
-    EntryRoute after;
-  };
-  const Case cases[] = {
-      {1, EntryRoute::append(), EntryRoute::append().offline()},
-      {1, EntryRoute::refresh(3), EntryRoute::refresh(3).offline()},
-      {1, EntryRoute::skipSameArea(), EntryRoute::skipSameArea()},
-      {1, EntryRoute::skipDuplicate(), EntryRoute::skipDuplicate()},
-      {0, EntryRoute::append(), EntryRoute::skipMissing()},
-      {0, EntryRoute::refresh(3), EntryRoute::skipMissing()},
-      {0, EntryRoute::skipSameArea(), EntryRoute::skipMissing()},
-      {0, EntryRoute::skipDuplicate(), EntryRoute::skipMissing()},
-  };
-  for (const Case& c : cases) {
-    options.importMissing = c.importMissing;
-    state.targetRecord = c.before;
-    EXPECT_TRUE(checkMissingFile(state));
-    EXPECT_EQ(state.targetRecord, c.after)
-        << "-L " << (c.importMissing == 0) << ", kind " << static_cast<int>(c.before.kind());
+struct RouteCase {
+  const char* name;
+  ListedFile file;
+  std::uint8_t importMissing;
+  EntryRoute before;
+  EntryRoute after;
+};
+
+void PrintTo(const RouteCase& c, std::ostream* out) { *out << c.name; }
+
+class MissingFileRoutes : public EntryChecksTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(MissingFileRoutes, FollowTheOfflineOption) {
+  const RouteCase& c = GetParam();
+  if (c.file == ListedFile::kReadOnly) fs::permissions(addFile("FOO.ZIP", 10), fs::perms(0444));
+  options.importMissing = c.importMissing;
+  state.targetRecord = c.before;
+  EXPECT_TRUE(checkMissingFile(state));
+  EXPECT_EQ(state.targetRecord, c.after);
+  if (c.importMissing != 0) {
+    EXPECT_EQ(state.fileRec.flags & FileFlag::kOffline, FileFlag::kOffline);
+    EXPECT_EQ(state.fileRec.size, 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, MissingFileRoutes,
+    ::testing::Values(
+        RouteCase{"AppendGoesOffline", ListedFile::kAbsent, 1, EntryRoute::append(),
+                  EntryRoute::append().offline()},
+        RouteCase{"RefreshGoesOffline", ListedFile::kAbsent, 1, EntryRoute::refresh(3),
+                  EntryRoute::refresh(3).offline()},
+        RouteCase{"SkipSameAreaStays", ListedFile::kAbsent, 1, EntryRoute::skipSameArea(),
+                  EntryRoute::skipSameArea()},
+        RouteCase{"SkipDuplicateStays", ListedFile::kAbsent, 1, EntryRoute::skipDuplicate(),
+                  EntryRoute::skipDuplicate()},
+        RouteCase{"ReadOnlyFileCountsAsMissing", ListedFile::kReadOnly, 1, EntryRoute(),
+                  EntryRoute().offline()},
+        RouteCase{"AppendIsSkippedUnderL", ListedFile::kAbsent, 0, EntryRoute::append(),
+                  EntryRoute::skipMissing()},
+        RouteCase{"RefreshIsSkippedUnderL", ListedFile::kAbsent, 0, EntryRoute::refresh(3),
+                  EntryRoute::skipMissing()},
+        RouteCase{"SkipSameAreaIsSkippedUnderL", ListedFile::kAbsent, 0,
+                  EntryRoute::skipSameArea(), EntryRoute::skipMissing()},
+        RouteCase{"SkipDuplicateIsSkippedUnderL", ListedFile::kAbsent, 0,
+                  EntryRoute::skipDuplicate(), EntryRoute::skipMissing()},
+        RouteCase{"ReadOnlyFileIsSkippedWithoutOfflineEntries", ListedFile::kReadOnly, 0,
+                  EntryRoute(), EntryRoute::skipMissing()}),
+    [](const ::testing::TestParamInfo<RouteCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
 
 TEST_F(EntryChecksTest, NothingIsLoggedWithoutLogging) {
   checkMissingFile(state);
@@ -194,16 +211,17 @@ TEST_F(EntryChecksTest, FilesFoundCountsPast16Bits) {
   EXPECT_EQ(state.filesFound, 65536);
 }
 
-// The Unix seconds of the file's local modification time taken as DOS wall-clock time
-// (seconds rounded down to even), plus the TZ hours.
-std::int32_t expectedFileDate(std::time_t mtime, int tzHours) {
-  std::tm local = *std::localtime(&mtime);
-  namespace chr = std::chrono;
-  chr::sys_days day = chr::year{local.tm_year + 1900} / (local.tm_mon + 1) / local.tm_mday;
-  long long seconds = chr::duration_cast<chr::seconds>(day.time_since_epoch()).count() +
-                      (local.tm_hour + tzHours) * 3600LL + local.tm_min * 60LL +
-                      (local.tm_sec & ~1);
-  return static_cast<std::int32_t>(seconds);
+// The moment of a local date and time on this host, whatever its time zone.
+std::time_t localMoment(int year, int month, int day, int hour, int minute, int second) {
+  std::tm local = {};
+  local.tm_year = year - 1900;
+  local.tm_mon = month - 1;
+  local.tm_mday = day;
+  local.tm_hour = hour;
+  local.tm_min = minute;
+  local.tm_sec = second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
 }
 
 void setModified(const std::string& path, std::time_t mtime) {
@@ -213,15 +231,14 @@ void setModified(const std::string& path, std::time_t mtime) {
 
 TEST_F(EntryChecksTest, FileDateIsLocalStampThroughTz) {
   std::string path = addFile("FOO.ZIP", 10);
-  const std::time_t mtime = 834148801;  // an odd second
-  setModified(path, mtime);
+  setModified(path, localMoment(1996, 6, 7, 12, 0, 1));  // an odd second
   takeFileFacts(state);
-  EXPECT_EQ(state.fileRec.fileDate, expectedFileDate(mtime, 0));
+  EXPECT_EQ(state.fileRec.fileDate, 834148800);  // 06/07/1996 12:00:00, the second made even
 
   testHost.environment.variables["TZ"] = "EST005";
   state.tzCache = {};
   takeFileFacts(state);
-  EXPECT_EQ(state.fileRec.fileDate, expectedFileDate(mtime, 5));
+  EXPECT_EQ(state.fileRec.fileDate, 834148800 + 5 * 3600);
   EXPECT_EQ(state.fileRec.uploadDate, kClockSeconds + 5 * 3600);
 }
 
@@ -233,29 +250,23 @@ TEST_F(EntryChecksTest, FileDatedAfter2038KeepsUploadDate) {
   EXPECT_EQ(state.fileRec.fileDate, kClockSeconds);
 }
 
-TEST_F(EntryChecksTest, HiddenFileIsPresentButNotMeasured) {
+TEST_F(EntryChecksTest, HiddenFileIsPresentWithTheUploadDateAndItsPaddedName) {
   // A leading dot hides a file; a list line can start with one.
   addFile(".HID", 5000);
   state.entryName = ".HID";
-  config.pointMode = 2;
-  config.kbPerPointBlock = 1;
-  config.pointsPerBlock = 1;
   EXPECT_FALSE(checkMissingFile(state));
   takeFileFacts(state);
-  EXPECT_EQ(state.fileRec.size, 145);
   EXPECT_EQ(state.fileRec.fileDate, state.fileRec.uploadDate);
-  EXPECT_EQ(state.fileRec.points, 0);
   EXPECT_EQ(state.fileRec.name, "        .HID");
 }
 
-TEST_F(EntryChecksTest, LastWildcardMatchWins) {
-  addFile("A.ZIP", 10);
-  addFile("B.ZIP", 20);
-  state.entryName = "?.ZIP";
-  takeFileFacts(state);
-  EXPECT_EQ(state.fileRec.size, 20);
-}
+struct ListedFileOnDisk {
+  std::string name = {};
+  std::uint64_t sizeBytes = 0;
+};
 
+// The size the record stores and the points it gives, for the files in the area's
+// directory and the entry's name.
 struct PointsCase {
   const char* name = "";
   std::uint8_t pointMode = 2;
@@ -264,14 +275,22 @@ struct PointsCase {
   std::uint64_t sizeBytes = 0;
   std::int32_t storedSize = 0;
   std::uint16_t points = 0;
+  std::string entryName = "FOO.ZIP";
+  std::vector<ListedFileOnDisk> files = {};  // else FOO.ZIP of sizeBytes
 };
+
+void PrintTo(const PointsCase& c, std::ostream* out) { *out << c.name; }
 
 class EntryPoints : public EntryChecksTest, public ::testing::WithParamInterface<PointsCase> {};
 
 TEST_P(EntryPoints, CountWholeBlocks) {
   const PointsCase& c = GetParam();
-  std::string path = addFile("FOO.ZIP", 0);
-  fs::resize_file(path, c.sizeBytes);  // sparse: large sizes cost no disk
+  std::vector<ListedFileOnDisk> files = c.files;
+  if (files.empty()) files.push_back({"FOO.ZIP", c.sizeBytes});
+  for (const ListedFileOnDisk& file : files) {
+    fs::resize_file(addFile(file.name, 0), file.sizeBytes);  // sparse: large sizes cost no disk
+  }
+  state.entryName = c.entryName;
   config.pointMode = c.pointMode;
   config.kbPerPointBlock = c.kbPerPointBlock;
   config.pointsPerBlock = c.pointsPerBlock;
@@ -294,7 +313,11 @@ INSTANTIATE_TEST_SUITE_P(
         // count the file's real blocks.
         PointsCase{"ThreeGibibytes", 2, 64, 1, 3ull << 30, static_cast<std::int32_t>(0xC0000000u),
                    49152},
-        PointsCase{"FourGibibytesAndMore", 2, 0, 0, (4ull << 30) + 100, 100, 0}),
+        PointsCase{"FourGibibytesAndMore", 2, 0, 0, (4ull << 30) + 100, 100, 0},
+        // A hidden file is not measured: its record keeps 145 bytes and no points.
+        PointsCase{"HiddenFileIsNotMeasured", 2, 1, 1, 0, 145, 0, ".HID", {{".HID", 5000}}},
+        PointsCase{"LastWildcardMatchWins", 2, 1, 1, 0, 20 * 1024, 20, "?.ZIP",
+                   {{"A.ZIP", 10 * 1024}, {"B.ZIP", 20 * 1024}}}),
     [](const ::testing::TestParamInfo<PointsCase>& param_info) { return std::string(param_info.param.name); });
 
 struct PadCase {

@@ -34,6 +34,13 @@ Status writeEntryNow(TossState& state) {
   return status;
 }
 
+// The five description lines an extended record holds.
+std::vector<std::string> linesOf(const ExtDescRecord& record) {
+  std::vector<std::string> lines;
+  for (const PString<45>& line : record.lines) lines.push_back(line.str());
+  return lines;
+}
+
 void expectWritten(TossState& state) { EXPECT_EQ(writeEntryNow(state).code, DosError::kNone); }
 
 void expectEnsured(const Context& context, const std::string& path) {
@@ -265,10 +272,12 @@ TEST_P(EntryWriterFaultSweep, EndsWithSuccessOrTheIoErrorAndNeverATornRecord) {
     EXPECT_EQ(written.reservedTail, tail) << at;
     EXPECT_EQ(ext[oldExt].next, static_cast<std::int32_t>(oldExt + 1)) << at;
     EXPECT_EQ(ext[oldExt + 1].next, -1) << at;
-    for (std::size_t line = 2; line <= 8; ++line) {
-      const ExtDescRecord& holder = ext[oldExt + (line - 2) / 5];
-      EXPECT_EQ(holder.lines[(line - 2) % 5], state.descLines[line]) << at << ", line " << line;
-    }
+    // Lines 2 to 6 in the first record of the chain, 7 and 8 in the second.
+    EXPECT_EQ(linesOf(ext[oldExt]),
+              (std::vector<std::string>{"line 2", "", "line 4", "line 5", "line 6"}))
+        << at;
+    EXPECT_EQ(linesOf(ext[oldExt + 1]), (std::vector<std::string>{"line 7", "line 8", "", "", ""}))
+        << at;
     auto index = decodedRecords<FileIndexRecord>(store("FILES.IDX"), FileIndexRecord::kSize,
                                             decodeFileIndexRecord);
     ASSERT_FALSE(index.empty()) << at;

@@ -2,22 +2,37 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 namespace {
 
-TEST(RecordDates, ShowTheCalendarDayOfTheStoredSeconds) {
-  struct Case {
-    std::int32_t seconds;
-    const char* us;
-    const char* iso;
-  };
-  for (const Case& c : {Case{0, "01-01-70", "1970-01-01"}, Case{834148800, "06-07-96", "1996-06-07"},
-                        Case{951782400, "02-29-00", "2000-02-29"},
-                        Case{2147483647, "01-19-38", "2038-01-19"},
-                        Case{-1, "12-31-69", "1969-12-31"}}) {
-    EXPECT_EQ(usDate(c.seconds), c.us) << c.seconds;
-    EXPECT_EQ(isoDate(c.seconds), c.iso) << c.seconds;
-  }
+struct CalendarCase {
+  const char* name;
+  std::int32_t seconds;
+  const char* us;
+  const char* iso;
+};
+
+void PrintTo(const CalendarCase& c, std::ostream* out) { *out << c.name; }
+
+class RecordDatesShown : public ::testing::TestWithParam<CalendarCase> {};
+
+TEST_P(RecordDatesShown, AsTheCalendarDayOfTheStoredSeconds) {
+  EXPECT_EQ(usDate(GetParam().seconds), GetParam().us);
+  EXPECT_EQ(isoDate(GetParam().seconds), GetParam().iso);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Seconds, RecordDatesShown,
+    ::testing::Values(CalendarCase{"Zero", 0, "01-01-70", "1970-01-01"},
+                      CalendarCase{"June1996", 834148800, "06-07-96", "1996-06-07"},
+                      CalendarCase{"LeapDay2000", 951782400, "02-29-00", "2000-02-29"},
+                      CalendarCase{"Largest", 2147483647, "01-19-38", "2038-01-19"},
+                      CalendarCase{"OneBefore1970", -1, "12-31-69", "1969-12-31"}),
+    [](const ::testing::TestParamInfo<CalendarCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
 
 TEST(RecordDates, SinceTakesADateOrANumberOfDays) {
   auto stored = [](const DateTime& when) {
@@ -28,15 +43,41 @@ TEST(RecordDates, SinceTakesADateOrANumberOfDays) {
   const DateTime now{1996, 6, 10, 12, 0, 0};
   std::int64_t since = 0;
   ASSERT_TRUE(parseSince("7", now, stored, &since));
-  EXPECT_EQ(since, stored(now) - 7 * 86400);
+  EXPECT_EQ(since, 834408000);  // June 10 at 12:00 as the test counts, less seven days
   ASSERT_TRUE(parseSince("1996-06-03", now, stored, &since));
-  EXPECT_EQ(since, stored(DateTime{1996, 6, 3, 0, 0, 0}));
-  for (const char* bad : {"", "x", "-7", "1996-6-3", "1996-02-30", "1901-12-12", "2038-01-20",
-                          "2038-12-31", "2039-01-01", "99999999",
-                          "1996-06-03x"}) {
-    EXPECT_FALSE(parseSince(bad, now, stored, &since)) << bad;
-  }
+  EXPECT_EQ(since, 834364800);  // June 3 at 00:00 as the test counts
 }
+
+struct RefusedSinceCase {
+  const char* name;
+  const char* text;
+};
+
+void PrintTo(const RefusedSinceCase& c, std::ostream* out) { *out << c.name; }
+
+class RecordDatesSinceRefuses : public ::testing::TestWithParam<RefusedSinceCase> {};
+
+TEST_P(RecordDatesSinceRefuses, ATextThatIsNeitherADateNorANumberOfDays) {
+  const DateTime now{1996, 6, 10, 12, 0, 0};
+  std::int64_t since = 0;
+  EXPECT_FALSE(parseSince(GetParam().text, now, [](const DateTime&) { return 0; }, &since));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RecordDatesSinceRefuses,
+    ::testing::Values(RefusedSinceCase{"Empty", ""}, RefusedSinceCase{"Letter", "x"},
+                      RefusedSinceCase{"NegativeDays", "-7"},
+                      RefusedSinceCase{"DateWithoutLeadingZeros", "1996-6-3"},
+                      RefusedSinceCase{"NoSuchDay", "1996-02-30"},
+                      RefusedSinceCase{"DayBeforeTheFirstRecordDay", "1901-12-12"},
+                      RefusedSinceCase{"DayAfterTheLastRecordDay", "2038-01-20"},
+                      RefusedSinceCase{"LaterIn2038", "2038-12-31"},
+                      RefusedSinceCase{"In2039", "2039-01-01"},
+                      RefusedSinceCase{"TooManyDays", "99999999"},
+                      RefusedSinceCase{"DateWithATail", "1996-06-03x"}),
+    [](const ::testing::TestParamInfo<RefusedSinceCase>& caseInfo) {
+      return std::string(caseInfo.param.name);
+    });
 
 // Every day a record's seconds can stand for is a bound, those before 1970 and the last
 // one included; the bound is wide, so that 00:00 of a day past the 32-bit range does not
