@@ -46,7 +46,8 @@ endlist
     // FILES.IDX is made with its header first; its records are what fails.
     spy.failWrite = [&](const std::string& path, std::uint64_t offset) {
       bool struck = path.size() > name.size() && path.substr(path.size() - name.size()) == name &&
-                    path[path.size() - name.size() - 1] == '/' &&
+                    (path[path.size() - name.size() - 1] == '/' ||
+                     path[path.size() - name.size() - 1] == '\\') &&
                     (name != "FILES.IDX" || offset > 0);
       return struck ? Status::failure(DosError::kDiskWrite, "write", path) : Status::success();
     };
