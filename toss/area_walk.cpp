@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr std::string_view kIndent = "                 ";  // 17 blanks
 // The console and log bytes held before they are let out, records or none.
 constexpr std::size_t kHeldOutputBytes = 64 * 1024;
 
@@ -150,7 +149,7 @@ Status tossEntry(TossState& state, EntryOutcome* outcome) {
       if (status.ok()) *outcome = EntryOutcome::hasLanded();
       return status;
     case EntryRoute::Kind::kSkipMissing:
-      writeColouredLine(console, Text(kIndent) + "`0Cfile does not exist`07");
+      writeColouredLine(console, Text(kEntryIndent) + "`0Cfile does not exist`07");
       *outcome = EntryOutcome::hasLanded();
       return Status::success();
     case EntryRoute::Kind::kSkipSameArea:

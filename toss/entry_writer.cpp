@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::string_view kIndent = "                 ";  // 17 blanks, under the "File:" line
 constexpr std::uint8_t kShownDescriptionWidth = 45;
 
 // Lines 1 to descCount - 1 hold the description; there is no slot above 50.
@@ -52,7 +51,7 @@ std::int32_t holdExtDescChain(RecordBlock& block, const TossState& state, int re
 
 void showEntry(const TossState& state, bool chained) {
   ConsoleDevice& console = state.context.host.console;
-  Text shown(kIndent);
+  Text shown(kEntryIndent);
   shown.append("`07-`03 ");
   shown.append(padText(stripColourCodes(state.fileRec.description), kShownDescriptionWidth, 'R', 1));
   shown.append("`07");
@@ -119,7 +118,7 @@ Status writeEntry(TossState& state) {
     bool matches = volumeLabelMatches(files, state.area.fileDir + "*.*", state.area.cdLabel);
     if (!matches && options.checkCdLabels != 0) {
       writeColouredLine(context.host.console,
-                        kIndent + Text("`0Cread only media volume label mismatch, skipping`07"));
+                        kEntryIndent + Text("`0Cread only media volume label mismatch, skipping`07"));
       return Status::success();
     }
   }
@@ -205,7 +204,7 @@ Status writeHeldRecords(TossState& state) {
   // The block's records are not on disk: their lines give way to one that says so.
   HeldOutput::DroppedGroup notWritten = [&](std::string_view path) {
     writeColouredLine(context.host.console,
-                      Text(kIndent) + "`0Cnot written; the list is kept`07");
+                      Text(kEntryIndent) + "`0Cnot written; the list is kept`07");
     logEvent(context, LogStatus::kFailure, "Entry not written: " + Text(path) + "; list kept");
   };
   if (output != nullptr) output->release(&notWritten);
