@@ -9,6 +9,7 @@
 #include "filebase/file_index_lookup.h"
 #include "filebase/own_record_lookup.h"
 #include "filebase/store_file.h"
+#include "host/dos_names.h"
 #include "support/file_helpers.h"
 #include "filebase/file_move.h"
 #include "records/record_file.h"
