@@ -6,7 +6,7 @@
 #include "console/swap_text.h"
 #include "support/identity.h"
 #include "support/environment_detect.h"
-#include "support/file_helpers.h"
+#include "support/clock_text.h"
 #include "support/text_helpers.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "filebase/own_record_lookup.h"
 #include "filebase/store_file.h"
 #include "host/dos_names.h"
-#include "support/file_helpers.h"
+#include "support/file_deletion.h"
 #include "filebase/file_move.h"
 #include "records/record_file.h"
 #include "support/text_helpers.h"

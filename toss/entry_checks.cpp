@@ -4,7 +4,6 @@
 
 #include "console/activity_log.h"
 #include "host/dos_names.h"
-#include "support/file_helpers.h"
 #include "support/text_helpers.h"
 
 namespace {
