@@ -1,8 +1,8 @@
 // Hint lines for the mistakes a sysop makes on the way into a run: the command line as a
 // shell hands it over, CONFIG.QV not found when the usage screen is asked for, a
 // temporary directory the run cannot work in, a command processor that cannot start, a
-// lock wait or time limit that is no number. Each is one line on standard error beside the lines the
-// run shows anyway, never instead of them.
+// lock wait or time limit that is no number. Each is one line on standard error beside
+// the lines the run shows anyway, never instead of them.
 #pragma once
 
 #include <cstddef>
