@@ -30,7 +30,7 @@
 #include "records/file_record.h"
 #include "support/text_helpers.h"
 #include "records/area_record.h"
-#include "toss/entry_checks.h"
+#include "host/dos_names.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ std::string hostDir(const std::string& root, std::string dir) {
 }
 
 std::string upper(std::string_view text) { return upperCaseText(text).str(); }
-std::string padded(std::string_view name) { return paddedFileName(name).str(); }
+std::string padded(std::string_view name) { return paddedFileName(name); }
 
 
 // The names of FILES.IDX in one flat open-addressing table: no allocation per name.

@@ -3,25 +3,19 @@
 #include <string>
 
 #include "console/log_append.h"
+#include "console/swap_text.h"
 #include "support/identity.h"
 #include "support/environment_detect.h"
-#include "support/file_helpers.h"
+#include "support/clock_text.h"
 #include "support/text_helpers.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// "Disk space", "EMS memory", ... held in a text of four characters, as the header has
-// always shown them: "Disk", "EMS ", "XMS ".
-PString<4> swapText(int location) {
-  switch (location) {
-    case 0: return PString<4>("Disk space");
-    case 1: return PString<4>("EMS memory");
-    case 2: return PString<4>("XMS memory");
-    default: return PString<4>("Disk file.");
-  }
-}
+// The swap text held in a text of four characters, as the header has always shown it:
+// "Disk", "EMS ", "XMS ".
+PString<4> headerSwapText(int location) { return swapText(location, SwapTextUse::kLogHeader); }
 
 Text pad3(std::uint8_t flag) { return padText(yesNoText(flag), 3, 'R', 0); }
 
@@ -55,7 +49,7 @@ std::string headerBlock(const Context& context) {
                  "     Upload missing....: " + yesNoText(options.importMissing));
   addSetting(block, context,
              "Refresh existing..: " + pad3(options.refreshExisting) +
-                 "     Memory swapping...: " + swapText(runSwapLocation(context)));
+                 "     Memory swapping...: " + headerSwapText(runSwapLocation(context)));
   std::uint8_t share = shareLoaded(context.host.probes) ? 1 : 0;
   addSetting(block, context,
              "SHARE.EXE detected: " + pad3(share) + "     Operating System..: " +

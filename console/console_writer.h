@@ -9,6 +9,9 @@
 #include "host/console_device.h"
 #include "host/host.h"
 
+// The 17 blanks that set a row of an entry's own under its "File:" line.
+inline constexpr std::string_view kEntryIndent = "                 ";
+
 // Every call saves the attribute on entry and restores it on exit.
 void writeColoured(ConsoleDevice& console, std::string_view text);
 // The text plus CR LF, kept to 255 characters in all.

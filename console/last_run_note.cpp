@@ -1,6 +1,7 @@
 #include "console/last_run_note.h"
 
-#include "support/file_helpers.h"
+#include "support/clock_text.h"
+#include "support/file_presence.h"
 #include "records/record_file.h"
 
 PString<160> lastRunNoteText(const Context& context) {

@@ -7,14 +7,14 @@
 #include "console/activity_log.h"
 #include "console/console_writer.h"
 #include "host/dos_archivers.h"
-#include "support/file_helpers.h"
+#include "support/file_deletion.h"
+#include "support/file_presence.h"
 #include "support/setup_hints.h"
 #include "support/text_file_reader.h"
 #include "support/text_helpers.h"
 
 namespace {
 
-constexpr std::string_view kIndent = "                 ";  // 17 blanks
 constexpr std::string_view kFileIdName = "FILE_ID.DIZ";
 constexpr std::string_view kDescSdiName = "DESC.SDI";
 constexpr std::size_t kCommandPartChars = 78;
@@ -216,7 +216,7 @@ Status takeArchiveDescriptionOf(const Context& context, DescriptionRun& run,
                      extractedFileExists(host.files, descSdiPath);
   if (!haveFileId && !haveDescSdi) {
     writePlainLine(host.console,
-                   Text(kIndent) + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
+                   Text(kEntryIndent) + "Archive does not contain a FILE_ID.DIZ or DESC.SDI");
     logEvent(context, LogStatus::kProgress,
              "Archive has no file_id.DIZ/desc.SDI: " + Text(entryName));
     clearExtractionDir(host.files, run.extraction);
@@ -225,7 +225,7 @@ Status takeArchiveDescriptionOf(const Context& context, DescriptionRun& run,
 
   const Text& descPath = haveFileId ? fileIdPath : descSdiPath;
   Text descName = fileNameOf(descPath);
-  writePlainLine(host.console, Text(kIndent) + "Using archive " + descName +
+  writePlainLine(host.console, Text(kEntryIndent) + "Using archive " + descName +
                                    " contents as description");
   logEvent(context, LogStatus::kProgress, "Using archive " + descName + " for description");
   status = readDescriptionFile(host.files, descPath, lines, descCount);

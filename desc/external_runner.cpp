@@ -3,12 +3,12 @@
 #include <string>
 
 #include "console/console_writer.h"
+#include "console/swap_text.h"
 #include "support/setup_hints.h"
 #include "support/text_helpers.h"
 
 namespace {
 
-constexpr std::string_view kIndent = "                 ";  // 17 blanks
 constexpr std::size_t kFieldColumns = 43;
 
 constexpr char kTopLeft = static_cast<char>(218);
@@ -45,7 +45,7 @@ std::string field(std::size_t leadingBlanks, std::string_view text) {
 }
 
 std::string boxRow(std::string_view inside) {
-  return std::string(kIndent) + "`4C" + kVertical + std::string(inside) + "`40" + kVertical +
+  return std::string(kEntryIndent) + "`4C" + kVertical + std::string(inside) + "`40" + kVertical +
          "`08";
 }
 
@@ -55,7 +55,7 @@ void drawErrorBox(ConsoleDevice& console, std::uint16_t errorCode) {
     if (known.code == errorCode) message = &known;
   }
   writeBellLine(console, 2);
-  writeColouredLine(console, std::string(kIndent) + "`4C" + kTopLeft + horizontal(41) + "`08" +
+  writeColouredLine(console, std::string(kEntryIndent) + "`4C" + kTopLeft + horizontal(41) + "`08" +
                                  "`4C" + horizontal(2) + "`40" + kTopRight + "`08");
   writeColouredLine(console, boxRow(std::string(12, ' ') + "`4F" + "Memory Swap Error!" +
                                     std::string(13, ' ')));
@@ -64,13 +64,13 @@ void drawErrorBox(ConsoleDevice& console, std::uint16_t errorCode) {
     std::size_t contactLength = std::string_view(kContactText).size();
     writeColouredLine(console, boxRow(field((kFieldColumns - contactLength) / 2, kContactText)));
   }
-  writeColouredLine(console, std::string(kIndent) + "`4C" + kBottomLeft + "`40" +
+  writeColouredLine(console, std::string(kEntryIndent) + "`4C" + kBottomLeft + "`40" +
                                  horizontal(43) + kBottomRight + "`07");
 }
 
 void writeSwapLine(ConsoleDevice& console, int swapLocation) {
-  writeColoured(console, std::string(kIndent) + "`1FSwapping out - using available " +
-                             swapText(swapLocation).str() + "`07");
+  writeColoured(console, std::string(kEntryIndent) + "`1FSwapping out - using available " +
+                             swapText(swapLocation, SwapTextUse::kConsoleLine).str() + "`07");
 }
 
 void writeReturnedLine(ConsoleDevice& console, const SpawnKit& kit) {
@@ -85,15 +85,6 @@ void initSpawnKit(Spawner& spawner, std::string_view tempDir,
   std::string swapDir(tempDir);
   if (!swapDir.empty()) swapDir.pop_back();
   spawner.initialise(swapDir, swapKind, 20, 0);
-}
-
-PString<10> swapText(int swapLocation) {
-  switch (swapLocation) {
-    case 0: return "DISK space";
-    case 1: return "EMS memory";
-    case 2: return "XMS memory";
-    default: return "Disk file.";
-  }
 }
 
 SpawnResult runExternal(const Host& host, SpawnKit& kit, int swapLocation,

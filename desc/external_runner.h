@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "host/host.h"
-#include "support/pstring.h"
 
 struct SpawnKit {
   // The code of the run's last failure to start a program; 0 until the first.
@@ -21,9 +20,6 @@ struct SpawnKit {
 // separator ("C:\TEMP\" gives "C:\TEMP", "C:\" gives "C:").
 void initSpawnKit(Spawner& spawner, std::string_view tempDir,
                   std::uint16_t swapKind);
-
-// "DISK space", "EMS memory", "XMS memory", or "Disk file." for any other location.
-PString<10> swapText(int swapLocation);
 
 // Runs the command (never empty) through COMSPEC's command processor, or the host's
 // own when COMSPEC is not set, within the limits, with the console lines and, on

@@ -39,12 +39,6 @@ TEST_F(RunnerTest, GoodRunSaysWhereItSwapsAndWhatCameBackOnOneLine) {
   EXPECT_EQ(testHost.screen.beeps(), 0);
 }
 
-TEST_F(RunnerTest, SwapTextFollowsTheSwapLocation) {
-  const std::pair<int, std::string> cases[] = {
-      {0, "DISK space"}, {1, "EMS memory"}, {2, "XMS memory"}, {3, "Disk file."}, {-1, "Disk file."}};
-  for (const auto& [location, text] : cases) EXPECT_EQ(swapText(location).str(), text) << location;
-}
-
 TEST_F(RunnerTest, CommandProcessorIsComspecReadForEveryCallOrTheHostsOwn) {
   runExternal(testHost.host(), kit, 0, "A");
   testHost.environment.variables["COMSPEC"] = "/bin/bash";

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "console/scramble.h"
+#include "driver/scramble.h"
 
 namespace {
 

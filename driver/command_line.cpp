@@ -9,7 +9,7 @@
 #include "host/cmd_quoting.h"
 #include "host/hint_forms.h"
 #include "records/area_index_record.h"
-#include "support/file_helpers.h"
+#include "support/file_presence.h"
 #include "support/run_end.h"
 #include "support/startup_hints.h"
 #include "support/text_helpers.h"

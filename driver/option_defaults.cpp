@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <optional>
 
-#include "support/setup_hints.h"
 #include "support/startup_hints.h"
 #include "support/text_helpers.h"
 
@@ -52,7 +51,7 @@ void setOptionDefaults(Host& host, RunOptions& options) {
   if (std::optional<std::uint64_t> wait = wholeSeconds(lockWait)) {
     options.lockWaitSeconds = static_cast<std::uint32_t>(*wait);
   } else if (!lockWait.empty()) {
-    hintBadWaitSeconds(host, "MLDLOCKWAIT", lockWait, options.lockWaitSeconds);
+    hintBadSeconds(host, {"MLDLOCKWAIT", 0, options.lockWaitSeconds}, lockWait);
   }
 
   std::string seconds = host.environment.get("MLDARCTIME");
@@ -61,8 +60,10 @@ void setOptionDefaults(Host& host, RunOptions& options) {
     if (limit && *limit >= 1 && *limit <= RunOptions::kMostArchiverSeconds) {
       options.archiverTimeLimitSeconds = static_cast<std::uint32_t>(*limit);
     } else {
-      hintBadSeconds(host, "MLDARCTIME", seconds, RunOptions::kMostArchiverSeconds,
-                     RunOptions::kDefaultArchiverSeconds);
+      hintBadSeconds(host,
+                     {"MLDARCTIME", RunOptions::kMostArchiverSeconds,
+                      RunOptions::kDefaultArchiverSeconds},
+                     seconds);
     }
   }
 }

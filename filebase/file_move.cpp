@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/console_writer.h"
-#include "support/file_helpers.h"
+#include "support/file_presence.h"
 #include "support/file_io.h"
 #include "support/text_helpers.h"
 

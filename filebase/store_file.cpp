@@ -5,7 +5,7 @@
 
 #include "console/activity_log.h"
 #include "records/file_index_record.h"
-#include "support/file_helpers.h"
+#include "support/file_presence.h"
 #include "records/record_file.h"
 
 Text fileRecordsPath(const AreaRecord& area) { return area.baseDir + area.baseName + ".FB"; }

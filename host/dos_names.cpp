@@ -70,6 +70,28 @@ bool matchesDosWildcard(std::string_view pattern, std::string_view name) {
   return matchesPart(patternBase, nameBase) && matchesPart(patternExt, nameExt);
 }
 
+std::string paddedFileName(std::string_view name) {
+  if (name.empty()) return {};
+  // The extension is that of the last component (its first dot on, four characters at
+  // the most) of the name's first 79 characters, as a list's name columns are read.
+  std::string_view path = name.substr(0, 79);
+  std::size_t lastSeparator = path.find_last_of("\\:");
+  std::string_view component =
+      lastSeparator == std::string_view::npos ? path : path.substr(lastSeparator + 1);
+  std::size_t dot = component.find('.');
+  std::string_view ext = dot == std::string_view::npos ? std::string_view() : component.substr(dot, 4);
+  std::string_view base = name.substr(0, 12);
+  if (!ext.empty()) {
+    std::size_t at = base.find(ext);
+    if (at != std::string_view::npos) base = base.substr(0, at);
+  }
+  std::string result(base);
+  if (result.size() < 8) result.append(8 - result.size(), ' ');
+  result += ext;
+  if (result.size() > 12) result.resize(12);
+  return result;
+}
+
 std::string dosLabelForm(std::string_view label) {
   std::string form(label);
   if (form.size() > 8) form.insert(8, 1, '.');

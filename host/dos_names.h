@@ -24,5 +24,19 @@ void splitDosPattern(std::string_view pattern, std::string_view* dir, std::strin
 // True when a name matches a DOS wildcard pattern as DOS matches 8.3 names.
 bool matchesDosWildcard(std::string_view pattern, std::string_view name);
 
+// The padded 8.3 form of a file name, as every file-base record stores it: the base name
+// filled with blanks to eight characters, then the extension with its dot, at most 12
+// characters. Empty stays empty. A listed name may hold a '/', which is no separator in
+// it: only '\' and ':' end a directory part.
+std::string paddedFileName(std::string_view name);
+
+// Pads a text (a std::string, or any text that reads as a string_view and takes a string)
+// to its 8.3 form, cut to what the text holds.
+template <typename Text>
+void padFileName(Text& text) {
+  if (text.empty()) return;
+  text = paddedFileName(std::string_view(text));
+}
+
 // A label as DOS reports it: a label longer than 8 characters gets a '.' after the 8th.
 std::string dosLabelForm(std::string_view label);

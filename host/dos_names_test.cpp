@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 struct WildcardCase {
@@ -37,6 +39,34 @@ INSTANTIATE_TEST_SUITE_P(
                     WildcardCase{"FOO*BAR.T*X", "FOOXYZ.TXT", true},
                     WildcardCase{"FILES.BBS", "files.bbs", true},
                     WildcardCase{"FILES.BBS", "FILES.BBSX", false}));
+
+struct PadCase {
+  const char* input = "";
+  const char* padded = "";
+};
+
+class PadFileName : public ::testing::TestWithParam<PadCase> {};
+
+TEST_P(PadFileName, GivesPadded83Form) {
+  EXPECT_EQ(paddedFileName(GetParam().input), GetParam().padded);
+  std::string text(GetParam().input);
+  padFileName(text);
+  EXPECT_EQ(text, GetParam().padded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PadFileName,
+    ::testing::Values(PadCase{"FOO.ZIP", "FOO     .ZIP"}, PadCase{"README", "README  "},
+                      PadCase{"README  ", "README  "}, PadCase{"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"},
+                      PadCase{"A.B", "A       .B"}, PadCase{"LONGERNAMEXY", "LONGERNAMEXY"},
+                      PadCase{"ABCDEFGHI", "ABCDEFGHI"}, PadCase{"", ""},
+                      PadCase{"FOO     .ZIP", "FOO     .ZIP"}, PadCase{"ZIP.ZIP", "ZIP     .ZIP"},
+                      PadCase{".HID", "        .HID"}, PadCase{"A.B.C", "A       .B.C"},
+                      PadCase{"AB 12/15", "AB 12/15"}, PadCase{"A.B/C", "A       .B/C"},
+                      PadCase{"X/Y.ZIP", "X/Y     .ZIP"},
+                      // longer names keep their first 12 characters, an extension its first 4
+                      PadCase{"ABCDEFGHIJKLM.ZIP", "ABCDEFGHIJKL"},
+                      PadCase{"A.LONGER", "A       .LON"}));
 
 TEST(VolumeLabelForm, PutsADotAfterTheEighthCharacterOfALongerLabel) {
   EXPECT_EQ(dosLabelForm("GAMESDISK01"), "GAMESDIS.K01");

@@ -1,5 +1,7 @@
 #include "host/drive_map.h"
 
+#include <cstdlib>
+
 namespace {
 
 int driveIndex(char letter) {
@@ -64,6 +66,11 @@ DriveMap parseDriveMap(std::string_view mlddrives) {
     map.drives[static_cast<std::size_t>(index)] = DriveEntry{std::string(rest), label};
   }
   return map;
+}
+
+DriveMap driveMapFromEnvironment() {
+  const char* mlddrives = std::getenv("MLDDRIVES");
+  return parseDriveMap(mlddrives == nullptr ? "" : mlddrives);
 }
 
 std::optional<std::string> toHostPath(const DriveMap& map, std::string_view path,

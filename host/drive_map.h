@@ -18,6 +18,8 @@ struct DriveMap {
 };
 
 DriveMap parseDriveMap(std::string_view mlddrives);
+// The map of the process's own MLDDRIVES (none set: no drive entries).
+DriveMap driveMapFromEnvironment();
 
 // The host path of a program path: a drive letter is replaced by its host directory,
 // '\' becomes '/', a path without a drive is taken relative to currentDir unless it

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "host/dos_names.h"
+#include "host/lock_retry.h"
 #include "host/private_directory_mark_posix.h"
 #include "host/signal_cleanup_posix.h"
 #include "host/volume_label_posix.h"
@@ -288,23 +289,19 @@ class PosixFileLock : public FileLock {
   std::unique_ptr<File> file_ = {};
 };
 
-// Tries flock(2) until waitMs have passed, the pauses growing from 5 to 200 ms: 0 when
-// the lock is taken, EWOULDBLOCK when another holder kept it, else the error.
+// Tries flock(2) until waitMs have passed: 0 when the lock is taken, EWOULDBLOCK when
+// another holder kept it, else the error.
 int lockWithin(int fd, std::uint64_t waitMs) {
-  using std::chrono::milliseconds;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline =
-      Clock::now() + milliseconds(std::min<std::uint64_t>(waitMs, std::uint64_t{1} << 40));
-  milliseconds pause(5);
-  for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
-    if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return errno;
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return EWOULDBLOCK;
-    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, milliseconds(200));
-  }
+  int error = 0;
+  const LockTry result = retryLock(waitMs, [fd, &error] {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      return error == EWOULDBLOCK ? LockTry::kHeld : LockTry::kFailed;
+    }
+    return LockTry::kTaken;
+  });
+  return result == LockTry::kTaken ? 0 : error;
 }
 
 // The host path of a program path with each component's letter case looked up; false

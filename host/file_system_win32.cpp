@@ -3,11 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 #include "host/console_ctrl_win32.h"
 #include "host/dos_names.h"
+#include "host/lock_retry.h"
 #include "host/private_directory_win32.h"
 #include "host/win32_error.h"
 #include "host/win32_file.h"
@@ -63,28 +62,25 @@ class Win32FileLock : public FileLock {
   std::unique_ptr<File> file_;
 };
 
-// Tries LockFileEx until waitMs have passed, the pauses growing from 5 to 200 ms: 0 when
-// taken, ERROR_LOCK_VIOLATION when another holder kept it, else the error.
+// Tries LockFileEx until waitMs have passed: 0 when taken, ERROR_LOCK_VIOLATION when
+// another holder kept it, else the error.
 DWORD lockWithin(HANDLE handle, std::uint64_t waitMs) {
-  using std::chrono::milliseconds;
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline =
-      Clock::now() + milliseconds(std::min<std::uint64_t>(waitMs, std::uint64_t{1} << 40));
-  milliseconds pause(5);
-  for (;;) {
+  DWORD error = 0;
+  const LockTry result = retryLock(waitMs, [handle, &error] {
     OVERLAPPED where = {};
     where.OffsetHigh = kLockOffsetHigh;
     if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                      &where)) {
-      return 0;
+      return LockTry::kTaken;
     }
-    DWORD error = ::GetLastError();
-    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return error;
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return ERROR_LOCK_VIOLATION;
-    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, milliseconds(200));
-  }
+    error = ::GetLastError();
+    if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) {
+      error = ERROR_LOCK_VIOLATION;
+      return LockTry::kHeld;
+    }
+    return LockTry::kFailed;
+  });
+  return result == LockTry::kTaken ? 0 : error;
 }
 
 bool identityOf(const std::string& hostPath, BY_HANDLE_FILE_INFORMATION* info) {

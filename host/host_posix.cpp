@@ -8,6 +8,7 @@
 
 #include "host/clock_posix.h"
 #include "host/console_posix.h"
+#include "host/native_process.h"
 #include "host/environment_posix.h"
 #include "host/file_system_posix.h"
 #include "host/probes_posix.h"
@@ -24,26 +25,6 @@ std::vector<std::string> parametersOf(int argc, char** argv) {
   }
   return parameters;
 }
-
-DriveMap driveMapFromEnvironment() {
-  const char* mlddrives = std::getenv("MLDDRIVES");
-  return parseDriveMap(mlddrives == nullptr ? "" : mlddrives);
-}
-
-class PosixProcess : public ProcessControl {
- public:
-  explicit PosixProcess(ConsoleDevice& console) : console_(console) {}
-  [[noreturn]] void exit(int code) override {
-    console_.flush();
-    runCleanups(cleanups_);
-    std::exit(code);
-  }
-  void atExit(std::function<void()> cleanup) override { cleanups_.push_back(std::move(cleanup)); }
-
- private:
-  ConsoleDevice& console_;
-  std::vector<std::function<void()>> cleanups_ = {};
-};
 
 }  // namespace
 
@@ -68,7 +49,7 @@ struct NativeHostParts {
   PosixEnvironment environment;
   PosixProbes probes = {};
   PosixSpawner spawner = {};
-  PosixProcess process;
+  NativeProcess process;
   Host host;
 };
 

@@ -12,17 +12,13 @@
 #include "host/clock_win32.h"
 #include "host/console_ctrl_win32.h"
 #include "host/console_win32.h"
+#include "host/native_process.h"
 #include "host/environment_win32.h"
 #include "host/file_system_win32.h"
 #include "host/probes_win32.h"
 #include "host/spawner_win32.h"
 
 namespace {
-
-DriveMap driveMapFromEnvironment() {
-  const char* mlddrives = std::getenv("MLDDRIVES");
-  return parseDriveMap(mlddrives == nullptr ? "" : mlddrives);
-}
 
 // The first count parameters of the wide command line (argv is in the ANSI code page).
 std::vector<std::string> parametersOf(int argc) {
@@ -32,21 +28,6 @@ std::vector<std::string> parametersOf(int argc) {
   }
   return parameters;
 }
-
-class Win32Process : public ProcessControl {
- public:
-  explicit Win32Process(ConsoleDevice& console) : console_(console) {}
-  [[noreturn]] void exit(int code) override {
-    console_.flush();
-    runCleanups(cleanups_);
-    std::exit(code);
-  }
-  void atExit(std::function<void()> cleanup) override { cleanups_.push_back(std::move(cleanup)); }
-
- private:
-  ConsoleDevice& console_;
-  std::vector<std::function<void()>> cleanups_ = {};
-};
 
 // The C run-time's streams carry bytes as they are, never a CR before each LF.
 bool binaryStreams() {
@@ -80,7 +61,7 @@ struct NativeHostParts {
   Win32Environment environment;
   Win32Probes probes = {};
   Win32Spawner spawner = {};
-  Win32Process process;
+  NativeProcess process;
   Host host;
 };
 

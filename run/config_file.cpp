@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "support/file_helpers.h"
+#include "support/file_presence.h"
 #include "support/file_io.h"
 #include "support/text_helpers.h"
 

@@ -80,14 +80,6 @@ void hintArchiverStopped(const Host& host, std::string_view command, ChildStop s
                          " " + what + " and was ended; the list's description stays");
 }
 
-void hintBadSeconds(const Host& host, std::string_view variable, std::string_view value,
-                    std::uint32_t mostSeconds, std::uint32_t defaultSeconds) {
-  host.console.errorLine(std::string(kPrefix) + std::string(variable) + "=" + std::string(value) +
-                         " is no whole number of seconds from 1 to " +
-                         std::to_string(mostSeconds) + "; the limit stays " +
-                         std::to_string(defaultSeconds) + " seconds");
-}
-
 namespace {
 
 // "1 names", "2 name": the count and the verb that goes with it.

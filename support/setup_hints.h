@@ -1,8 +1,8 @@
 // Hint lines for the mistakes a sysop on Linux makes most, written on standard error
 // beside the lines the run shows anyway, never instead of them: a DOS path on a drive
 // that MLDDRIVES does not map, a data directory without FAREAS.DAT, an archiver that is
-// not installed, an archiver ended at a limit, a setting that is no number, a description
-// file no extractor can read, an archiver ended by the file-size limit.
+// not installed, an archiver ended at a limit, a description file no extractor can read,
+// an archiver ended by the file-size limit.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,6 @@ void hintArchiverNotFound(const Host& host, std::string_view command);
 // After an archiver that the program ended at one of its limits.
 void hintArchiverStopped(const Host& host, std::string_view command, ChildStop stop,
                          const ChildLimits& limits);
-
-// A variable that should hold a whole number of seconds and does not; the default holds.
-void hintBadSeconds(const Host& host, std::string_view variable, std::string_view value,
-                    std::uint32_t mostSeconds, std::uint32_t defaultSeconds);
 
 // Why entry lines of one list were not taken, counted by reason, with the first few of
 // the renames that would let the BBS serve files whose names are longer than DOS allows.

@@ -145,9 +145,16 @@ void hintCommandProcessor(ConsoleDevice& console, std::string_view program, bool
                         std::string(kConsequence) + "; " + std::string(kFix));
 }
 
-void hintBadWaitSeconds(const Host& host, std::string_view variable, std::string_view value,
-                        std::uint32_t defaultSeconds) {
-  hintLine(host.console, std::string(variable) + "=" + std::string(value) +
-                             " is no whole number of seconds (decimal digits, 0 not to wait); "
-                             "the wait stays " + secondsText(defaultSeconds));
+void hintBadSeconds(const Host& host, const SecondsVariable& variable, std::string_view value) {
+  std::string text = std::string(variable.name) + "=" + std::string(value) +
+                     " is no whole number of seconds";
+  if (variable.mostSeconds == 0) {
+    text += " (decimal digits, 0 not to wait); the wait stays " +
+            secondsText(variable.defaultSeconds);
+  } else {
+    // The limit's text has always been plural.
+    text += " from 1 to " + std::to_string(variable.mostSeconds) + "; the limit stays " +
+            std::to_string(variable.defaultSeconds) + " seconds";
+  }
+  hintLine(host.console, text);
 }

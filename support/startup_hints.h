@@ -1,8 +1,8 @@
 // Hint lines for the mistakes a sysop makes on the way into a run: the command line as a
 // shell hands it over, CONFIG.QV not found when the usage screen is asked for, a
 // temporary directory the run cannot work in, a command processor that cannot start, a
-// lock wait that is no number. Each is one line on standard error beside the lines the
-// run shows anyway, never instead of them.
+// lock wait or time limit that is no number. Each is one line on standard error beside
+// the lines the run shows anyway, never instead of them.
 #pragma once
 
 #include <cstddef>
@@ -46,6 +46,13 @@ void hintTempUnusable(const Host& host, std::string_view subject, DirectoryState
 void hintCommandProcessor(ConsoleDevice& console, std::string_view program, bool comspecSet,
                           std::uint16_t errorCode);
 
-// A lock wait in the environment that is no whole number of seconds; the default holds.
-void hintBadWaitSeconds(const Host& host, std::string_view variable, std::string_view value,
-                        std::uint32_t defaultSeconds);
+// A variable of the environment that should hold whole seconds: a time limit from 1 to
+// mostSeconds, or, with mostSeconds 0, a wait that any count may be (0 not to wait).
+struct SecondsVariable {
+  std::string_view name;
+  std::uint32_t mostSeconds = 0;
+  std::uint32_t defaultSeconds = 0;
+};
+
+// The variable holds a value that is no such count; its default holds.
+void hintBadSeconds(const Host& host, const SecondsVariable& variable, std::string_view value);

@@ -11,6 +11,11 @@ constexpr std::int32_t kSecondsPerDay = 86400;
 
 }  // namespace
 
+DateTime localDateTime(Clock& clock) {
+  const LocalTime now = clock.now();
+  return DateTime{now.year, now.month, now.day, now.hour, now.minute, now.second};
+}
+
 std::uint16_t daysInMonth(std::uint16_t month, std::uint16_t year) {
   if (month == 2) {
     bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "host/clock.h"
 #include "host/environment.h"
 #include "support/pstring.h"
 
@@ -15,6 +16,9 @@ struct DateTime {
   std::uint16_t minute = 0;
   std::uint16_t second = 0;
 };
+
+// The clock's local date and time now.
+DateTime localDateTime(Clock& clock);
 
 // Remembers a well-formed TZ text for the rest of the run; empty until one is found.
 struct TzCache {

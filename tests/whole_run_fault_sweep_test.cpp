@@ -31,7 +31,7 @@
 #include "records/file_record.h"
 #include "tests/record_bytes.h"
 #include "tools/sample_tree.h"
-#include "toss/entry_checks.h"
+#include "host/dos_names.h"
 
 namespace fs = std::filesystem;
 
@@ -108,7 +108,7 @@ class WholeRunFaultSweep : public ::testing::TestWithParam<SweepOptions> {
         if (line.empty() || line[0] == ' ') continue;
         std::string name = line.substr(0, line.find(' '));
         for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        listed_[list].push_back(paddedFileName(name).str());
+        listed_[list].push_back(paddedFileName(name));
       }
     }
   }
@@ -305,7 +305,7 @@ class WholeRunFaultSweep : public ::testing::TestWithParam<SweepOptions> {
     for (const auto& entry : fs::directory_iterator(dir)) {
       std::string name = entry.path().filename().string();
       for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-      if (paddedFileName(name).str() == paddedName) return true;
+      if (paddedFileName(name) == paddedName) return true;
     }
     return false;
   }

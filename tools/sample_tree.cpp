@@ -21,7 +21,7 @@
 #include "records/host_config.h"
 #include "records/file_index_record.h"
 #include "records/area_record.h"
-#include "toss/entry_checks.h"
+#include "host/dos_names.h"
 
 namespace fs = std::filesystem;
 

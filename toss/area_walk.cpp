@@ -13,7 +13,8 @@
 #include "host/dos_names.h"
 #include "toss/duplicates.h"
 #include "toss/entry_writer.h"
-#include "support/file_helpers.h"
+#include "support/file_deletion.h"
+#include "support/file_presence.h"
 #include "records/record_reader.h"
 #include "support/setup_hints.h"
 #include "support/run_end.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr std::string_view kIndent = "                 ";  // 17 blanks
 // The console and log bytes held before they are let out, records or none.
 constexpr std::size_t kHeldOutputBytes = 64 * 1024;
 
@@ -150,7 +150,7 @@ Status tossEntry(TossState& state, EntryOutcome* outcome) {
       if (status.ok()) *outcome = EntryOutcome::hasLanded();
       return status;
     case EntryRoute::Kind::kSkipMissing:
-      writeColouredLine(console, Text(kIndent) + "`0Cfile does not exist`07");
+      writeColouredLine(console, Text(kEntryIndent) + "`0Cfile does not exist`07");
       *outcome = EntryOutcome::hasLanded();
       return Status::success();
     case EntryRoute::Kind::kSkipSameArea:

@@ -7,7 +7,8 @@
 #include "console/activity_log.h"
 #include "console/log_append.h"
 #include "records/area_index_record.h"
-#include "support/file_helpers.h"
+#include "support/clock_text.h"
+#include "support/file_presence.h"
 #include "support/text_helpers.h"
 
 namespace {

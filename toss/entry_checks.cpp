@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "console/activity_log.h"
-#include "support/file_helpers.h"
+#include "host/dos_names.h"
 #include "support/text_helpers.h"
 
 namespace {
@@ -137,20 +137,4 @@ void takeFileFacts(TossState& state) {
   record.reservedC = 0;
   padFileName(record.name);
   ++state.filesFound;
-}
-
-PString<12> paddedFileName(std::string_view name) {
-  if (name.empty()) return {};
-  PString<12> cut(name);
-  // A listed name may hold a '/', which is no separator in it.
-  PString<4> ext = dosFileExtOf(name);
-  std::string_view base = cut.view();
-  if (!ext.empty()) {
-    std::size_t at = base.find(ext.view());
-    if (at != std::string_view::npos) base = base.substr(0, at);
-  }
-  PString<12> result(base);
-  while (result.size() < 8) result.append(' ');
-  result.append(ext.view());
-  return result;
 }

@@ -1,13 +1,11 @@
 // The entry checks: whether the listed file is present in the area's file directory,
 // what becomes of a missing one (an offline entry, or under -L an entry passed by), and
 // the size, date and download points of a present one, all filled into the toss state's
-// file record. Also the padded 8.3 form that every file-base record stores.
+// file record.
 #pragma once
 
-#include <cstddef>
 #include <string_view>
 
-#include "support/pstring.h"
 #include "toss/toss_state.h"
 
 // A DOS file name holds no '/', so a listed name with one (taken as DOS takes the name
@@ -30,13 +28,3 @@ bool checkMissingFile(TossState& state);
 
 // Fills fileRec for a present file: name, description, flags, size, file date, points.
 void takeFileFacts(TossState& state);
-
-// The padded 8.3 form of a file name: the base name filled with blanks to eight
-// characters, then the extension with its dot, at most 12 characters. Empty stays empty.
-PString<12> paddedFileName(std::string_view name);
-
-template <std::size_t N>
-void padFileName(PString<N>& text) {
-  if (text.empty()) return;
-  text = paddedFileName(text.view()).view();
-}

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos_names.h"
 #include "host/fake_host.h"
 
 namespace fs = std::filesystem;
@@ -319,30 +320,6 @@ INSTANTIATE_TEST_SUITE_P(
         PointsCase{"LastWildcardMatchWins", 2, 1, 1, 0, 20 * 1024, 20, "?.ZIP",
                    {{"A.ZIP", 10 * 1024}, {"B.ZIP", 20 * 1024}}}),
     [](const ::testing::TestParamInfo<PointsCase>& param_info) { return std::string(param_info.param.name); });
-
-struct PadCase {
-  const char* input = "";
-  const char* padded = "";
-};
-
-class PadFileName : public ::testing::TestWithParam<PadCase> {};
-
-TEST_P(PadFileName, GivesPadded83Form) {
-  PString<12> text(GetParam().input);
-  padFileName(text);
-  EXPECT_EQ(text, GetParam().padded);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PadFileName,
-    ::testing::Values(PadCase{"FOO.ZIP", "FOO     .ZIP"}, PadCase{"README", "README  "},
-                      PadCase{"README  ", "README  "}, PadCase{"ABCDEFGH.ZIP", "ABCDEFGH.ZIP"},
-                      PadCase{"A.B", "A       .B"}, PadCase{"LONGERNAMEXY", "LONGERNAMEXY"},
-                      PadCase{"ABCDEFGHI", "ABCDEFGHI"}, PadCase{"", ""},
-                      PadCase{"FOO     .ZIP", "FOO     .ZIP"}, PadCase{"ZIP.ZIP", "ZIP     .ZIP"},
-                      PadCase{".HID", "        .HID"}, PadCase{"A.B.C", "A       .B.C"},
-                      PadCase{"AB 12/15", "AB 12/15"}, PadCase{"A.B/C", "A       .B/C"},
-                      PadCase{"X/Y.ZIP", "X/Y     .ZIP"}));
 
 TEST(PadFileNameCapacity, ResultIsCutToTheTextsCapacity) {
   PString<10> text("FOO.ZIP");

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr std::string_view kIndent = "                 ";  // 17 blanks
-
 // A list is no download, and one read in this walk is deleted after its last entry: a
 // record for it would stand for a file that is gone.
 bool namesAList(std::string_view name) {
@@ -46,7 +44,7 @@ void passOver(TossState& state, std::string_view isWhat, std::string_view logged
 
 void reportInRed(TossState& state, std::string_view row, std::string_view logged) {
   const Context& context = state.context;
-  writeColouredLine(context.host.console, Text(kIndent) + "`0C" + row + "`07");
+  writeColouredLine(context.host.console, Text(kEntryIndent) + "`0C" + row + "`07");
   logEvent(context, LogStatus::kFailure, Text(logged) + "; list kept");
 }
 

@@ -18,10 +18,10 @@
 #include "filebase/record_block.h"
 #include "records/record_file.h"
 #include "support/text_helpers.h"
+#include "toss/volume_label_check.h"
 
 namespace {
 
-constexpr std::string_view kIndent = "                 ";  // 17 blanks, under the "File:" line
 constexpr std::uint8_t kShownDescriptionWidth = 45;
 
 // Lines 1 to descCount - 1 hold the description; there is no slot above 50.
@@ -52,7 +52,7 @@ std::int32_t holdExtDescChain(RecordBlock& block, const TossState& state, int re
 
 void showEntry(const TossState& state, bool chained) {
   ConsoleDevice& console = state.context.host.console;
-  Text shown(kIndent);
+  Text shown(kEntryIndent);
   shown.append("`07-`03 ");
   shown.append(padText(stripColourCodes(state.fileRec.description), kShownDescriptionWidth, 'R', 1));
   shown.append("`07");
@@ -119,7 +119,7 @@ Status writeEntry(TossState& state) {
     bool matches = volumeLabelMatches(files, state.area.fileDir + "*.*", state.area.cdLabel);
     if (!matches && options.checkCdLabels != 0) {
       writeColouredLine(context.host.console,
-                        kIndent + Text("`0Cread only media volume label mismatch, skipping`07"));
+                        kEntryIndent + Text("`0Cread only media volume label mismatch, skipping`07"));
       return Status::success();
     }
   }
@@ -205,23 +205,9 @@ Status writeHeldRecords(TossState& state) {
   // The block's records are not on disk: their lines give way to one that says so.
   HeldOutput::DroppedGroup notWritten = [&](std::string_view path) {
     writeColouredLine(context.host.console,
-                      Text(kIndent) + "`0Cnot written; the list is kept`07");
+                      Text(kEntryIndent) + "`0Cnot written; the list is kept`07");
     logEvent(context, LogStatus::kFailure, "Entry not written: " + Text(path) + "; list kept");
   };
   if (output != nullptr) output->release(&notWritten);
   return status;
-}
-
-bool volumeLabelMatches(FileSystem& files, std::string_view pattern, std::string_view label) {
-  std::size_t cut = 0;
-  for (std::size_t i = 0; i < pattern.size(); ++i) {
-    if (isPathSeparator(pattern[i]) || pattern[i] == ':') cut = i + 1;
-  }
-  std::string_view directory = pattern.substr(0, cut);
-  std::optional<std::string> found = files.volumeLabel(directory.empty() ? "." : directory);
-  // DOS finds no label entry for a disc without a label; an empty text is no label either.
-  if (!found || found->empty()) return false;
-  std::string name = *found;
-  if (name.size() > 8) name.erase(8, 1);
-  return name == label;
 }

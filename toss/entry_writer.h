@@ -4,9 +4,6 @@
 // CD-ROM area it can first check that the right disc is in the drive.
 #pragma once
 
-#include <string_view>
-
-#include "host/file_system.h"
 #include "toss/toss_state.h"
 
 // Adds the entry in hand to the block of records on their way to disk, where its route
@@ -20,7 +17,3 @@
 // log lines held with it. When the block cannot be written, each of its records gets a
 // "not written" line in place of its own, and the failure comes back.
 [[nodiscard]] Status writeHeldRecords(TossState& state);
-
-// True when the volume label of the drive holding the pattern's directory, in DOS form
-// with its ninth character (the dot) taken out, equals label exactly.
-bool volumeLabelMatches(FileSystem& files, std::string_view pattern, std::string_view label);

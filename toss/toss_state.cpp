@@ -1,8 +1,7 @@
 #include "toss/toss_state.h"
 
 DateTime currentDateTime(TossState& state) {
-  LocalTime now = state.context.host.clock.now();
-  return DateTime{now.year, now.month, now.day, now.hour, now.minute, now.second};
+  return localDateTime(state.context.host.clock);
 }
 
 void resetEntry(TossState& state) {

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "support/text_helpers.h"
-#include "toss/entry_checks.h"
+#include "host/dos_names.h"
 #include "view/shown_text.h"
 #include "view/text_block.h"
 #include "view/text_words.h"

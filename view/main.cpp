@@ -190,17 +190,12 @@ std::int32_t storedSeconds(Host& host, TzCache& cache, const DateTime& when) {
   return seconds;
 }
 
-DateTime nowOf(Host& host) {
-  LocalTime now = host.clock.now();
-  return DateTime{now.year, now.month, now.day, now.hour, now.minute, now.second};
-}
-
 int publish(Host& host, const Installation& installation, const std::vector<std::string>& words) {
   const std::string& command = words[0];
   Words parsed;
   if (!parseWords(words, command == "allfiles", &parsed)) return usage(host);
   TzCache cache;
-  const DateTime now = nowOf(host);
+  const DateTime now = localDateTime(host.clock);
   const std::int32_t today = storedSeconds(host, cache, now);
   if (command == "export" && parsed.operands.size() == 1) {
     return writeText(host, parsed, false, [&](TextSink& sink) {

@@ -1,4 +1,4 @@
-#include "console/scramble.h"
+#include "driver/scramble.h"
 
 void scrambleBytes(std::uint8_t* buffer, std::uint16_t count, std::string_view key) {
   // Only the key's length enters the transform; a text key holds at most 255 characters.

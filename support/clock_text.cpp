@@ -1,7 +1,6 @@
-#include "support/file_helpers.h"
+#include "support/clock_text.h"
 
 #include <array>
-#include <memory>
 
 #include "support/text_helpers.h"
 
@@ -12,12 +11,6 @@ const std::array<PString<9>, 7> kWeekdayNames = {
     "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 }  // namespace
-
-std::uint16_t deleteFile(FileSystem& files, std::string_view path) {
-  return files.remove(path).code;
-}
-
-bool fileExists(FileSystem& files, std::string_view path) { return files.opensForReadWrite(path); }
 
 PString<8> timeText(Clock& clock) {
   LocalTime now = clock.now();

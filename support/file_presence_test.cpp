@@ -1,10 +1,9 @@
-#include "support/file_helpers.h"
+#include "support/file_presence.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
 #include "host/fake_host.h"
 #include "host/faulting_file_system.h"
@@ -50,49 +49,6 @@ TEST(FileExists, OnTheHostAReadOnlyFileCountsAsMissing) {
   EXPECT_FALSE(fileExists(test.host().files, readOnly));
   EXPECT_FALSE(fileExists(test.host().files, test.path("AREA/NONE.ZIP")));
   EXPECT_FALSE(fileExists(test.host().files, test.path("AREA")));
-}
-
-TEST(DeleteFile, ReturnsTheDosCodeOfTheRemove) {
-  Files f;
-  f.memory.addFile("C:\\TEMP\\FILE_ID.DIZ", "x");
-  f.memory.addFile("X", "x");
-  EXPECT_EQ(deleteFile(f.files, "C:\\TEMP\\FILE_ID.DIZ"), 0);
-  EXPECT_EQ(f.memory.removed, std::vector<std::string>{"C:\\TEMP\\FILE_ID.DIZ"});
-  f.files.arm({.kind = FaultKind::kFail, .calls = FileCall::kRemove, .atCall = 1});
-  EXPECT_EQ(deleteFile(f.files, "X"), DosError::kAccessDenied);
-  EXPECT_EQ(f.memory.text("X"), "x");
-}
-
-TEST(DeleteFile, OnTheHostRemovesOrNamesTheError) {
-  TestHost test;
-  std::string list = test.writeFile("AREA/FILES.BBS", "x");
-  EXPECT_EQ(deleteFile(test.host().files, list), 0);
-  EXPECT_FALSE(test.exists("AREA/FILES.BBS"));
-  EXPECT_EQ(deleteFile(test.host().files, list), DosError::kFileNotFound);
-  EXPECT_EQ(deleteFile(test.host().files, test.path("NOWHERE/FILES.BBS")),
-            DosError::kPathNotFound);
-}
-
-TEST(ClockTexts, TimeIsTwoDigitFieldsIgnoringHundredths) {
-  FakeClock clock;
-  clock.time = {1996, 6, 7, 5, 9, 5, 0, 99};
-  EXPECT_EQ(timeText(clock), "09:05:00");
-  clock.time = {1996, 6, 7, 5, 23, 59, 59, 0};
-  EXPECT_EQ(timeText(clock), "23:59:59");
-}
-
-TEST(ClockTexts, DateIsMonthFirstWithTheFullYear) {
-  FakeClock clock;
-  clock.time = {1996, 6, 7, 5, 14, 3, 27, 0};
-  EXPECT_EQ(dateText(clock, 0), "06/07/1996");
-  EXPECT_EQ(dateText(clock, 1), "Friday, 06/07/1996");
-  EXPECT_EQ(dateText(clock, 7), "Friday, 06/07/1996");
-  clock.time = {2005, 12, 25, 0, 0, 0, 0, 0};
-  EXPECT_EQ(dateText(clock, 1), "Sunday, 12/25/2005");
-  clock.time.dayOfWeek = 3;
-  EXPECT_EQ(dateText(clock, 1), "Wednesday, 12/25/2005");
-  clock.time.dayOfWeek = 6;
-  EXPECT_EQ(dateText(clock, 1), "Saturday, 12/25/2005");
 }
 
 }  // namespace

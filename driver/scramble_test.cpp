@@ -1,4 +1,4 @@
-#include "console/scramble.h"
+#include "driver/scramble.h"
 
 #include <gtest/gtest.h>
 
