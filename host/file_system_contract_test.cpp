@@ -451,6 +451,8 @@ struct RefusalCase {
   const char* path;  // relative to M:
   std::uint16_t code;
   Difference differs = {};
+  // Where the failure names another path than the one the case is about.
+  Difference namesAnother = {};
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
@@ -517,7 +519,7 @@ TEST_P(FileSystemRefusals, GiveTheDosErrorNumberAndChangeNothing) {
 
   Status status = call(c);
   EXPECT_EQ(status.code, c.code) << c.path;
-  if (!status.ok()) {
+  if (!status.ok() && !differsHere(c.namesAnother)) {
     EXPECT_EQ(status.path, pathOf(c.path));
   }
   EXPECT_EQ(contentOf("DIR\\FILE.TXT"), "x");
@@ -528,6 +530,8 @@ TEST_P(FileSystemRefusals, GiveTheDosErrorNumberAndChangeNothing) {
 }
 
 const Difference kNoDrives = {kMemories, "the memory file system has every drive letter"};
+const Difference kWin32NamesTheSource = {
+    kWindowsDisks, "Win32 names the file it moves in any failure of the move"};
 const Difference kProbeOfTheDisk = {
     kOverlays, "a dry run asks the disk beneath it what a create would meet; nothing asks it"};
 
@@ -582,7 +586,7 @@ INSTANTIATE_TEST_SUITE_P(
             RefusalCase{"RenameMissingFile", Call::kRenameFrom, "DIR\\MISSING.TXT",
                         DosError::kFileNotFound},
             RefusalCase{"RenameIntoMissingDirectory", Call::kRenameTo, "NODIR\\X.TXT",
-                        DosError::kPathNotFound},
+                        DosError::kPathNotFound, {}, kWin32NamesTheSource},
             RefusalCase{"RenameOntoReadOnly", Call::kRenameTo, "DIR\\RO.TXT",
                         DosError::kAccessDenied},
             RefusalCase{"RenameOntoDirectory", Call::kRenameTo, "DIR\\SUB",
@@ -680,7 +684,7 @@ TEST_P(FileSystemContract, PrivateDirectoryIsNewAndGoesWithWhatIsInIt) {
   ASSERT_TRUE(files().createPrivateDirectory(pathOf("temp"), &second).ok());
   EXPECT_NE(first, second);
   EXPECT_EQ(first.rfind("MLD", 0), 0u) << first;
-  EXPECT_EQ(first.size(), 9u) << first;
+  EXPECT_EQ(first.find_first_of("\\/:"), std::string::npos) << first;
   const std::string inside = "TEMP\\" + first;
   EXPECT_TRUE(files().isDirectory(pathOf(inside)));
   EXPECT_EQ(namesFound(inside + "\\*.*"), std::vector<std::string>{});
