@@ -522,7 +522,14 @@ bool OverlayFileSystem::diskHolds(const std::string& hostPath) {
   return found.front().name == name;
 }
 
-std::string OverlayFileSystem::knownDirectory(const std::string& hostDir) {
+std::string OverlayFileSystem::knownDirectory(const std::string& hostPath) {
+  // A directory's key ends in no separator but the root's own (a Windows host path of
+  // "C:\\AREA\\" keeps the one at its end).
+  std::string hostDir = hostPath;
+  while (hostDir.size() > std::max<std::size_t>(rootLength(hostDir), 1) &&
+         separates(hostDir, hostDir.back())) {
+    hostDir.pop_back();
+  }
   if (names_->dirs.count(hostDir) != 0) return hostDir;
   for (const auto& [dir, slots] : names_->dirs) {
     if (equalsIgnoringAsciiCase(dir, hostDir) && base_.sameFile(dir, hostDir)) return dir;

@@ -83,7 +83,7 @@ class OverlayFileSystem : public FileSystem {
   bool diskHolds(const std::string& hostPath);
   // The host directory under which the run keeps its names: on a host whose paths keep the
   // program's letter case (Windows), the spelling it first touched the directory under.
-  std::string knownDirectory(const std::string& hostDir);
+  std::string knownDirectory(const std::string& hostPath);
   // A disk file the run is about to keep a name for takes the disk's own spelling of it,
   // as a search shows it, where the host path kept the program's.
   void takeDiskSpelling(Resolved* at);
