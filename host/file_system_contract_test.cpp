@@ -195,8 +195,10 @@ class Contract {
     subject_ = subject;
     layout_ = layoutFor(subject);
   }
-  // Skips the case where the subject answers otherwise by design.
-  bool differsHere(const Difference& difference) const { return difference.covers(subject_); }
+  // Why the subject answers otherwise, where it does by design; else nothing.
+  const char* differsHere(const Difference& difference) const {
+    return difference.covers(subject_) ? difference.why : nullptr;
+  }
 
   FileSystem& files() { return layout_->files(); }
   Layout& layout() { return *layout_; }
@@ -396,10 +398,11 @@ TEST_P(FileSystemContract, RemovedFileIsGoneAndTheOthersStay) {
 }
 
 TEST_P(FileSystemContract, AFileOpenStillIsRemovedAndItsOpenFileReadsOn) {
-  if (differsHere({kMemory,
-                   "the memory file system refuses it as DOS with file sharing "
-                   "does, so that a test sees code that removes a file it holds"})) {
-    GTEST_SKIP();
+  if (const char* why =
+          differsHere({kMemory,
+                       "the memory file system refuses it as DOS with file sharing "
+                       "does, so that a test sees code that removes a file it holds"})) {
+    GTEST_SKIP() << why;
   }
   layout().addFile("AREA\\FILES.BBS", "listed");
   std::unique_ptr<File> reader = opened("AREA\\FILES.BBS", OpenMode::kRead);
@@ -585,8 +588,12 @@ INSTANTIATE_TEST_SUITE_P(
             RefusalCase{"RemoveReadOnly", Call::kRemove, "DIR\\RO.TXT", DosError::kAccessDenied},
             RefusalCase{"RenameMissingFile", Call::kRenameFrom, "DIR\\MISSING.TXT",
                         DosError::kFileNotFound},
-            RefusalCase{"RenameIntoMissingDirectory", Call::kRenameTo, "NODIR\\X.TXT",
-                        DosError::kPathNotFound, {}, kWin32NamesTheSource},
+            RefusalCase{"RenameIntoMissingDirectory",
+                        Call::kRenameTo,
+                        "NODIR\\X.TXT",
+                        DosError::kPathNotFound,
+                        {},
+                        kWin32NamesTheSource},
             RefusalCase{"RenameOntoReadOnly", Call::kRenameTo, "DIR\\RO.TXT",
                         DosError::kAccessDenied},
             RefusalCase{"RenameOntoDirectory", Call::kRenameTo, "DIR\\SUB",
@@ -641,8 +648,9 @@ TEST_P(FileSystemContract, SearchFindsTheRegularFilesWildcardsMatchInByteOrder) 
 }
 
 TEST_P(FileSystemContract, HiddenFilesAreNeverFound) {
-  if (differsHere({kWindowsDisks, "Windows hides a file by its attribute, not by a leading '.'"})) {
-    GTEST_SKIP();
+  if (const char* why = differsHere(
+          {kWindowsDisks, "Windows hides a file by its attribute, not by a leading '.'"})) {
+    GTEST_SKIP() << why;
   }
   layout().addFile("AREA\\.hidden.zip", "");
   layout().addFile("AREA\\SHOWN.ZIP", "");
@@ -655,7 +663,8 @@ TEST_P(FileSystemContract, HiddenFilesAreNeverFound) {
 }
 
 TEST_P(FileSystemContract, OfTwoSpellingsTheExactOneWinsElseTheFirstInByteOrder) {
-  if (differsHere({kWindowsDisks, "NTFS holds one spelling of a name only"})) GTEST_SKIP();
+  if (const char* why = differsHere({kWindowsDisks, "NTFS holds one spelling of a name only"}))
+    GTEST_SKIP() << why;
   layout().addFile("L\\Files.bbs", "first");
   layout().addFile("L\\files.bbs", "second");
   EXPECT_EQ(namesFound("L\\FILES.BBS"), std::vector<std::string>{"Files.bbs"});
@@ -708,10 +717,10 @@ TEST_P(FileSystemContract, PrivateDirectoryIsNewAndGoesWithWhatIsInIt) {
 }
 
 TEST_P(FileSystemContract, RemovingATreeThatIsNotThereIsPathNotFound) {
-  if (differsHere({kOverlays,
-                   "a dry run removes only the private directories it made, and "
-                   "refuses any other path with 5"})) {
-    GTEST_SKIP();
+  if (const char* why = differsHere({kOverlays,
+                                     "a dry run removes only the private directories it made, and "
+                                     "refuses any other path with 5"})) {
+    GTEST_SKIP() << why;
   }
   layout().addDirectory("TEMP");
   EXPECT_EQ(files().removeDirectoryTree(pathOf("TEMP\\GONE")).code, DosError::kPathNotFound);
@@ -774,10 +783,10 @@ TEST_P(FileSystemContract, ReadOnlyFileOpensForReadingOnly) {
 }
 
 TEST_P(FileSystemContract, ARenamedReadOnlyFileStaysReadOnly) {
-  if (differsHere({kOverlays,
-                   "a dry run refuses to move a read-only file (5): the program "
-                   "renames only files it has made itself"})) {
-    GTEST_SKIP();
+  if (const char* why = differsHere({kOverlays,
+                                     "a dry run refuses to move a read-only file (5): the program "
+                                     "renames only files it has made itself"})) {
+    GTEST_SKIP() << why;
   }
   layout().addFile("RO.DAT", "keep");
   layout().makeReadOnly("RO.DAT");
@@ -797,10 +806,10 @@ TEST_P(FileSystemContract, ALockIsTakenWhereTheLockFileCanBe) {
 }
 
 TEST_P(FileSystemContract, ALockKeepsOutASecondUntilItsHolderLetsGo) {
-  if (differsHere({kMemories,
-                   "no other program shares the memory file system's files: its "
-                   "lock is always taken at once"})) {
-    GTEST_SKIP();
+  if (const char* why = differsHere({kMemories,
+                                     "no other program shares the memory file system's files: its "
+                                     "lock is always taken at once"})) {
+    GTEST_SKIP() << why;
   }
   layout().addFile("DATA\\MELDITOR.LCK", "");
   std::unique_ptr<FileLock> first, second;
