@@ -430,6 +430,10 @@ Status OverlayFileSystem::resolve(std::string_view path, const char* operation, 
     return Status::success();
   }
   splitHostPath(out->key, &out->dir, &out->name);
+  if (std::string known = knownDirectory(out->dir); known != out->dir) {
+    out->dir = known;
+    out->key = joinHostPath(known, out->name);
+  }
   std::string_view dirText, raw;
   splitDosPattern(path, &dirText, &raw);
   auto dir = names_->dirs.find(out->dir);
@@ -505,8 +509,41 @@ bool OverlayFileSystem::pickSpelling(std::string_view raw, Resolved* out) {
 bool OverlayFileSystem::diskHolds(const std::string& hostPath) {
   std::string spelled;
   FileFacts facts;
-  return base_.hostPath(hostPath, &spelled).ok() && spelled == hostPath &&
-         base_.facts(hostPath, &facts).ok();
+  if (!base_.hostPath(hostPath, &spelled).ok() || spelled != hostPath ||
+      !base_.facts(hostPath, &facts).ok()) {
+    return false;
+  }
+  // A host that ignores letter case finds the file under every spelling: its search
+  // shows the one the entry has.
+  std::vector<DirEntry> found;
+  if (!base_.findFiles(hostPath, &found).ok() || found.size() != 1) return true;
+  std::string dir, name;
+  splitHostPath(hostPath, &dir, &name);
+  return found.front().name == name;
+}
+
+std::string OverlayFileSystem::knownDirectory(const std::string& hostPath) {
+  // A directory's key ends in no separator but the root's own (a Windows host path of
+  // "C:\\AREA\\" keeps the one at its end).
+  std::string hostDir = hostPath;
+  while (hostDir.size() > std::max<std::size_t>(rootLength(hostDir), 1) &&
+         separates(hostDir, hostDir.back())) {
+    hostDir.pop_back();
+  }
+  if (names_->dirs.count(hostDir) != 0) return hostDir;
+  for (const auto& [dir, slots] : names_->dirs) {
+    if (equalsIgnoringAsciiCase(dir, hostDir) && base_.sameFile(dir, hostDir)) return dir;
+  }
+  return hostDir;
+}
+
+void OverlayFileSystem::takeDiskSpelling(Resolved* at) {
+  std::vector<DirEntry> found;
+  if (!base_.findFiles(at->key, &found).ok() || found.size() != 1) return;
+  const std::string& name = found.front().name;
+  if (name == at->name || !equalsIgnoringAsciiCase(name, at->name)) return;
+  at->name = name;
+  at->key = joinHostPath(at->dir, name);
 }
 
 bool OverlayFileSystem::insidePrivateDirectory(const std::string& hostPath) const {
@@ -554,6 +591,7 @@ Status OverlayFileSystem::open(std::string_view path, OpenMode mode, std::unique
     return failure(DosError::kAccessDenied, "open", path);
   }
   if (!at.content) {
+    takeDiskSpelling(&at);
     at.content = newContent();
     attach(at, at.content);
   }
@@ -583,7 +621,10 @@ Status OverlayFileSystem::create(std::string_view path, CreateMode mode,
           (mode == CreateMode::kExclusive || !base_.opensForReadWrite(at.diskPath))) {
         return failure(DosError::kAccessDenied, "create", path);
       }
-      if (status.ok()) disk = facts;
+      if (status.ok()) {
+        disk = facts;
+        if (!at.content) takeDiskSpelling(&at);
+      }
       // A new name: the directory must take a new file, as it would have to on the disk.
       if (!status.ok()) {
         if (Status probe = base_.probeCreate(at.diskPath, mode); !probe.ok()) {
@@ -623,6 +664,7 @@ Status OverlayFileSystem::remove(std::string_view path) {
       return failure(DosError::kAccessDenied, "delete", path);
     }
     if (facts.links <= 1) ledger_->resized(at.dir, facts.sizeBytes, 0);  // its room comes back
+    if (!at.content) takeDiskSpelling(&at);
   } else {
     ledger_->resized(at.content->dir, at.content->size(), 0);
   }
@@ -660,6 +702,7 @@ Status OverlayFileSystem::rename(std::string_view from, std::string_view to) {
       return failure(status.code, "rename", to);
     }
     if (status.ok() && facts.links <= 1) replacedBytes = facts.sizeBytes;
+    if (status.ok() && !target.content) takeDiskSpelling(&target);
   } else if (target.content && target.content->inMemory && target.content != source.content) {
     replacedBytes = target.content->size();
   }
@@ -693,7 +736,7 @@ Status OverlayFileSystem::findFiles(std::string_view pattern, std::vector<DirEnt
   Status status = base_.findFiles(pattern, found);
   std::string hostDir;
   if (!status.ok() || !base_.hostPath(dirText, &hostDir).ok()) return status;
-  auto dir = names_->dirs.find(hostDir);
+  auto dir = names_->dirs.find(knownDirectory(hostDir));
   if (dir == names_->dirs.end()) return status;
   const auto& slots = dir->second;
   // The run's own files that the disk does not have.
@@ -735,7 +778,8 @@ Status OverlayFileSystem::findNames(std::string_view pattern, std::vector<std::s
   std::string hostDir;
   const std::map<std::string, std::shared_ptr<Content>>* slots = nullptr;
   if (base_.hostPath(dirText, &hostDir).ok()) {
-    if (auto dir = names_->dirs.find(hostDir); dir != names_->dirs.end()) slots = &dir->second;
+    auto dir = names_->dirs.find(knownDirectory(hostDir));
+    if (dir != names_->dirs.end()) slots = &dir->second;
   }
   for (std::string& entry : disk) {
     const bool removed = slots != nullptr && slots->count(entry) != 0 && !slots->at(entry);

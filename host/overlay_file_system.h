@@ -81,6 +81,12 @@ class OverlayFileSystem : public FileSystem {
   bool pickSpelling(std::string_view raw, Resolved* out);
   // The disk has an entry of exactly this host path.
   bool diskHolds(const std::string& hostPath);
+  // The host directory under which the run keeps its names: on a host whose paths keep the
+  // program's letter case (Windows), the spelling it first touched the directory under.
+  std::string knownDirectory(const std::string& hostPath);
+  // A disk file the run is about to keep a name for takes the disk's own spelling of it,
+  // as a search shows it, where the host path kept the program's.
+  void takeDiskSpelling(Resolved* at);
   bool insidePrivateDirectory(const std::string& hostPath) const;
   std::shared_ptr<Content> newContent();
   void attach(const Resolved& at, std::shared_ptr<Content> content);

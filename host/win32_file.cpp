@@ -8,6 +8,10 @@
 namespace {
 
 constexpr std::size_t kMaxTransferBytes = 1u << 30;
+// The last position a Windows file has (a signed 64-bit one): an offset above it is none,
+// and the two highest ones mean "at the end" and "at the file pointer" to WriteFile, so a
+// write there would land elsewhere.
+constexpr std::uint64_t kMaxPosition = (std::uint64_t{1} << 63) - 1;
 // FILETIME counts 100 ns from 1601; the program counts from 1970.
 constexpr std::int64_t kEpochTicks = 116444736000000000LL;
 // More than the coarsest tick in which a host stamps modification times (FAT: 2 s).
@@ -71,6 +75,10 @@ bool stillUnderItsName(const std::string& hostPath, const BY_HANDLE_FILE_INFORMA
 
 Status Win32File::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t* got) {
   std::size_t total = 0;
+  if (offset > kMaxPosition) {
+    *got = 0;  // far past any end
+    return Status::success();
+  }
   while (total < buffer.size()) {
     DWORD chunk = static_cast<DWORD>(std::min(buffer.size() - total, kMaxTransferBytes));
     OVERLAPPED where = at(offset + total);
@@ -91,6 +99,10 @@ Status Win32File::readAt(std::uint64_t offset, std::span<std::uint8_t> buffer, s
 Status Win32File::writeAt(std::uint64_t offset, std::span<const std::uint8_t> bytes,
                           std::size_t* put) {
   std::size_t total = 0;
+  if (offset > kMaxPosition || bytes.size() > kMaxPosition - offset) {
+    *put = 0;
+    return Status::failure(DosError::kDiskWrite, "write", path_);
+  }
   while (total < bytes.size()) {
     DWORD chunk = static_cast<DWORD>(std::min(bytes.size() - total, kMaxTransferBytes));
     OVERLAPPED where = at(offset + total);
