@@ -6,7 +6,7 @@
 ScreenModel::ScreenModel() : ScreenModel(Events{}) {}
 
 ScreenModel::ScreenModel(Events events) : events_(std::move(events)) {
-  rows_.assign(kRows, blankRow());
+  rows_.fill(blankRow());
 }
 
 int ScreenModel::clampRow(int row) { return std::clamp(row, 1, kRows); }
@@ -24,7 +24,37 @@ void ScreenModel::moveCursor(int row, int column) {
 }
 
 void ScreenModel::write(std::string_view bytes) {
-  for (char byte : bytes) put(byte);
+  std::size_t at = 0;
+  const std::size_t size = bytes.size();
+  while (at < size) {
+    char byte = bytes[at];
+    if (byte == '\r' || byte == '\n' || byte == '\a') {
+      put(byte);
+      ++at;
+      continue;
+    }
+    // A run of glyphs fills the cursor's row up to its end, as putGlyph would byte by byte.
+    Row& row = rowAt(cursorRow_);
+    int column = cursorColumn_;
+    while (at < size && column <= kColumns) {
+      byte = bytes[at];
+      if (byte == '\r' || byte == '\n' || byte == '\a') break;
+      row[static_cast<std::size_t>(column - 1)] = Cell{byte, attribute_, true};
+      ++column;
+      ++at;
+    }
+    if (column > kColumns) {
+      cursorColumn_ = 1;
+      lineFeed();
+    } else {
+      cursorColumn_ = column;
+    }
+  }
+}
+
+void ScreenModel::scrollOneRow() {
+  rows_[static_cast<std::size_t>(top_)] = blankRow();
+  top_ = (top_ + 1) % kRows;
 }
 
 void ScreenModel::lineFeed() {
@@ -34,9 +64,8 @@ void ScreenModel::lineFeed() {
   }
   // On the last row the screen scrolls: the top row leaves and the new bottom row is
   // blank in the attribute in force.
-  Row leaving = rows_.front();
-  rows_.pop_front();
-  rows_.push_back(blankRow());
+  Row leaving = rowAt(1);
+  scrollOneRow();
   if (events_.scrolledOff) events_.scrolledOff(leaving);
 }
 
@@ -58,8 +87,7 @@ ScreenModel::Step ScreenModel::put(char byte) {
 }
 
 ScreenModel::Step ScreenModel::putGlyph(char byte) {
-  rows_[static_cast<std::size_t>(cursorRow_ - 1)][static_cast<std::size_t>(cursorColumn_ - 1)] =
-      Cell{byte, attribute_, true};
+  rowAt(cursorRow_)[static_cast<std::size_t>(cursorColumn_ - 1)] = Cell{byte, attribute_, true};
   if (cursorColumn_ < kColumns) {
     ++cursorColumn_;
     return Step::kGlyph;
@@ -70,7 +98,7 @@ ScreenModel::Step ScreenModel::putGlyph(char byte) {
 }
 
 const ScreenModel::Row& ScreenModel::row(int row) const {
-  return rows_[static_cast<std::size_t>(clampRow(row) - 1)];
+  return rowAt(clampRow(row));
 }
 
 const ScreenModel::Cell& ScreenModel::cell(int row, int column) const {
@@ -79,10 +107,7 @@ const ScreenModel::Cell& ScreenModel::cell(int row, int column) const {
 
 void ScreenModel::dropTopRows(int count) {
   count = std::clamp(count, 0, kRows);
-  for (int i = 0; i < count; ++i) {
-    rows_.pop_front();
-    rows_.push_back(blankRow());
-  }
+  for (int i = 0; i < count; ++i) scrollOneRow();
   cursorRow_ = std::max(1, cursorRow_ - count);
 }
 

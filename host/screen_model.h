@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -73,9 +72,19 @@ class ScreenModel {
   static int clampColumn(int column);
   Row blankRow() const;
   void lineFeed();
+  // The stored row shown as screen row 1-25 (not clamped).
+  Row& rowAt(int row) { return rows_[static_cast<std::size_t>((top_ + row - 1) % kRows)]; }
+  const Row& rowAt(int row) const {
+    return rows_[static_cast<std::size_t>((top_ + row - 1) % kRows)];
+  }
+  // Takes the top row off: the bottom row becomes a blank one in the current attribute.
+  void scrollOneRow();
 
   Events events_ = {};
-  std::deque<Row> rows_ = {};
+  // The rows as a ring: screen row 1 is rows_[top_], so scrolling moves top_ on rather
+  // than any row.
+  std::array<Row, kRows> rows_ = {};
+  int top_ = 0;
   std::uint8_t attribute_ = kDefaultAttribute;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
