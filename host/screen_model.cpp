@@ -12,10 +12,12 @@ ScreenModel::ScreenModel(Events events) : events_(std::move(events)) {
 int ScreenModel::clampRow(int row) { return std::clamp(row, 1, kRows); }
 int ScreenModel::clampColumn(int column) { return std::clamp(column, 1, kColumns); }
 
-ScreenModel::Row ScreenModel::blankRow() const {
-  Row row;
-  row.fill(Cell{' ', attribute_, false});
-  return row;
+const ScreenModel::Row& ScreenModel::blankRow() {
+  if (blankAttribute_ != attribute_) {
+    blank_.fill(Cell{' ', attribute_, false});
+    blankAttribute_ = attribute_;
+  }
+  return blank_;
 }
 
 void ScreenModel::moveCursor(int row, int column) {
@@ -53,8 +55,8 @@ void ScreenModel::write(std::string_view bytes) {
 }
 
 void ScreenModel::scrollOneRow() {
-  rows_[static_cast<std::size_t>(top_)] = blankRow();
-  top_ = (top_ + 1) % kRows;
+  rows_[slotOf(kRows + 1)] = blankRow();
+  top_ = (top_ + 1) % kSlots;
 }
 
 void ScreenModel::lineFeed() {
@@ -64,9 +66,9 @@ void ScreenModel::lineFeed() {
   }
   // On the last row the screen scrolls: the top row leaves and the new bottom row is
   // blank in the attribute in force.
-  Row leaving = rowAt(1);
+  const std::size_t leaving = slotOf(1);
   scrollOneRow();
-  if (events_.scrolledOff) events_.scrolledOff(leaving);
+  if (events_.scrolledOff) events_.scrolledOff(rows_[leaving]);
 }
 
 ScreenModel::Step ScreenModel::put(char byte) {

@@ -33,7 +33,8 @@ class ScreenModel {
   };
 
   struct Events {
-    std::function<void(const Row&)> scrolledOff = {};  // the top row, as it leaves
+    // The top row, as it leaves; the row stays as it is until the screen scrolls again.
+    std::function<void(const Row&)> scrolledOff = {};
     std::function<void()> bell = {};
   };
 
@@ -70,21 +71,29 @@ class ScreenModel {
  private:
   static int clampRow(int row);
   static int clampColumn(int column);
-  Row blankRow() const;
+  // A blank row in the current attribute.
+  const Row& blankRow();
   void lineFeed();
-  // The stored row shown as screen row 1-25 (not clamped).
-  Row& rowAt(int row) { return rows_[static_cast<std::size_t>((top_ + row - 1) % kRows)]; }
-  const Row& rowAt(int row) const {
-    return rows_[static_cast<std::size_t>((top_ + row - 1) % kRows)];
+  // The slot of screen row 1-25 (not clamped).
+  std::size_t slotOf(int row) const {
+    return static_cast<std::size_t>((top_ + row - 1) % kSlots);
   }
-  // Takes the top row off: the bottom row becomes a blank one in the current attribute.
+  Row& rowAt(int row) { return rows_[slotOf(row)]; }
+  const Row& rowAt(int row) const { return rows_[slotOf(row)]; }
+  // Takes the top row off: a blank row in the current attribute comes in at the bottom.
+  // The row taken off stays untouched in the spare slot until the next scroll.
   void scrollOneRow();
 
+  // The rows as a ring with one spare slot: screen row 1 is rows_[top_], so scrolling
+  // moves top_ on rather than any row, and the row leaving the screen is still whole in
+  // the spare slot when it is reported.
+  static constexpr int kSlots = kRows + 1;
+
   Events events_ = {};
-  // The rows as a ring: screen row 1 is rows_[top_], so scrolling moves top_ on rather
-  // than any row.
-  std::array<Row, kRows> rows_ = {};
+  std::array<Row, kSlots> rows_ = {};
   int top_ = 0;
+  Row blank_ = {};
+  int blankAttribute_ = -1;  // the attribute blank_ is in; none yet
   std::uint8_t attribute_ = kDefaultAttribute;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;
