@@ -70,6 +70,15 @@ constexpr std::array<Utf8Form, 256> utf8Forms() {
 
 constexpr std::array<Utf8Form, 256> kUtf8 = utf8Forms();
 
+// Every byte as itself, for views of one byte.
+constexpr std::array<char, 256> selfBytes() {
+  std::array<char, 256> bytes = {};
+  for (std::size_t byte = 0; byte < 256; ++byte) bytes[byte] = static_cast<char>(byte);
+  return bytes;
+}
+
+constexpr std::array<char, 256> kSelf = selfBytes();
+
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t byte) { return kUnicode[byte]; }
@@ -86,14 +95,15 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-void appendScreenGlyph(std::string& out, std::uint8_t byte, bool utf8, bool terminal) {
-  if (utf8) {
-    appendCp437Utf8(out, byte);
-  } else if (byte == 0) {
-    out += ' ';
-  } else if (byte < 0x20 || byte == 0x7F || (terminal && byte >= 0x80 && byte < 0xA0)) {
-    out += '?';
-  } else {
-    out += static_cast<char>(byte);
+std::string_view screenGlyphBytes(std::uint8_t byte, bool utf8, bool terminal) {
+  if (utf8) return std::string_view(kUtf8[byte].bytes, kUtf8[byte].size);
+  if (byte == 0) return std::string_view(&kSelf[' '], 1);
+  if (byte < 0x20 || byte == 0x7F || (terminal && byte >= 0x80 && byte < 0xA0)) {
+    return std::string_view(&kSelf['?'], 1);
   }
+  return std::string_view(&kSelf[byte], 1);
+}
+
+void appendScreenGlyph(std::string& out, std::uint8_t byte, bool utf8, bool terminal) {
+  out.append(screenGlyphBytes(byte, utf8, terminal));
 }

@@ -28,4 +28,24 @@ TEST(Cp437, EveryByteGoesOutAsItsCharacterInUtf8) {
   EXPECT_EQ(cp437ToUtf8("A\xFA\xB3"), "A\xC2\xB7\xE2\x94\x82");
 }
 
+// Without UTF-8 a byte goes out as itself unless a terminal could take it as a control.
+TEST(Cp437, ScreenGlyphsWithoutUtf8KeepNoControlByte) {
+  for (int value = 0; value < 256; ++value) {
+    auto byte = static_cast<std::uint8_t>(value);
+    for (bool terminal : {false, true}) {
+      std::string want(1, static_cast<char>(byte));
+      if (byte < 0x20 || byte == 0x7F) want = "?";
+      if (byte == 0) want = " ";
+      if (terminal && byte >= 0x80 && byte < 0xA0) want = "?";
+      std::string out;
+      appendScreenGlyph(out, byte, false, terminal);
+      EXPECT_EQ(out, want) << value << ' ' << terminal;
+      EXPECT_EQ(screenGlyphBytes(byte, false, terminal), want) << value << ' ' << terminal;
+      std::string utf8;
+      appendScreenGlyph(utf8, byte, true, terminal);
+      EXPECT_EQ(utf8, cp437ToUtf8(std::string(1, static_cast<char>(byte)))) << value;
+    }
+  }
+}
+
 }  // namespace

@@ -69,23 +69,22 @@ struct TextConsole::State {
 
   void appendRow(std::string& to, const ScreenModel::Row& row) const {
     int last = ScreenModel::lastWrittenColumn(row);
-    // Printable ASCII goes out as itself in every mode, so the row is gathered into one
-    // buffer and only the other bytes take the glyph rules.
-    char plain[ScreenModel::kColumns];
+    // The row is gathered into one buffer: printable ASCII goes out as itself in every
+    // mode, the other bytes as the glyph rules say (at most three bytes each).
+    char line[ScreenModel::kColumns * 3 + 1];
     std::size_t held = 0;
     for (int column = 1; column <= last; ++column) {
       char ch = row[static_cast<std::size_t>(column - 1)].ch;
       auto byte = static_cast<std::uint8_t>(ch);
       if (byte >= 0x20 && byte < 0x7F) {
-        plain[held++] = ch;
+        line[held++] = ch;
         continue;
       }
-      to.append(plain, held);
-      held = 0;
-      appendGlyph(to, ch);
+      std::string_view glyph = screenGlyphBytes(byte, options.utf8, ansi);
+      for (char part : glyph) line[held++] = part;
     }
-    to.append(plain, held);
-    to += '\n';
+    line[held++] = '\n';
+    to.append(line, held);
   }
 
   void rowScrolledOff(const ScreenModel::Row& row) {
