@@ -16,7 +16,9 @@ TEST(Cp437, EveryByteGoesOutAsItsCharacterInUtf8) {
     char32_t want = cp437ToUnicode(static_cast<std::uint8_t>(byte));
     std::size_t size = want < 0x80 ? 1 : want < 0x800 ? 2 : 3;
     ASSERT_EQ(form.size(), size) << byte;
-    auto unit = [&form](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(form[i])); };
+    auto unit = [&form](std::size_t i) {
+      return static_cast<char32_t>(static_cast<unsigned char>(form[i]));
+    };
     char32_t got = 0;
     if (size == 1) got = unit(0);
     if (size == 2) got = ((unit(0) & 0x1F) << 6) | (unit(1) & 0x3F);

@@ -38,10 +38,15 @@ void ScreenModel::write(std::string_view bytes) {
     // A run of glyphs fills the cursor's row up to its end, as putGlyph would byte by byte.
     Row& row = rowAt(cursorRow_);
     int column = cursorColumn_;
-    while (at < size && column <= kColumns) {
+    const std::size_t runEnd = std::min(size, at + static_cast<std::size_t>(kColumns - column + 1));
+    const std::uint8_t attribute = attribute_;
+    while (at < runEnd) {
       byte = bytes[at];
-      if (byte == '\r' || byte == '\n' || byte == '\a') break;
-      row[static_cast<std::size_t>(column - 1)] = Cell{byte, attribute_, true};
+      // CR, LF and BEL are the only bytes below 14 that are not glyphs.
+      if (static_cast<std::uint8_t>(byte) < 14 && (byte == '\r' || byte == '\n' || byte == '\a')) {
+        break;
+      }
+      row[static_cast<std::size_t>(column - 1)] = Cell{byte, attribute, true};
       ++column;
       ++at;
     }

@@ -203,7 +203,9 @@ TEST(ScreenModel, WritingAtOnceMatchesPuttingByteByByte) {
   }
   ASSERT_GT(wholeRows.size(), 200u);
   ASSERT_EQ(wholeRows.size(), byteRows.size());
-  for (std::size_t i = 0; i < wholeRows.size(); ++i) EXPECT_TRUE(same(wholeRows[i], byteRows[i])) << i;
+  for (std::size_t i = 0; i < wholeRows.size(); ++i) {
+    EXPECT_TRUE(same(wholeRows[i], byteRows[i])) << i;
+  }
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     EXPECT_TRUE(same(whole.row(row), bytes.row(row))) << row;
   }
