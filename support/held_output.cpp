@@ -113,6 +113,8 @@ void HeldOutput::setAttribute(std::uint8_t attribute) {
     console_.setAttribute(attribute);
     return;
   }
+  // The console takes the held calls in order, so one that keeps its attribute is no call.
+  if (attribute == attribute_) return;
   attribute_ = attribute;
   const char value = static_cast<char>(attribute);
   add(kAttribute, std::string_view(&value, 1));
