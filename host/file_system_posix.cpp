@@ -88,7 +88,10 @@ std::string resolveLetterCase(const std::string& mapped, ResolvedDirectories& di
     start = end + 1;
     if (component.empty()) continue;
 
-    std::string prefix = mapped.substr(0, end);
+    // The last component's prefix is the whole path, which needs no copy.
+    std::string prefixCopy;
+    if (!last) prefixCopy = mapped.substr(0, end);
+    const std::string& prefix = last ? mapped : prefixCopy;
     bool known = false;
     if (lookingUp) {
       if (auto hit = directories.byMapped.find(prefix); hit != directories.byMapped.end()) {
@@ -97,7 +100,6 @@ std::string resolveLetterCase(const std::string& mapped, ResolvedDirectories& di
       }
     }
     if (!known) {
-      std::string dir = resolved.empty() ? std::string("/") : resolved;
       std::string spelled = component;
       if (lookingUp && last && !verifyLast) {
         lookingUp = false;
@@ -112,6 +114,7 @@ std::string resolveLetterCase(const std::string& mapped, ResolvedDirectories& di
           bool missing = knownMissing || errno == ENOENT;
           std::string dosName = dosNameForm(component);
           std::optional<std::string> found;
+          const std::string dir = resolved.empty() ? std::string("/") : resolved;
           if (missing && !indexes.spellingIn(dir, dosName, &found)) found.reset();
           if (found) {
             spelled = *found;
