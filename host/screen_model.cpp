@@ -50,6 +50,8 @@ void ScreenModel::write(std::string_view bytes) {
       ++column;
       ++at;
     }
+    std::uint8_t& lastColumn = lastColumns_[slotOf(cursorRow_)];
+    lastColumn = std::max(lastColumn, static_cast<std::uint8_t>(column - 1));
     if (column > kColumns) {
       cursorColumn_ = 1;
       lineFeed();
@@ -61,6 +63,7 @@ void ScreenModel::write(std::string_view bytes) {
 
 void ScreenModel::scrollOneRow() {
   rows_[slotOf(kRows + 1)] = blankRow();
+  lastColumns_[slotOf(kRows + 1)] = 0;
   top_ = (top_ + 1) % kSlots;
 }
 
@@ -95,6 +98,8 @@ ScreenModel::Step ScreenModel::put(char byte) {
 
 ScreenModel::Step ScreenModel::putGlyph(char byte) {
   rowAt(cursorRow_)[static_cast<std::size_t>(cursorColumn_ - 1)] = Cell{byte, attribute_, true};
+  std::uint8_t& lastColumn = lastColumns_[slotOf(cursorRow_)];
+  lastColumn = std::max(lastColumn, static_cast<std::uint8_t>(cursorColumn_));
   if (cursorColumn_ < kColumns) {
     ++cursorColumn_;
     return Step::kGlyph;
@@ -123,6 +128,14 @@ int ScreenModel::lastWrittenColumn(const Row& row) {
     if (row[static_cast<std::size_t>(column - 1)].written) return column;
   }
   return 0;
+}
+
+int ScreenModel::lastWrittenColumnOf(const Row& row) const {
+  std::less<const Row*> before;
+  const Row* first = rows_.data();
+  const Row* at = &row;
+  if (before(at, first) || !before(at, first + kSlots)) return lastWrittenColumn(row);
+  return lastColumns_[static_cast<std::size_t>(at - first)];
 }
 
 std::string ScreenModel::rowText(const Row& row) {

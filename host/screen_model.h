@@ -63,6 +63,9 @@ class ScreenModel {
 
   // The last column of a row that holds a written cell, 0 when none does.
   static int lastWrittenColumn(const Row& row);
+  // The same, for a row of this screen (the one in a scrolledOff report too) kept as its
+  // cells are written rather than looked for; any other row is looked at.
+  int lastWrittenColumnOf(const Row& row) const;
   // The row's characters up to its last written cell; unwritten cells before it are blanks.
   static std::string rowText(const Row& row);
   // The last row (1-based) holding a written cell, 0 when the screen holds none.
@@ -91,6 +94,9 @@ class ScreenModel {
 
   Events events_ = {};
   std::array<Row, kSlots> rows_ = {};
+  // Each slot's last written column (cells are only ever unwritten all at once, when the
+  // slot is blanked).
+  std::array<std::uint8_t, kSlots> lastColumns_ = {};
   int top_ = 0;
   Row blank_ = {};
   int blankAttribute_ = -1;  // the attribute blank_ is in; none yet

@@ -165,10 +165,23 @@ TEST(ScreenModel, DroppingTopRowsMovesTheCursorUpWithItsRow) {
 TEST(ScreenModel, WritingAtOnceMatchesPuttingByteByByte) {
   std::vector<ScreenModel::Row> wholeRows;
   std::vector<ScreenModel::Row> byteRows;
-  ScreenModel whole(ScreenModel::Events{
-      [&wholeRows](const ScreenModel::Row& row) { wholeRows.push_back(row); }, {}});
-  ScreenModel bytes(ScreenModel::Events{
-      [&byteRows](const ScreenModel::Row& row) { byteRows.push_back(row); }, {}});
+  // The last written column the screen keeps for a leaving row is the one it holds.
+  const ScreenModel* wholeScreen = nullptr;
+  const ScreenModel* bytesScreen = nullptr;
+  int keptColumnsWrong = 0;
+  auto keep = [&keptColumnsWrong](std::vector<ScreenModel::Row>& into,
+                                  const ScreenModel*& screen) {
+    return [&into, &screen, &keptColumnsWrong](const ScreenModel::Row& row) {
+      into.push_back(row);
+      if (screen->lastWrittenColumnOf(row) != ScreenModel::lastWrittenColumn(row)) {
+        ++keptColumnsWrong;
+      }
+    };
+  };
+  ScreenModel whole(ScreenModel::Events{keep(wholeRows, wholeScreen), {}});
+  ScreenModel bytes(ScreenModel::Events{keep(byteRows, bytesScreen), {}});
+  wholeScreen = &whole;
+  bytesScreen = &bytes;
   auto same = [](const ScreenModel::Row& a, const ScreenModel::Row& b) {
     for (std::size_t i = 0; i < a.size(); ++i) {
       if (a[i].ch != b[i].ch || a[i].attribute != b[i].attribute ||
@@ -208,7 +221,13 @@ TEST(ScreenModel, WritingAtOnceMatchesPuttingByteByByte) {
   }
   for (int row = 1; row <= ScreenModel::kRows; ++row) {
     EXPECT_TRUE(same(whole.row(row), bytes.row(row))) << row;
+    EXPECT_EQ(whole.lastWrittenColumnOf(whole.row(row)),
+              ScreenModel::lastWrittenColumn(whole.row(row)));
   }
+  EXPECT_EQ(keptColumnsWrong, 0);
+  // A row that is not the screen's own is looked at.
+  ScreenModel::Row copy = whole.row(1);
+  EXPECT_EQ(whole.lastWrittenColumnOf(copy), ScreenModel::lastWrittenColumn(copy));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ struct TextConsole::State {
   }
 
   void appendRow(std::string& to, const ScreenModel::Row& row) const {
-    int last = ScreenModel::lastWrittenColumn(row);
+    int last = model.lastWrittenColumnOf(row);
     // The row is gathered into one buffer: printable ASCII goes out as itself in every
     // mode, the other bytes as the glyph rules say (at most three bytes each).
     char line[ScreenModel::kColumns * 3 + 1];
