@@ -73,8 +73,8 @@ Text bottomBorder() {
 
 void writeColoured(ConsoleDevice& console, std::string_view text) {
   AttributeKeeper keeper(console);
-  Text t(text);
-  std::string_view rest = t.view();
+  // A text is at most 255 characters: the rest is not shown.
+  std::string_view rest = text.substr(0, std::min(text.size(), Text::capacity()));
   // Runs of ordinary characters go to the console in one write each.
   std::size_t runStart = 0;
   std::size_t i = 0;

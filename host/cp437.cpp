@@ -39,23 +39,53 @@ constexpr std::array<char32_t, 256> kUnicode = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// Each byte's character in UTF-8, worked out once: its bytes and how many there are.
+struct Utf8Form {
+  char bytes[3] = {};
+  std::uint8_t size = 0;
+};
+
+constexpr std::array<Utf8Form, 256> utf8Forms() {
+  std::array<Utf8Form, 256> forms = {};
+  for (std::size_t byte = 0; byte < 256; ++byte) {
+    char32_t c = kUnicode[byte];
+    Utf8Form& form = forms[byte];
+    if (c < 0x80) {
+      form.bytes[0] = static_cast<char>(c);
+      form.size = 1;
+    } else if (c < 0x800) {
+      form.bytes[0] = static_cast<char>(0xC0 | (c >> 6));
+      form.bytes[1] = static_cast<char>(0x80 | (c & 0x3F));
+      form.size = 2;
+    } else {
+      // Every character of the code page lies in the Basic Multilingual Plane.
+      form.bytes[0] = static_cast<char>(0xE0 | (c >> 12));
+      form.bytes[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      form.bytes[2] = static_cast<char>(0x80 | (c & 0x3F));
+      form.size = 3;
+    }
+  }
+  return forms;
+}
+
+constexpr std::array<Utf8Form, 256> kUtf8 = utf8Forms();
+
+// Every byte as itself, for views of one byte.
+constexpr std::array<char, 256> selfBytes() {
+  std::array<char, 256> bytes = {};
+  for (std::size_t byte = 0; byte < 256; ++byte) bytes[byte] = static_cast<char>(byte);
+  return bytes;
+}
+
+constexpr std::array<char, 256> kSelf = selfBytes();
+
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t byte) { return kUnicode[byte]; }
 
 void appendCp437Utf8(std::string& out, std::uint8_t byte) {
-  char32_t c = kUnicode[byte];
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    // Every character of the code page lies in the Basic Multilingual Plane.
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  const Utf8Form& form = kUtf8[byte];
+  out.append(form.bytes, form.size);
 }
 
 std::string cp437ToUtf8(std::string_view bytes) {
@@ -65,14 +95,15 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-void appendScreenGlyph(std::string& out, std::uint8_t byte, bool utf8, bool terminal) {
-  if (utf8) {
-    appendCp437Utf8(out, byte);
-  } else if (byte == 0) {
-    out += ' ';
-  } else if (byte < 0x20 || byte == 0x7F || (terminal && byte >= 0x80 && byte < 0xA0)) {
-    out += '?';
-  } else {
-    out += static_cast<char>(byte);
+std::string_view screenGlyphBytes(std::uint8_t byte, bool utf8, bool terminal) {
+  if (utf8) return std::string_view(kUtf8[byte].bytes, kUtf8[byte].size);
+  if (byte == 0) return std::string_view(&kSelf[' '], 1);
+  if (byte < 0x20 || byte == 0x7F || (terminal && byte >= 0x80 && byte < 0xA0)) {
+    return std::string_view(&kSelf['?'], 1);
   }
+  return std::string_view(&kSelf[byte], 1);
+}
+
+void appendScreenGlyph(std::string& out, std::uint8_t byte, bool utf8, bool terminal) {
+  out.append(screenGlyphBytes(byte, utf8, terminal));
 }

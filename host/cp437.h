@@ -18,3 +18,5 @@ std::string cp437ToUtf8(std::string_view bytes);
 // '?' for the control bytes 1-31 and 127 and, on a terminal, '?' for 128-159, which an
 // 8-bit terminal reads as controls.
 void appendScreenGlyph(std::string& out, std::uint8_t byte, bool utf8, bool terminal);
+// The same bytes, at most three, as a view of a table that lasts for the run.
+std::string_view screenGlyphBytes(std::uint8_t byte, bool utf8, bool terminal);

@@ -75,11 +75,17 @@ DriveMap driveMapFromEnvironment() {
 
 std::optional<std::string> toHostPath(const DriveMap& map, std::string_view path,
                                       std::string_view currentDir) {
-  std::string host = "/";
   int index = driveIndexOf(path);
+  const DriveEntry* drive = nullptr;
   if (index >= 0) {
-    const std::optional<DriveEntry>& drive = map.drives[static_cast<std::size_t>(index)];
-    if (!drive) return std::nullopt;
+    const std::optional<DriveEntry>& entry = map.drives[static_cast<std::size_t>(index)];
+    if (!entry) return std::nullopt;
+    drive = &*entry;
+  }
+  std::string host = "/";
+  // Room for the whole result at once: it is built from at most these three.
+  host.reserve(3 + currentDir.size() + path.size() + (drive ? drive->hostDir.size() : 0));
+  if (drive) {
     // There is no current directory per drive: "C:NAME" starts at the drive's root too.
     path.remove_prefix(2);
     if (!drive->hostDir.starts_with('/')) appendComponents(host, currentDir);

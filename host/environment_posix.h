@@ -1,8 +1,12 @@
 // The environment on a POSIX host: the process's variables and the parameters it was
-// started with; PATH lists are separated by ':'.
+// started with; PATH lists are separated by ':'. The program never changes its own
+// variables, so each one is looked up once and remembered (some are asked for on every
+// entry of a list).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/environment.h"
@@ -18,5 +22,9 @@ class PosixEnvironment : public Environment {
   char pathListSeparator() override;
 
  private:
+  // The value of a variable as first looked up; none when it is unset.
+  const std::optional<std::string>& lookUp(std::string_view name);
+
   std::vector<std::string> parameters_ = {};
+  std::vector<std::pair<std::string, std::optional<std::string>>> lookedUp_ = {};
 };

@@ -63,12 +63,24 @@ bool listDirectory(const std::string& hostDir, std::vector<std::string>* names) 
 // only when the host finds nothing under it.
 // With lastMissing the caller has just found no file under the last component's own
 // spelling, so it is looked up among the other spellings at once.
-std::string resolveLetterCase(const std::string& mapped,
-                              std::unordered_map<std::string, std::string>& directories,
+// The directory part of a path is taken whole from the last one resolved when it is the
+// same and was resolved from the cache alone: with no host call made, the loop below
+// would give the same spelling again, as the cache only grows until it is dropped.
+std::string resolveLetterCase(const std::string& mapped, ResolvedDirectories& directories,
                               DirectoryIndexes& indexes, bool verifyLast, bool lastMissing) {
   std::string resolved;
   bool lookingUp = true;
   std::size_t start = 0;
+  const std::size_t lastSlash = mapped.rfind('/');
+  const std::string_view dirPart = lastSlash == std::string::npos || lastSlash == 0
+                                       ? std::string_view()
+                                       : std::string_view(mapped).substr(0, lastSlash);
+  if (!dirPart.empty() && directories.lastHeld && directories.lastMapped == dirPart) {
+    resolved = directories.lastHost;
+    start = lastSlash + 1;
+  }
+  // Whether every component so far came from the cache, no host call made.
+  bool fromCacheOnly = true;
   while (start < mapped.size()) {
     std::size_t end = mapped.find('/', start);
     if (end == std::string::npos) end = mapped.size();
@@ -77,42 +89,54 @@ std::string resolveLetterCase(const std::string& mapped,
     start = end + 1;
     if (component.empty()) continue;
 
-    std::string prefix = mapped.substr(0, end);
+    // The last component's prefix is the whole path, which needs no copy.
+    std::string prefixCopy;
+    if (!last) prefixCopy = mapped.substr(0, end);
+    const std::string& prefix = last ? mapped : prefixCopy;
+    bool known = false;
     if (lookingUp) {
-      if (auto known = directories.find(prefix); known != directories.end()) {
-        resolved = known->second;
-        continue;
+      if (auto hit = directories.byMapped.find(prefix); hit != directories.byMapped.end()) {
+        resolved = hit->second;
+        known = true;
       }
     }
-    std::string dir = resolved.empty() ? std::string("/") : resolved;
-    std::string spelled = component;
-    if (lookingUp && last && !verifyLast) {
-      lookingUp = false;
-    } else if (lookingUp && component != "." && component != "..") {
-      struct stat st = {};
-      std::string exact = resolved + "/" + component;
-      bool knownMissing = last && lastMissing;
-      if (!knownMissing && ::lstat(exact.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) directories.emplace(prefix, exact);
-      } else {
-        bool missing = knownMissing || errno == ENOENT;
-        std::string dosName = dosNameForm(component);
-        std::optional<std::string> found;
-        if (missing && !indexes.spellingIn(dir, dosName, &found)) found.reset();
-        if (found) {
-          spelled = *found;
-          std::string foundPath = resolved + "/" + spelled;
-          if (!last && ::lstat(foundPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-            directories.emplace(prefix, foundPath);
-          }
+    if (!known) {
+      std::string spelled = component;
+      if (lookingUp && last && !verifyLast) {
+        lookingUp = false;
+      } else if (lookingUp && component != "." && component != "..") {
+        fromCacheOnly = false;
+        struct stat st = {};
+        std::string exact = resolved + "/" + component;
+        bool knownMissing = last && lastMissing;
+        if (!knownMissing && ::lstat(exact.c_str(), &st) == 0) {
+          if (S_ISDIR(st.st_mode)) directories.byMapped.emplace(prefix, exact);
         } else {
-          spelled = dosName;  // a file created under this name gets the DOS form
-          lookingUp = false;
+          bool missing = knownMissing || errno == ENOENT;
+          std::string dosName = dosNameForm(component);
+          std::optional<std::string> found;
+          const std::string dir = resolved.empty() ? std::string("/") : resolved;
+          if (missing && !indexes.spellingIn(dir, dosName, &found)) found.reset();
+          if (found) {
+            spelled = *found;
+            std::string foundPath = resolved + "/" + spelled;
+            if (!last && ::lstat(foundPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+              directories.byMapped.emplace(prefix, foundPath);
+            }
+          } else {
+            spelled = dosName;  // a file created under this name gets the DOS form
+            lookingUp = false;
+          }
         }
       }
+      resolved += "/";
+      resolved += spelled;
     }
-    resolved += "/";
-    resolved += spelled;
+    if (end == lastSlash && fromCacheOnly && lookingUp) {
+      directories.lastHeld = true;
+      directories.lastMapped.assign(dirPart);
+      directories.lastHost = resolved;
+    }
   }
   return resolved.empty() ? std::string("/") : resolved;
 }
@@ -307,7 +331,7 @@ int lockWithin(int fd, std::uint64_t waitMs) {
 // The host path of a program path with each component's letter case looked up; false
 // when the path names a drive that is not there.
 bool resolvePath(const DriveMap& drives, const std::string& currentDir,
-                 std::unordered_map<std::string, std::string>& directories,
+                 ResolvedDirectories& directories,
                  DirectoryIndexes& indexes, std::string_view path, std::string* host,
                  bool verifyLast = true, bool lastMissing = false) {
   std::optional<std::string> mapped = toHostPath(drives, path, currentDir);
@@ -855,11 +879,13 @@ Status PosixFileSystem::clearAbandonedPrivateDirectories(std::string_view parent
 
 void PosixFileSystem::forgetDirectoriesIn(const std::string& hostDir, bool itselfToo) {
   std::string inside = hostDir + "/";
-  for (auto it = resolvedDirs_.begin(); it != resolvedDirs_.end();) {
+  std::unordered_map<std::string, std::string>& byMapped = resolvedDirs_.byMapped;
+  for (auto it = byMapped.begin(); it != byMapped.end();) {
     const std::string& host = it->second;
     bool under = host.compare(0, inside.size(), inside) == 0 || (itselfToo && host == hostDir);
-    it = under ? resolvedDirs_.erase(it) : std::next(it);
+    it = under ? byMapped.erase(it) : std::next(it);
   }
+  resolvedDirs_.lastHeld = false;
 }
 
 Status PosixFileSystem::removeDirectoryTree(std::string_view path) { return removeTree(path, false); }

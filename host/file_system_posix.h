@@ -12,6 +12,21 @@
 #include "host/drive_map.h"
 #include "host/file_system.h"
 
+// Host spelling of every directory looked up so far, by its mapped path, and the
+// directory part last resolved from these alone, without asking the host: the part
+// every entry of a list shares.
+struct ResolvedDirectories {
+  std::unordered_map<std::string, std::string> byMapped = {};
+  bool lastHeld = false;
+  std::string lastMapped = {};
+  std::string lastHost = {};
+
+  void clear() {
+    byMapped.clear();
+    lastHeld = false;
+  }
+};
+
 class PosixFileSystem : public FileSystem {
  public:
   explicit PosixFileSystem(DriveMap drives);
@@ -66,9 +81,8 @@ class PosixFileSystem : public FileSystem {
 
   DriveMap drives_ = {};
   std::string currentDir_ = {};
-  // Host spelling of every directory looked up so far, by its mapped path. Dropped
-  // whenever the program makes or removes a directory itself.
-  std::unordered_map<std::string, std::string> resolvedDirs_ = {};
+  // Dropped whenever the program makes or removes a directory itself.
+  ResolvedDirectories resolvedDirs_ = {};
   // The names of the directories searched through letter case.
   DirectoryIndexes indexes_ = {};
   // The path last found under another spelling, and its host path.

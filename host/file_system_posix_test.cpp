@@ -514,6 +514,42 @@ TEST_F(PosixFileSystemTest, RemovedDirectoryIsLookedUpAfreshAfterwards) {
   EXPECT_EQ(buffer[0], 'b');
 }
 
+// The entries of one list share their directory: once it has been resolved from the
+// looked-up directories alone it is taken as it is, but never past a change the
+// program made, and never for a directory that was not there when looked at.
+TEST_F(PosixFileSystemTest, ADirectoryPartSharedByEntriesFollowsChangesToIt) {
+  using Kind = NameFacts::Kind;
+  write("Area/one.zip", "1");
+  write("Area/two.zip", "2");
+  write("Area/Sub/three.zip", "3");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(files.nameFacts("AREA\\ONE.ZIP").kind, Kind::kFile);
+    EXPECT_EQ(files.nameFacts("area\\two.zip").kind, Kind::kFile);
+    EXPECT_EQ(files.nameFacts("AREA\\SUB\\THREE.ZIP").kind, Kind::kFile);
+    EXPECT_EQ(files.nameFacts("AREA\\NONE.ZIP").kind, Kind::kNothing);
+  }
+  std::string spelled;
+  ASSERT_TRUE(files.hostPath("AREA\\TWO.ZIP", &spelled).ok());
+  EXPECT_EQ(spelled, host("Area/two.zip"));
+
+  // Removed by the program and made again in another spelling.
+  ASSERT_TRUE(files.removeDirectoryTree("AREA\\").ok());
+  write("AREA/one.zip", "1");
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(files.nameFacts("AREA\\ONE.ZIP").kind, Kind::kFile);
+    EXPECT_EQ(files.nameFacts("area\\one.zip").kind, Kind::kFile);
+    EXPECT_EQ(files.nameFacts("AREA\\SUB\\THREE.ZIP").kind, Kind::kNothing);
+  }
+  ASSERT_TRUE(files.hostPath("AREA\\ONE.ZIP", &spelled).ok());
+  EXPECT_EQ(spelled, host("AREA/one.zip"));
+
+  // Not there when first looked at, then made by another program.
+  EXPECT_EQ(files.nameFacts("LATER\\X.ZIP").kind, Kind::kNothing);
+  EXPECT_EQ(files.nameFacts("LATER\\Y.ZIP").kind, Kind::kNothing);
+  write("later/x.zip", "x");
+  EXPECT_EQ(files.nameFacts("LATER\\X.ZIP").kind, Kind::kFile);
+}
+
 TEST_F(PosixFileSystemTest, NoLinkOpenTakesOnlyARegularFileOfThatName) {
   write("REAL.DIZ", "real");
   fs::create_symlink(root / "REAL.DIZ", root / "LINK.DIZ");

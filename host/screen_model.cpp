@@ -6,16 +6,18 @@
 ScreenModel::ScreenModel() : ScreenModel(Events{}) {}
 
 ScreenModel::ScreenModel(Events events) : events_(std::move(events)) {
-  rows_.assign(kRows, blankRow());
+  rows_.fill(blankRow());
 }
 
 int ScreenModel::clampRow(int row) { return std::clamp(row, 1, kRows); }
 int ScreenModel::clampColumn(int column) { return std::clamp(column, 1, kColumns); }
 
-ScreenModel::Row ScreenModel::blankRow() const {
-  Row row;
-  row.fill(Cell{' ', attribute_, false});
-  return row;
+const ScreenModel::Row& ScreenModel::blankRow() {
+  if (blankAttribute_ != attribute_) {
+    blank_.fill(Cell{' ', attribute_, false});
+    blankAttribute_ = attribute_;
+  }
+  return blank_;
 }
 
 void ScreenModel::moveCursor(int row, int column) {
@@ -24,7 +26,45 @@ void ScreenModel::moveCursor(int row, int column) {
 }
 
 void ScreenModel::write(std::string_view bytes) {
-  for (char byte : bytes) put(byte);
+  std::size_t at = 0;
+  const std::size_t size = bytes.size();
+  while (at < size) {
+    char byte = bytes[at];
+    if (byte == '\r' || byte == '\n' || byte == '\a') {
+      put(byte);
+      ++at;
+      continue;
+    }
+    // A run of glyphs fills the cursor's row up to its end, as putGlyph would byte by byte.
+    Row& row = rowAt(cursorRow_);
+    int column = cursorColumn_;
+    const std::size_t runEnd = std::min(size, at + static_cast<std::size_t>(kColumns - column + 1));
+    const std::uint8_t attribute = attribute_;
+    while (at < runEnd) {
+      byte = bytes[at];
+      // CR, LF and BEL are the only bytes below 14 that are not glyphs.
+      if (static_cast<std::uint8_t>(byte) < 14 && (byte == '\r' || byte == '\n' || byte == '\a')) {
+        break;
+      }
+      row[static_cast<std::size_t>(column - 1)] = Cell{byte, attribute, true};
+      ++column;
+      ++at;
+    }
+    std::uint8_t& lastColumn = lastColumns_[slotOf(cursorRow_)];
+    lastColumn = std::max(lastColumn, static_cast<std::uint8_t>(column - 1));
+    if (column > kColumns) {
+      cursorColumn_ = 1;
+      lineFeed();
+    } else {
+      cursorColumn_ = column;
+    }
+  }
+}
+
+void ScreenModel::scrollOneRow() {
+  rows_[slotOf(kRows + 1)] = blankRow();
+  lastColumns_[slotOf(kRows + 1)] = 0;
+  top_ = (top_ + 1) % kSlots;
 }
 
 void ScreenModel::lineFeed() {
@@ -34,10 +74,9 @@ void ScreenModel::lineFeed() {
   }
   // On the last row the screen scrolls: the top row leaves and the new bottom row is
   // blank in the attribute in force.
-  Row leaving = rows_.front();
-  rows_.pop_front();
-  rows_.push_back(blankRow());
-  if (events_.scrolledOff) events_.scrolledOff(leaving);
+  const std::size_t leaving = slotOf(1);
+  scrollOneRow();
+  if (events_.scrolledOff) events_.scrolledOff(rows_[leaving]);
 }
 
 ScreenModel::Step ScreenModel::put(char byte) {
@@ -58,8 +97,9 @@ ScreenModel::Step ScreenModel::put(char byte) {
 }
 
 ScreenModel::Step ScreenModel::putGlyph(char byte) {
-  rows_[static_cast<std::size_t>(cursorRow_ - 1)][static_cast<std::size_t>(cursorColumn_ - 1)] =
-      Cell{byte, attribute_, true};
+  rowAt(cursorRow_)[static_cast<std::size_t>(cursorColumn_ - 1)] = Cell{byte, attribute_, true};
+  std::uint8_t& lastColumn = lastColumns_[slotOf(cursorRow_)];
+  lastColumn = std::max(lastColumn, static_cast<std::uint8_t>(cursorColumn_));
   if (cursorColumn_ < kColumns) {
     ++cursorColumn_;
     return Step::kGlyph;
@@ -70,7 +110,7 @@ ScreenModel::Step ScreenModel::putGlyph(char byte) {
 }
 
 const ScreenModel::Row& ScreenModel::row(int row) const {
-  return rows_[static_cast<std::size_t>(clampRow(row) - 1)];
+  return rowAt(clampRow(row));
 }
 
 const ScreenModel::Cell& ScreenModel::cell(int row, int column) const {
@@ -79,10 +119,7 @@ const ScreenModel::Cell& ScreenModel::cell(int row, int column) const {
 
 void ScreenModel::dropTopRows(int count) {
   count = std::clamp(count, 0, kRows);
-  for (int i = 0; i < count; ++i) {
-    rows_.pop_front();
-    rows_.push_back(blankRow());
-  }
+  for (int i = 0; i < count; ++i) scrollOneRow();
   cursorRow_ = std::max(1, cursorRow_ - count);
 }
 
@@ -91,6 +128,14 @@ int ScreenModel::lastWrittenColumn(const Row& row) {
     if (row[static_cast<std::size_t>(column - 1)].written) return column;
   }
   return 0;
+}
+
+int ScreenModel::lastWrittenColumnOf(const Row& row) const {
+  std::less<const Row*> before;
+  const Row* first = rows_.data();
+  const Row* at = &row;
+  if (before(at, first) || !before(at, first + kSlots)) return lastWrittenColumn(row);
+  return lastColumns_[static_cast<std::size_t>(at - first)];
 }
 
 std::string ScreenModel::rowText(const Row& row) {

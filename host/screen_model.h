@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,7 +33,8 @@ class ScreenModel {
   };
 
   struct Events {
-    std::function<void(const Row&)> scrolledOff = {};  // the top row, as it leaves
+    // The top row, as it leaves; the row stays as it is until the screen scrolls again.
+    std::function<void(const Row&)> scrolledOff = {};
     std::function<void()> bell = {};
   };
 
@@ -63,6 +63,9 @@ class ScreenModel {
 
   // The last column of a row that holds a written cell, 0 when none does.
   static int lastWrittenColumn(const Row& row);
+  // The same, for a row of this screen (the one in a scrolledOff report too) kept as its
+  // cells are written rather than looked for; any other row is looked at.
+  int lastWrittenColumnOf(const Row& row) const;
   // The row's characters up to its last written cell; unwritten cells before it are blanks.
   static std::string rowText(const Row& row);
   // The last row (1-based) holding a written cell, 0 when the screen holds none.
@@ -71,11 +74,32 @@ class ScreenModel {
  private:
   static int clampRow(int row);
   static int clampColumn(int column);
-  Row blankRow() const;
+  // A blank row in the current attribute.
+  const Row& blankRow();
   void lineFeed();
+  // The slot of screen row 1-25 (not clamped).
+  std::size_t slotOf(int row) const {
+    return static_cast<std::size_t>((top_ + row - 1) % kSlots);
+  }
+  Row& rowAt(int row) { return rows_[slotOf(row)]; }
+  const Row& rowAt(int row) const { return rows_[slotOf(row)]; }
+  // Takes the top row off: a blank row in the current attribute comes in at the bottom.
+  // The row taken off stays untouched in the spare slot until the next scroll.
+  void scrollOneRow();
+
+  // The rows as a ring with one spare slot: screen row 1 is rows_[top_], so scrolling
+  // moves top_ on rather than any row, and the row leaving the screen is still whole in
+  // the spare slot when it is reported.
+  static constexpr int kSlots = kRows + 1;
 
   Events events_ = {};
-  std::deque<Row> rows_ = {};
+  std::array<Row, kSlots> rows_ = {};
+  // Each slot's last written column (cells are only ever unwritten all at once, when the
+  // slot is blanked).
+  std::array<std::uint8_t, kSlots> lastColumns_ = {};
+  int top_ = 0;
+  Row blank_ = {};
+  int blankAttribute_ = -1;  // the attribute blank_ is in; none yet
   std::uint8_t attribute_ = kDefaultAttribute;
   int cursorRow_ = 1;
   int cursorColumn_ = 1;

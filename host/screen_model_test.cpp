@@ -159,4 +159,75 @@ TEST(ScreenModel, DroppingTopRowsMovesTheCursorUpWithItsRow) {
   EXPECT_EQ(screen.cursorColumn(), 6);
 }
 
+// write() takes runs of glyphs a row at a time; it must leave the screen and report the
+// rows exactly as putting the same bytes one by one does, across many scrolls (the rows
+// are kept as a ring that turns round many times here) and after dropped rows.
+TEST(ScreenModel, WritingAtOnceMatchesPuttingByteByByte) {
+  std::vector<ScreenModel::Row> wholeRows;
+  std::vector<ScreenModel::Row> byteRows;
+  // The last written column the screen keeps for a leaving row is the one it holds.
+  const ScreenModel* wholeScreen = nullptr;
+  const ScreenModel* bytesScreen = nullptr;
+  int keptColumnsWrong = 0;
+  auto keep = [&keptColumnsWrong](std::vector<ScreenModel::Row>& into,
+                                  const ScreenModel*& screen) {
+    return [&into, &screen, &keptColumnsWrong](const ScreenModel::Row& row) {
+      into.push_back(row);
+      if (screen->lastWrittenColumnOf(row) != ScreenModel::lastWrittenColumn(row)) {
+        ++keptColumnsWrong;
+      }
+    };
+  };
+  ScreenModel whole(ScreenModel::Events{keep(wholeRows, wholeScreen), {}});
+  ScreenModel bytes(ScreenModel::Events{keep(byteRows, bytesScreen), {}});
+  wholeScreen = &whole;
+  bytesScreen = &bytes;
+  auto same = [](const ScreenModel::Row& a, const ScreenModel::Row& b) {
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].ch != b[i].ch || a[i].attribute != b[i].attribute ||
+          a[i].written != b[i].written) {
+        return false;
+      }
+    }
+    return true;
+  };
+  const std::string pieces[] = {"abc",         "\r\n", std::string(79, 'w'), "\n", "x",
+                                std::string(80, 'e'), "\r", std::string(170, 'l'), "\a",
+                                "tail\x1b\t",  "\n\n\n"};
+  unsigned seed = 7;
+  for (int round = 0; round < 2000; ++round) {
+    seed = seed * 1103515245u + 12345u;
+    const std::string& piece = pieces[(seed >> 16) % std::size(pieces)];
+    std::uint8_t attribute = static_cast<std::uint8_t>(round % 7 + 1);
+    whole.setAttribute(attribute);
+    bytes.setAttribute(attribute);
+    if (round % 97 == 0) {
+      whole.moveCursor(static_cast<int>(seed % 25) + 1, static_cast<int>(seed % 80) + 1);
+      bytes.moveCursor(static_cast<int>(seed % 25) + 1, static_cast<int>(seed % 80) + 1);
+    }
+    if (round % 331 == 0) {
+      whole.dropTopRows(round % 5 + 1);
+      bytes.dropTopRows(round % 5 + 1);
+    }
+    whole.write(piece);
+    for (char byte : piece) bytes.put(byte);
+    ASSERT_EQ(whole.cursorRow(), bytes.cursorRow()) << round;
+    ASSERT_EQ(whole.cursorColumn(), bytes.cursorColumn()) << round;
+  }
+  ASSERT_GT(wholeRows.size(), 200u);
+  ASSERT_EQ(wholeRows.size(), byteRows.size());
+  for (std::size_t i = 0; i < wholeRows.size(); ++i) {
+    EXPECT_TRUE(same(wholeRows[i], byteRows[i])) << i;
+  }
+  for (int row = 1; row <= ScreenModel::kRows; ++row) {
+    EXPECT_TRUE(same(whole.row(row), bytes.row(row))) << row;
+    EXPECT_EQ(whole.lastWrittenColumnOf(whole.row(row)),
+              ScreenModel::lastWrittenColumn(whole.row(row)));
+  }
+  EXPECT_EQ(keptColumnsWrong, 0);
+  // A row that is not the screen's own is looked at.
+  ScreenModel::Row copy = whole.row(1);
+  EXPECT_EQ(whole.lastWrittenColumnOf(copy), ScreenModel::lastWrittenColumn(copy));
+}
+
 }  // namespace

@@ -68,11 +68,23 @@ struct TextConsole::State {
   }
 
   void appendRow(std::string& to, const ScreenModel::Row& row) const {
-    int last = ScreenModel::lastWrittenColumn(row);
+    int last = model.lastWrittenColumnOf(row);
+    // The row is gathered into one buffer: printable ASCII goes out as itself in every
+    // mode, the other bytes as the glyph rules say (at most three bytes each).
+    char line[ScreenModel::kColumns * 3 + 1];
+    std::size_t held = 0;
     for (int column = 1; column <= last; ++column) {
-      appendGlyph(to, row[static_cast<std::size_t>(column - 1)].ch);
+      char ch = row[static_cast<std::size_t>(column - 1)].ch;
+      auto byte = static_cast<std::uint8_t>(ch);
+      if (byte >= 0x20 && byte < 0x7F) {
+        line[held++] = ch;
+        continue;
+      }
+      std::string_view glyph = screenGlyphBytes(byte, options.utf8, ansi);
+      for (char part : glyph) line[held++] = part;
     }
-    to += '\n';
+    line[held++] = '\n';
+    to.append(line, held);
   }
 
   void rowScrolledOff(const ScreenModel::Row& row) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -89,6 +90,14 @@ class ByteWriter {
   // A string[capacity] field: the length byte, the characters, zeros after them.
   void text(std::size_t offset, std::size_t capacity, std::string_view value) {
     std::size_t length = std::min(value.size(), capacity);
+    if (offset < bytes_.size() && bytes_.size() - offset > capacity) {
+      // The whole field lies inside the record: written in two moves.
+      std::uint8_t* field = bytes_.data() + offset;
+      field[0] = static_cast<std::uint8_t>(length);
+      if (length > 0) std::memcpy(field + 1, value.data(), length);
+      std::memset(field + 1 + length, 0, capacity - length);
+      return;
+    }
     u8(offset, static_cast<std::uint8_t>(length));
     for (std::size_t i = 0; i < capacity; ++i) {
       u8(offset + 1 + i, i < length ? static_cast<std::uint8_t>(value[i]) : 0);
@@ -96,6 +105,10 @@ class ByteWriter {
   }
 
   void raw(std::size_t offset, std::span<const std::uint8_t> value) {
+    if (offset <= bytes_.size() && bytes_.size() - offset >= value.size()) {
+      if (!value.empty()) std::memcpy(bytes_.data() + offset, value.data(), value.size());
+      return;
+    }
     for (std::size_t i = 0; i < value.size(); ++i) u8(offset + i, value[i]);
   }
 

@@ -21,7 +21,9 @@ void HeldOutput::hold() {
 
 void HeldOutput::addField(std::string_view bytes) {
   auto size = static_cast<std::uint32_t>(bytes.size());
-  for (int shift = 0; shift < 32; shift += 8) held_.push_back(static_cast<char>(size >> shift));
+  const char length[4] = {static_cast<char>(size), static_cast<char>(size >> 8),
+                          static_cast<char>(size >> 16), static_cast<char>(size >> 24)};
+  held_.append(length, sizeof length);
   held_.append(bytes);
 }
 
@@ -95,6 +97,11 @@ void HeldOutput::release(const DroppedGroup* dropped) {
       default: break;
     }
   }
+  // The next block is held in the room this one took.
+  if (held_.empty()) {
+    held.clear();
+    held_.swap(held);
+  }
 }
 
 std::uint8_t HeldOutput::attribute() const {
@@ -106,8 +113,11 @@ void HeldOutput::setAttribute(std::uint8_t attribute) {
     console_.setAttribute(attribute);
     return;
   }
+  // The console takes the held calls in order, so one that keeps its attribute is no call.
+  if (attribute == attribute_) return;
   attribute_ = attribute;
-  add(kAttribute, std::string(1, static_cast<char>(attribute)));
+  const char value = static_cast<char>(attribute);
+  add(kAttribute, std::string_view(&value, 1));
 }
 
 void HeldOutput::write(std::string_view bytes) {
@@ -128,7 +138,8 @@ void HeldOutput::bell() {
 
 void HeldOutput::setDirectVideo(bool direct) {
   if (holding_) {
-    add(kDirectVideo, std::string(1, direct ? '\1' : '\0'));
+    const char value = direct ? '\1' : '\0';
+    add(kDirectVideo, std::string_view(&value, 1));
   } else {
     console_.setDirectVideo(direct);
   }

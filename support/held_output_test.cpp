@@ -48,6 +48,41 @@ TEST(HeldOutput, PassesThroughUntilHeldThenLetsEverythingOutInOrderAtRelease) {
   EXPECT_EQ(held.heldBytes(), 0u);
 }
 
+// Held blocks one after another, each with attribute changes, some of them to the
+// attribute already in force: every cell gets the attribute it would have got unheld.
+TEST(HeldOutput, BlockAfterBlockLeavesEveryCellInItsAttribute) {
+  FakeScreen direct;
+  FakeScreen screen;
+  Logged log;
+  HeldOutput held(screen, log.writer());
+  auto both = [&](auto call) {
+    call(static_cast<ConsoleDevice&>(direct));
+    call(static_cast<ConsoleDevice&>(held));
+  };
+  for (int block = 0; block < 3; ++block) {
+    held.hold();
+    both([](ConsoleDevice& c) { c.setAttribute(0x07); });
+    both([](ConsoleDevice& c) { c.write("a"); });
+    both([](ConsoleDevice& c) { c.setAttribute(0x1E); });
+    both([](ConsoleDevice& c) { c.setAttribute(0x1E); });
+    both([](ConsoleDevice& c) { c.write("b"); });
+    both([](ConsoleDevice& c) { c.setAttribute(0x07); });
+    both([](ConsoleDevice& c) { c.setAttribute(0x1E); });
+    both([](ConsoleDevice& c) { c.write("c\r\n"); });
+    EXPECT_EQ(held.attribute(), 0x1E);
+    held.release();
+    EXPECT_EQ(screen.attribute(), direct.attribute());
+  }
+  for (int row = 1; row <= 3; ++row) {
+    for (int column = 1; column <= 3; ++column) {
+      EXPECT_EQ(screen.cell(row, column).attribute, direct.cell(row, column).attribute)
+          << row << ',' << column;
+      EXPECT_EQ(screen.cell(row, column).ch, direct.cell(row, column).ch);
+    }
+  }
+  EXPECT_EQ(screen.text(), direct.text());
+}
+
 TEST(HeldOutput, ADroppedGroupGivesWayToWhatTheCallerSaysInItsPlace) {
   FakeScreen screen;
   Logged log;

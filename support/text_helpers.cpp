@@ -1,6 +1,7 @@
 #include "support/text_helpers.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <limits>
 
@@ -155,12 +156,17 @@ Text padText(std::string_view text, std::uint8_t width, char side, std::uint8_t 
   if (width == 0) return whole;
   if (whole.size() > width) return whole.substr(0, width);
   char fillChar = dotted == 1 ? static_cast<char>(250) : ' ';
-  Text fill = repeatText(std::string_view(&fillChar, 1),
-                         static_cast<std::int16_t>(width - whole.size()));
   char upperSide = (side >= 'a' && side <= 'z') ? static_cast<char>(side - 32) : side;
-  if (upperSide == 'L') return fill + whole;
-  if (upperSide == 'R') return whole + fill;
-  return whole;
+  if (upperSide != 'L' && upperSide != 'R') return whole;
+  // The text and its fill come to exactly width characters.
+  std::array<char, Text::capacity()> fillChars;
+  std::size_t fillCount = width - whole.size();
+  std::fill_n(fillChars.begin(), fillCount, fillChar);
+  std::string_view fill(fillChars.data(), fillCount);
+  Text padded;
+  padded.append(upperSide == 'L' ? fill : whole.view());
+  padded.append(upperSide == 'L' ? whole.view() : fill);
+  return padded;
 }
 
 PString<12> fileNameOf(std::string_view path) {
@@ -185,6 +191,8 @@ Text twoDigits(std::uint16_t value) {
 
 Text stripColourCodes(std::string_view text) {
   Text original(text);
+  // Most texts hold no code at all.
+  if (std::none_of(original.view().begin(), original.view().end(), isCodeLead)) return original;
   Text working(original);
   for (std::size_t i = 0; i + 2 < original.size(); ++i) {
     if (!isCodeLead(original[i]) || !isLetterOrDigitCodeChar(original[i + 1]) ||

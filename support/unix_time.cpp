@@ -9,6 +9,17 @@ constexpr std::uint16_t kLongMonths = 5546;
 
 constexpr std::int32_t kSecondsPerDay = 86400;
 
+// The days from 1970-01-01 to a valid civil date of the proleptic Gregorian calendar,
+// counted in eras of 400 years from 0000-03-01 so that no year is stepped through.
+std::int64_t daysSince1970(std::int64_t year, std::int64_t month, std::int64_t day) {
+  year -= month <= 2 ? 1 : 0;
+  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const std::int64_t yearOfEra = year - era * 400;
+  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
+  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra - 719468;
+}
+
 }  // namespace
 
 DateTime localDateTime(Clock& clock) {
@@ -54,10 +65,7 @@ void toUnixTime(DateTime dateTime, std::int32_t& target, TzCache& cache,
   if (dateTime.month < 1 || dateTime.month > 12) return;
   if (dateTime.day < 1 || dateTime.day > daysInMonth(dateTime.month, dateTime.year)) return;
 
-  std::int64_t days = 0;
-  for (std::uint16_t y = 1970; y < dateTime.year; ++y) days += daysInYear(y);
-  for (std::uint16_t m = 1; m < dateTime.month; ++m) days += daysInMonth(m, dateTime.year);
-  days += dateTime.day - 1;
+  std::int64_t days = daysSince1970(dateTime.year, dateTime.month, dateTime.day);
 
   std::int64_t hour = std::int64_t{dateTime.hour} + tzOffsetHours(cache, environment);
   std::int64_t seconds = days * kSecondsPerDay + hour * 3600 + dateTime.minute * 60 +
@@ -94,14 +102,7 @@ DateTime dateTimeOfCount(std::int32_t seconds) {
 }
 
 std::int64_t wideCountOf(const DateTime& dateTime) {
-  // The day count of the civil date, in eras of 400 years from 0000-03-01, as above.
-  const std::int64_t year = std::int64_t{dateTime.year} - (dateTime.month <= 2 ? 1 : 0);
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t yearOfEra = year - era * 400;
-  const std::int64_t month = dateTime.month;
-  const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + dateTime.day - 1;
-  const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  const std::int64_t days = era * 146097 + dayOfEra - 719468;
+  const std::int64_t days = daysSince1970(dateTime.year, dateTime.month, dateTime.day);
   return days * kSecondsPerDay + std::int64_t{dateTime.hour} * 3600 + dateTime.minute * 60 +
          dateTime.second;
 }

@@ -96,6 +96,26 @@ TEST_F(UnixTime, CountsSecondsSince1970) {
   EXPECT_EQ(convert({2038, 1, 19, 3, 14, 7}), 2147483647);
 }
 
+// Every day of the range, against the count of whole years and months before it summed
+// one by one from 1970: leap years, the turns of months and years and both range edges.
+TEST_F(UnixTime, EveryDayOfTheRangeCountsTheYearsAndMonthsBeforeIt) {
+  std::int64_t daysBefore = 0;
+  for (std::uint16_t year = 1970; year <= 2038; ++year) {
+    std::int64_t daysBeforeMonth = daysBefore;
+    for (std::uint16_t month = 1; month <= 12; ++month) {
+      for (std::uint16_t day = 1; day <= daysInMonth(month, year); ++day) {
+        std::int64_t days = daysBeforeMonth + day - 1;
+        std::int64_t seconds = days * 86400 + 23 * 3600 + 59 * 60 + 58;
+        ASSERT_EQ(convert({year, month, day, 23, 59, 58}),
+                  static_cast<std::int32_t>(static_cast<std::uint32_t>(seconds)))
+            << year << '-' << month << '-' << day;
+      }
+      daysBeforeMonth += daysInMonth(month, year);
+    }
+    daysBefore += daysInYear(year);
+  }
+}
+
 TEST_F(UnixTime, WrapsPast2038AsAnUnsignedPattern) {
   EXPECT_EQ(static_cast<std::uint32_t>(convert({2038, 12, 31, 23, 59, 59})), 2177452799u);
   EXPECT_EQ(static_cast<std::uint32_t>(convert({2038, 1, 19, 3, 14, 8})), 2147483648u);
