@@ -43,16 +43,6 @@ bool isDirectoryAt(const std::string& hostPath) {
 // No write bit for anyone: the DOS read-only attribute.
 bool isReadOnly(mode_t mode) { return (mode & 0222) == 0; }
 
-// The names in a host directory, "." and ".." left out; false with errno set when the
-// directory cannot be read.
-bool listDirectory(const std::string& hostDir, std::vector<std::string>* names) {
-  names->clear();
-  return forEachName(hostDir, [names](std::string_view name) {
-    names->emplace_back(name);
-    return true;
-  });
-}
-
 // Looks each component of a host path up in its directory. Once a component matches
 // nothing, the rest keep the program's spelling: those names are yet to be created.
 // Directories already looked up are taken from the cache (mapped prefix to its host
@@ -586,14 +576,19 @@ Status PosixFileSystem::findFiles(std::string_view pattern, std::vector<DirEntry
       matches.push_back(&exactName);
     }
   } else {
-    if (!listDirectory(hostDir, &names)) {
+    // Only the names that match are kept and put in order: the order among them is the
+    // one a sorted listing gives, and a directory of thousands of files is not sorted
+    // for the few names a pattern such as FILES.BB? finds.
+    const std::string wildcard(name);
+    if (!forEachName(hostDir, [&](std::string_view entry) {
+          if (matchesDosWildcard(wildcard, entry)) names.emplace_back(entry);
+          return true;
+        })) {
       return Status::failure(dosErrorFromErrno(errno, false, false), "search",
                              std::string(pattern));
     }
     std::sort(names.begin(), names.end());
-    for (const std::string& entry : names) {
-      if (matchesDosWildcard(name, entry)) matches.push_back(&entry);
-    }
+    for (const std::string& entry : names) matches.push_back(&entry);
   }
 
   for (const std::string* entry : matches) {
