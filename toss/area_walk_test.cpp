@@ -20,6 +20,22 @@
 
 namespace {
 
+// The run's options and the installation's directories, as the tests here toss with:
+// the log on, the uploader's name set.
+struct WalkSetup {
+  RunOptions options;
+  HostConfig config;
+};
+
+WalkSetup walkSetup(TestHost& t) {
+  WalkSetup setup;
+  setup.options.loggingOn = 1;
+  setup.options.uploaderName = "MLD 1.10";
+  setup.config.dataDir = t.path("DATA") + "/";
+  setup.config.logDir = t.path("LOGS") + "/";
+  return setup;
+}
+
 // A block of records that cannot go down, in whichever of its three files: the run ends
 // with the write error, each record of the block is reported as not written (and none as
 // written) on the console and in the log, the .FB and FILES.IDX hold none of them, and the
@@ -52,14 +68,9 @@ endlist
       return struck ? Status::failure(DosError::kDiskWrite, "write", path) : Status::success();
     };
     Host host = t.hostWith(spy);
-    RunOptions options;
-    options.loggingOn = 1;
-    options.useArchiveDesc = 0;
-    options.uploaderName = "MLD 1.10";
-    HostConfig config;
-    config.dataDir = t.path("DATA") + "/";
-    config.logDir = t.path("LOGS") + "/";
-    Context context{host, options, config};
+    WalkSetup setup = walkSetup(t);
+    setup.options.useArchiveDesc = 0;
+    Context context{host, setup.options, setup.config};
 
     RunStop stop = tossAreas(context);
     ASSERT_TRUE(stop.stopped);
@@ -153,15 +164,10 @@ index DUP.ZIP 4
   RecordWatchingConsole console(t);
   const Host& real = t.host();
   Host host{spy, real.clock, real.environment, console, real.probes, real.spawner, real.process};
-  RunOptions options;
-  options.loggingOn = 1;
-  options.useArchiveDesc = 0;
-  options.moveDupes = 0;  // -V: the duplicate is purged
-  options.uploaderName = "MLD 1.10";
-  HostConfig config;
-  config.dataDir = t.path("DATA") + "/";
-  config.logDir = t.path("LOGS") + "/";
-  Context context{host, options, config};
+  WalkSetup setup = walkSetup(t);
+  setup.options.useArchiveDesc = 0;
+  setup.options.moveDupes = 0;  // -V: the duplicate is purged
+  Context context{host, setup.options, setup.config};
 
   RunStop stop = tossAreas(context);
   EXPECT_FALSE(stop.stopped) << "DOS error " << stop.failure.code;
@@ -194,13 +200,8 @@ endlist
                : Status::success();
   };
   Host host = t.hostWith(spy);
-  RunOptions options;
-  options.loggingOn = 1;
-  options.uploaderName = "MLD 1.10";
-  HostConfig config;
-  config.dataDir = t.path("DATA") + "/";
-  config.logDir = t.path("LOGS") + "/";
-  Context context{host, options, config};
+  WalkSetup setup = walkSetup(t);
+  Context context{host, setup.options, setup.config};
 
   RunStop stop = tossAreas(context);
   EXPECT_FALSE(stop.stopped) << "DOS error " << stop.failure.code;
