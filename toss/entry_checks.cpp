@@ -55,8 +55,17 @@ bool nameCanBeOnDisk(std::string_view entryName) {
 }
 
 const NameFacts& listedNameFacts(TossState& state, std::string_view name) {
-  std::string path = (state.area.fileDir + name).str();
-  if (!state.lookedAt || state.lookedAtPath != path) {
+  // Asked by every step of the entry: the path is compared in its two parts, and built
+  // only for the one look.
+  std::string_view dir = state.area.fileDir.view();
+  const std::string& seen = state.lookedAtPath;
+  bool same = state.lookedAt && seen.size() == dir.size() + name.size() &&
+              seen.compare(0, dir.size(), dir) == 0 &&
+              seen.compare(dir.size(), name.size(), name) == 0;
+  if (!same) {
+    std::string path;
+    path.reserve(dir.size() + name.size());
+    path.append(dir).append(name);
     state.lookedAt = state.context.host.files.nameFacts(path);
     state.lookedAtPath = std::move(path);
   }

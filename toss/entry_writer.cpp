@@ -173,17 +173,20 @@ Status writeEntry(TossState& state) {
 
   // What tells of the record is let out once its block is down, or dropped with it.
   HeldOutput* output = context.heldOutput;
-  if (output != nullptr) output->beginGroup((state.area.fileDir + state.entryName).view());
+  bool grouped = output != nullptr && output->holding();
+  if (grouped) output->beginGroup((state.area.fileDir + state.entryName).view());
   showEntry(state, chained);
-  Text note("Wrote entry: ");
-  note.append(state.entryName);
-  note.append(", ");
-  note.append(intToText(state.fileRec.size));
-  note.append(" bytes, ");
-  note.append(intToText(state.fileRec.points));
-  note.append(" pts.,");
-  logEvent(context, LogStatus::kWritten, note);
-  if (output != nullptr) output->endGroup();
+  if (options.loggingOn != 0) {
+    Text note("Wrote entry: ");
+    note.append(state.entryName);
+    note.append(", ");
+    note.append(intToText(state.fileRec.size));
+    note.append(" bytes, ");
+    note.append(intToText(state.fileRec.points));
+    note.append(" pts.,");
+    logEvent(context, LogStatus::kWritten, note);
+  }
+  if (grouped) output->endGroup();
   if (state.block.full(state.fileIndex)) return writeHeldRecords(state);
   return Status::success();
 }
