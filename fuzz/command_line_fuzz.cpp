@@ -11,6 +11,7 @@
 // separator, and the uploader fits its 36 characters with no '_' left.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -73,7 +74,19 @@ std::int16_t areaNamed(std::span<const std::uint8_t> index, std::string_view nam
 bool isDirectoryText(std::string_view dir) {
   if (dir.empty() || !isPathSeparator(dir.back())) return false;
   dir.remove_suffix(1);
-  return std::find(kDirectories.begin(), kDirectories.end(), dir) != kDirectories.end();
+  // A drive's root: every drive of the memory file system has one.
+  if (dir.size() == 2 && dir[1] == ':' && std::isalpha(static_cast<unsigned char>(dir[0]))) {
+    return true;
+  }
+  // Names are found in any letter case and after either slash, as on the disk.
+  auto folded = [](char c) {
+    return c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  };
+  return std::any_of(kDirectories.begin(), kDirectories.end(), [&](std::string_view known) {
+    return known.size() == dir.size() &&
+           std::equal(known.begin(), known.end(), dir.begin(),
+                      [&](char a, char b) { return folded(a) == folded(b); });
+  });
 }
 
 // A switch and the option it sets: given, it holds `on`; not given, the default.

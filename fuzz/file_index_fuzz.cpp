@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::span<const std::uint8_t> initial = input.take(input.u16());
   FuzzHost fuzz;
   fuzz.files.writable = true;
+  fuzz.files.directories.insert(std::string(kDataDir.substr(0, kDataDir.size() - 1)));
   if ((mode & 1) == 0) fuzz.files.addFile(kIndexPath, initial);
 
   RunOptions options;

@@ -208,7 +208,13 @@ std::string MemoryFileSystem::spelled(std::string_view path) const {
 
 bool MemoryFileSystem::holdsDirectory(std::string_view key) const {
   key = withoutTrailingSeparators(key);
-  if (key.empty() || (key.size() == 2 && key[1] == ':') || (key.size() == 3 && key[1] == ':') ||
+  // A drive is a letter.
+  auto drive = [&] {
+    char letter = static_cast<char>(key[0] | 0x20);
+    return key[1] == ':' && letter >= 'a' && letter <= 'z';
+  };
+  if (key.empty() || (key.size() == 2 && drive()) ||
+      (key.size() == 3 && drive() && isSeparator(key[2])) ||
       (key.size() == 1 && isSeparator(key[0]))) {
     return true;  // the current directory, or a drive's root
   }

@@ -137,3 +137,15 @@ TEST(MemoryFileSystemSearch, WildcardsMatchTheFilesOfTheDirectoryInByteOrder) {
 }
 
 }  // namespace
+
+// A drive's root is a directory; a one-letter name on a drive ("C:S", relative to the
+// drive's current directory) is a name like any other, there only when made.
+TEST(MemoryFileSystemRoots, ADriveRootIsADirectoryAndAOneLetterNameOnADriveIsNot) {
+  MemoryFileSystem files;
+  EXPECT_TRUE(files.isDirectory("C:"));
+  EXPECT_TRUE(files.isDirectory("C:\\"));
+  EXPECT_FALSE(files.isDirectory("C:S"));
+  EXPECT_FALSE(files.isDirectory("\xC3:\\"));  // no drive letter
+  files.directories.insert("C:S");
+  EXPECT_TRUE(files.isDirectory("C:S"));
+}
