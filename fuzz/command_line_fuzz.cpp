@@ -11,7 +11,6 @@
 // separator, and the uploader fits its 36 characters with no '_' left.
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -71,22 +70,12 @@ std::int16_t areaNamed(std::span<const std::uint8_t> index, std::string_view nam
   return -1;
 }
 
-bool isDirectoryText(std::string_view dir) {
+// A directory text the run may keep: it ends in a separator and names a directory the
+// file system has (one of kDirectories, a directory its files lie in, a drive's root), in
+// whatever letter case and with whichever slash it was given.
+bool isDirectoryText(MemoryFileSystem& files, std::string_view dir) {
   if (dir.empty() || !isPathSeparator(dir.back())) return false;
-  dir.remove_suffix(1);
-  // A drive's root: every drive of the memory file system has one.
-  if (dir.size() == 2 && dir[1] == ':' && std::isalpha(static_cast<unsigned char>(dir[0]))) {
-    return true;
-  }
-  // Names are found in any letter case and after either slash, as on the disk.
-  auto folded = [](char c) {
-    return c == '\\' ? '/' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  };
-  return std::any_of(kDirectories.begin(), kDirectories.end(), [&](std::string_view known) {
-    return known.size() == dir.size() &&
-           std::equal(known.begin(), known.end(), dir.begin(),
-                      [&](char a, char b) { return folded(a) == folded(b); });
-  });
+  return files.isDirectory(dir);
 }
 
 // A switch and the option it sets: given, it holds `on`; not given, the default.
@@ -201,10 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(options.hasAltListDir() == given('A'));
   if (options.hasAltListDir()) {
-    FUZZ_CHECK(isDirectoryText(options.altListDir));
+    FUZZ_CHECK(isDirectoryText(fuzz.files, options.altListDir.view()));
     FUZZ_CHECK(options.singleArea != -1);
   }
-  FUZZ_CHECK(options.dupeDir == defaults.dupeDir || isDirectoryText(options.dupeDir));
+  FUZZ_CHECK(options.dupeDir == defaults.dupeDir ||
+             isDirectoryText(fuzz.files, options.dupeDir.view()));
   FUZZ_CHECK(options.dupeDir == defaults.dupeDir || given('M'));
   FUZZ_CHECK(options.tempDir == defaults.tempDir);
   FUZZ_CHECK(options.uploaderName.size() <= 36);
