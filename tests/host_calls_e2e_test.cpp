@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "driver/program.h"
@@ -93,8 +94,12 @@ Counted countedToss(int entries) {
   fs::create_directories(host.root() / "TEMP");
   // As a sysop's files are: last changed well before the run, so that no look at a file
   // or directory changed within the clock's last tick is made again, whatever the load.
+  // (Windows' C++ library cannot set a directory's time, and Windows keeps no index of a
+  // directory's names to look at again: a directory's time is left there.)
   for (const auto& entry : fs::recursive_directory_iterator(host.root())) {
-    fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::seconds(10));
+    std::error_code ignored;
+    fs::last_write_time(entry.path(), fs::last_write_time(entry.path()) - std::chrono::seconds(10),
+                        ignored);
   }
   host.environment.variables = {{"QUORVANE", tree.quorvane},
                                 {"TEMP", (host.root() / "TEMP").string() + "/"}};
