@@ -242,4 +242,10 @@ class FileSystem {
   virtual Status removeDirectoryTree(std::string_view path) = 0;
   // Removes everything inside a directory, as removeDirectoryTree does, and keeps it.
   virtual Status emptyDirectory(std::string_view path) = 0;
+
+ protected:
+  // The part of nameFacts that a search for the name gives, once out says whether the
+  // path opens for reading and writing: whether it is a visible regular file, its size and
+  // date, and its kind (a file, or what the facts say it is).
+  void addSearchFacts(std::string_view path, NameFacts* out);
 };

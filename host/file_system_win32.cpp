@@ -334,17 +334,7 @@ NameFacts Win32FileSystem::nameFacts(std::string_view path) {
     return out;
   }
   out.opensForReadWrite = (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) == 0;
-  std::vector<DirEntry> found;
-  if (findFiles(path, &found).ok() && found.size() == 1) {
-    out.searchable = true;
-    out.sizeBytes = found.front().sizeBytes;
-    out.stamp = found.front().stamp;
-  }
-  if (out.opensForReadWrite || out.searchable) {
-    out.kind = NameFacts::Kind::kFile;
-  } else if (FileFacts facts; this->facts(path, &facts).ok()) {
-    out.kind = facts.regular ? NameFacts::Kind::kFile : NameFacts::Kind::kOther;
-  }
+  addSearchFacts(path, &out);
   out.readOnly = out.isFile() && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
   return out;
 }
