@@ -168,16 +168,40 @@ bool searchSortedPart(const FileIndexTable& table, std::string_view key, std::in
 
 }  // namespace
 
+namespace {
+
+void searchTable(const FileIndexTable& table, std::string_view key, std::int32_t* area) {
+  if (table.records.empty() || searchSortedPart(table, key, area)) return;
+  std::uint32_t hit = table.tailSlots[slotFor(table, key, hashName(key))];
+  if (hit != 0) *area = table.records[hit - 1].area;
+}
+
+}  // namespace
+
 Status lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key,
                        std::int32_t* area) {
   *area = -1;
   Status status = refreshFileIndex(context, table);
-  if (!status.ok() || table.records.empty()) return status;
-  if (searchSortedPart(table, key, area)) return Status::success();
-  std::uint32_t hit = table.tailSlots[slotFor(table, key, hashName(key))];
-  if (hit != 0) *area = table.records[hit - 1].area;
+  if (!status.ok()) return status;
+  searchTable(table, key, area);
   return Status::success();
 }
+
+Status lookUpFileIndexInBlock(const Context& context, FileIndexTable& table,
+                              std::string_view key, std::int32_t* area) {
+  if (!table.loaded || !table.lookedForBlock || table.lookupsSinceLook >= kLookupsPerLook) {
+    Status status = lookUpFileIndex(context, table, key, area);
+    table.lookedForBlock = status.ok();
+    table.lookupsSinceLook = 1;
+    return status;
+  }
+  ++table.lookupsSinceLook;
+  *area = -1;
+  searchTable(table, key, area);
+  return Status::success();
+}
+
+void endFileIndexBlock(FileIndexTable& table) { table.lookedForBlock = false; }
 
 void holdFileIndexRecord(FileIndexTable& table, const FileIndexRecord& record) {
   table.records.pushBack(entryOf(record));

@@ -39,12 +39,28 @@ struct FileIndexTable {
   // The last records of the table that the run holds for its next block and has not
   // written yet: lookups find them as they will find them on disk.
   std::size_t heldRecords = 0;
+  // FILES.IDX was looked at for the block in hand: its further lookups take the table as
+  // it stands, since the block's write looks at the file once more before its records go
+  // down. A long block looks again after kLookupsPerLook lookups.
+  bool lookedForBlock = false;
+  std::uint32_t lookupsSinceLook = 0;
 };
+
+// The lookups of one block that share one look at FILES.IDX.
+constexpr std::uint32_t kLookupsPerLook = 512;
 
 // The areaIndex of the record the search meets first for the key (a padded name), or -1.
 // Creates a missing FILES.IDX first.
 Status lookUpFileIndex(const Context& context, FileIndexTable& table, std::string_view key,
                        std::int32_t* area);
+
+// As lookUpFileIndex, but one look at the file serves the block in hand (up to
+// kLookupsPerLook lookups), until endFileIndexBlock.
+Status lookUpFileIndexInBlock(const Context& context, FileIndexTable& table,
+                              std::string_view key, std::int32_t* area);
+
+// The block in hand is written or given up: the next lookup looks at the file again.
+void endFileIndexBlock(FileIndexTable& table);
 
 // Creates a missing FILES.IDX, and reads it (again) unless the table holds what the file
 // holds now: one stat when it does.

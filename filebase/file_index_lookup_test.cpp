@@ -196,6 +196,33 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(caseInfo.param.label);
     });
 
+// The duplicate checks of one block share one look at the file: another program's record
+// is found from the next block on, or after kLookupsPerLook lookups of a long one.
+TEST_F(FileIndexLookupTest, BlockLooksAtTheFileOnceAndTheNextBlockSeesAnotherProgramsRecord) {
+  writeIndex(indexBytes(1, {{kAaa, 1}}));
+  FaultingFileSystem spy(testHost.host().files);
+  Host host = testHost.hostWith(spy);
+  Context spied{host, options, config};
+  auto lookUpInBlock = [&](const std::string& key) {
+    std::int32_t area = -1;
+    EXPECT_EQ(lookUpFileIndexInBlock(spied, table, key, &area).code, DosError::kNone);
+    return area;
+  };
+  EXPECT_EQ(lookUpInBlock(kAaa), 1);
+  spy.calls.clear();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(lookUpInBlock(kAaa), 1);
+  EXPECT_EQ(spy.calls.size(), 0u) << "one look serves the block";
+
+  writeIndex(indexBytes(1, {{kAaa, 1}, {kBbb, 2}}));
+  EXPECT_EQ(lookUpInBlock(kBbb), -1) << "the block's look stands until the block ends";
+  endFileIndexBlock(table);
+  EXPECT_EQ(lookUpInBlock(kBbb), 2);
+
+  writeIndex(indexBytes(1, {{kAaa, 1}, {kBbb, 2}, {kCcc, 3}}));
+  for (std::uint32_t i = 1; i < kLookupsPerLook; ++i) EXPECT_EQ(lookUpInBlock(kAaa), 1);
+  EXPECT_EQ(lookUpInBlock(kCcc), 3) << "a long block looks again";
+}
+
 TEST_F(FileIndexLookupTest, LaterLookupsReadOnlyTheNewTailRecords) {
   std::vector<IndexEntry> entries;
   for (int i = 0; i < 500; ++i) {

@@ -337,6 +337,57 @@ std::string nameOf(const std::string& hostPath) {
 
 }  // namespace
 
+int HeldDirectory::stat(const std::string& hostPath, struct stat* st) {
+  const std::size_t slash = hostPath.find_last_of('/');
+  if (hostPath.empty() || hostPath.front() != '/' || slash == 0 ||
+      slash + 1 == hostPath.size()) {
+    return ::stat(hostPath.c_str(), st);  // a name of the root, or no name: the plain look
+  }
+  const std::string_view directory(hostPath.data(), slash);
+  if (fd_ >= 0 && directory == path_ && ++looks_ % kLooksPerCheck == 0) {
+    // Still the directory under that name? Another program may have put another there.
+    struct stat now = {};
+    if (::stat(path_.c_str(), &now) != 0 || now.st_dev != device_ || now.st_ino != inode_) {
+      forget();
+    }
+  }
+  if (fd_ < 0 || directory != path_) {
+    forget();
+    path_.assign(directory);
+    do {
+      fd_ = ::open(path_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    } while (fd_ < 0 && errno == EINTR);
+    struct stat held = {};
+    if (fd_ < 0 || ::fstat(fd_, &held) != 0) {
+      forget();
+      return ::stat(hostPath.c_str(), st);  // the error as the whole path gives it
+    }
+    device_ = held.st_dev;
+    inode_ = held.st_ino;
+  }
+  if (::fstatat(fd_, hostPath.c_str() + slash + 1, st, 0) == 0) return 0;
+  // A miss is asked of the whole path once more: the directory held may be one that
+  // another program removed or renamed, with another made under its name.
+  forget();
+  return ::stat(hostPath.c_str(), st);
+}
+
+void HeldDirectory::forgetUnder(const std::string& hostPath) {
+  if (fd_ < 0) return;
+  if (path_ == hostPath ||
+      (path_.size() > hostPath.size() && path_.compare(0, hostPath.size(), hostPath) == 0 &&
+       (path_[hostPath.size()] == '/' || hostPath.back() == '/'))) {
+    forget();
+  }
+}
+
+void HeldDirectory::forget() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  path_.clear();
+  looks_ = 0;
+}
+
 PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
   std::vector<char> buffer(PATH_MAX + 1, '\0');
   bool known = ::getcwd(buffer.data(), buffer.size()) != nullptr;
@@ -639,7 +690,8 @@ NameFacts PosixFileSystem::nameFacts(std::string_view path) {
   std::string host;
   struct stat st = {};
   int result = -1;
-  if (!probeExisting(path, &host, [&](const std::string& at) { return ::stat(at.c_str(), &st); },
+  if (!probeExisting(path, &host,
+                     [&](const std::string& at) { return heldDirectory_.stat(at, &st); },
                      &result) ||
       result != 0) {
     return out;
@@ -756,6 +808,7 @@ Status PosixFileSystem::rename(std::string_view from, std::string_view to) {
   const std::string targetDir = parentOf(target);
   indexes_.beforeChange(sourceDir);
   if (targetDir != sourceDir) indexes_.beforeChange(targetDir);
+  heldDirectory_.forgetUnder(source);
   if (::rename(source.c_str(), target.c_str()) != 0) {
     int error = errno;
     struct stat entry = {};
@@ -896,6 +949,7 @@ Status PosixFileSystem::removeTree(std::string_view path, bool keepTop) {
   }
   forgetDirectoriesIn(host, !keepTop);
   indexes_.forgetTree(host);
+  heldDirectory_.forgetUnder(host);
   created_ = {};
   otherSpelling_ = {};
   if (!keepTop) indexes_.beforeChange(parentOf(host));

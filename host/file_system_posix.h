@@ -4,6 +4,7 @@
 // hidden files (a leading '.'), DOS wildcards and stamps, and volume labels.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -25,6 +26,33 @@ struct ResolvedDirectories {
     byMapped.clear();
     lastHeld = false;
   }
+};
+
+// The directory whose names were last looked at, held open, so that a look at each file
+// of an area walks one name instead of the whole path. Let go when the program renames or
+// removes that directory or one above it, at a name it does not hold, and when a look
+// every kLooksPerCheck finds another directory under its name.
+class HeldDirectory {
+ public:
+  HeldDirectory() = default;
+  ~HeldDirectory() { forget(); }
+  HeldDirectory(const HeldDirectory&) = delete;
+  HeldDirectory& operator=(const HeldDirectory&) = delete;
+  // stat(2) of an absolute host path, through the held directory when it is the path's.
+  int stat(const std::string& hostPath, struct stat* st);
+  // The program changes hostPath (a rename or a removal): a held directory at or under it
+  // is let go.
+  void forgetUnder(const std::string& hostPath);
+  void forget();
+
+  static constexpr std::uint32_t kLooksPerCheck = 64;
+
+ private:
+  std::string path_ = {};
+  int fd_ = -1;
+  std::uint64_t device_ = 0;
+  std::uint64_t inode_ = 0;
+  std::uint32_t looks_ = 0;
 };
 
 class PosixFileSystem : public FileSystem {
@@ -91,6 +119,7 @@ class PosixFileSystem : public FileSystem {
     std::string host = {};
   };
   OtherSpelling otherSpelling_ = {};
+  HeldDirectory heldDirectory_ = {};
   // A program path and the host path it was resolved to.
   struct Spelled {
     std::string path = {};

@@ -136,6 +136,40 @@ TEST_F(PosixFileSystemTest, IsDirectoryFollowsLetterCase) {
 
 // --- the read-only rule ----------------------------------------------------------------
 
+// The look at each file of a directory goes through the directory held open: what the
+// disk holds under the name is still what it answers when the directory is renamed by the
+// program, or removed or replaced by another one.
+TEST_F(PosixFileSystemTest, NameFactsFollowTheDirectoryUnderTheName) {
+  useDrives("C=" + root.string());
+  auto sizeOf = [&](const char* path) { return files.nameFacts(path).sizeBytes; };
+  write("AREA/ONE.ZIP", "1");
+  write("AREA/TWO.ZIP", "22");
+  EXPECT_EQ(sizeOf("C:\\AREA\\ONE.ZIP"), 1u);
+  EXPECT_EQ(sizeOf("C:\\AREA\\TWO.ZIP"), 2u);
+
+  // Removed and made again by another program.
+  fs::remove_all(root / "AREA");
+  write("AREA/ONE.ZIP", "333");
+  EXPECT_EQ(sizeOf("C:\\AREA\\ONE.ZIP"), 3u);
+  EXPECT_EQ(sizeOf("C:\\AREA\\ONE.ZIP"), 3u);  // the new directory held
+
+  // Renamed by the program, another made under the name.
+  ASSERT_TRUE(files.rename("C:\\AREA", "C:\\OLD").ok());
+  write("AREA/ONE.ZIP", "4444");
+  EXPECT_EQ(sizeOf("C:\\AREA\\ONE.ZIP"), 4u);
+  EXPECT_EQ(sizeOf("C:\\OLD\\ONE.ZIP"), 3u);
+
+  // Renamed away by another program, another made under the name: seen within the looks
+  // between two checks of the name.
+  EXPECT_EQ(sizeOf("C:\\AREA\\ONE.ZIP"), 4u);
+  fs::rename(root / "AREA", root / "AWAY");
+  write("AREA/ONE.ZIP", "55555");
+  std::uint64_t last = 0;
+  for (std::uint32_t i = 0; i < HeldDirectory::kLooksPerCheck; ++i) last = sizeOf("C:\\AREA\\ONE.ZIP");
+  EXPECT_EQ(last, 5u);
+  EXPECT_EQ(files.nameFacts("C:\\AREA\\NONE.ZIP").kind, NameFacts::Kind::kNothing);
+}
+
 TEST_F(PosixFileSystemTest, ReadOnlyFileOpensForReadingOnlyEvenForRoot) {
   write("RO.DAT", "keep");
   setMode("RO.DAT", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);

@@ -29,10 +29,11 @@ namespace {
 // records. A block ends at 64 KiB, at the list's end, and before a duplicate leaves its
 // area (here: is purged), so that the logs tell of the purge as soon as it is made.
 constexpr int kWritesPerBlock = 3;
-// The looks at the open file bases: one at FILES.IDX for each entry's duplicate check (a
-// change by another program), and one at each file before a block goes into it.
-constexpr int kStoreFactsPerEntry = 1;
-constexpr int kStoreFactsPerBlock = 3;
+// The looks at the open file bases: one at FILES.IDX for a block's duplicate checks (a
+// change by another program; once more every 512 entries in a long block), and one at each
+// file before a block goes into it.
+constexpr int kEntriesPerIndexLook = 512;
+constexpr int kStoreFactsPerBlock = 4;
 // The .FB records of a block before it is full.
 constexpr int kRecordsPerBlock = 64 * 1024 / 145;
 
@@ -170,7 +171,8 @@ TEST(HostCalls, EachListedFileIsLookedAtOnceAndAListCostsTheSameWhateverItsLengt
     // The blocks: one per list at least, one more for each purge and for every full one.
     const int blocks = toss->lists + toss->purged + toss->entries / kRecordsPerBlock;
     EXPECT_LE(toss->writes, kWritesPerBlock * blocks + 16);
-    EXPECT_LE(toss->storeFacts, kStoreFactsPerEntry * toss->entries + kStoreFactsPerBlock * blocks + 16);
+    EXPECT_LE(toss->storeFacts,
+              toss->entries / kEntriesPerIndexLook + kStoreFactsPerBlock * blocks + 16);
   }
   // What the 500 more entries cost: nothing beyond their own looks and the blocks their
   // records and purges make.
@@ -180,7 +182,7 @@ TEST(HostCalls, EachListedFileIsLookedAtOnceAndAListCostsTheSameWhateverItsLengt
   const int moreBlocks = longer.purged - shorter.purged + moreEntries / kRecordsPerBlock + 1;
   EXPECT_LE(longer.writes - shorter.writes, kWritesPerBlock * moreBlocks);
   EXPECT_LE(longer.storeFacts - shorter.storeFacts,
-            kStoreFactsPerEntry * moreEntries + kStoreFactsPerBlock * moreBlocks);
+            moreEntries / kEntriesPerIndexLook + kStoreFactsPerBlock * moreBlocks);
   // The list and FILES.IDX are read in blocks of many entries.
   EXPECT_LE(longer.reads - shorter.reads, moreEntries / 10);
 }

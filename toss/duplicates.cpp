@@ -112,7 +112,7 @@ Status checkDuplicate(TossState& state, std::int32_t currentArea) {
   PString<12> key = state.entryName;
   if (key.size() < 12) padFileName(key);
   std::int32_t found = -1;
-  Status status = lookUpFileIndex(context, state.fileIndex, key, &found);
+  Status status = lookUpFileIndexInBlock(context, state.fileIndex, key, &found);
   if (!status.ok()) return status;
 
   if (found >= 0 && found != currentArea) {

@@ -195,6 +195,7 @@ Status writeHeldRecords(TossState& state) {
   const Context& context = state.context;
   HeldOutput* output = context.heldOutput;
   auto records = static_cast<std::int32_t>(state.block.records.size());
+  endFileIndexBlock(state.fileIndex);  // the next block looks at FILES.IDX afresh
   Status status = Status::success();
   if (records > 0) {
     status = writeRecordBlock(context, state.area, state.fileRecords, state.extDescs,
