@@ -101,6 +101,7 @@ TEST_F(PosixSpawnerLimits, TimeLimitEndsTheChildAndEverythingItStarted) {
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.stoppedBy, ChildStop::kTimeLimit);
   EXPECT_EQ(result.exitStatus, 128 + 15);  // the TERM ended it, within its grace
+  EXPECT_GE(clock.steady, milliseconds(300));
   EXPECT_LT(clock.steady, milliseconds(300 + 30000));
   ASSERT_FALSE(pidFile().empty());
   EXPECT_TRUE(goneSoon(pidFile()));
