@@ -1,5 +1,6 @@
 #include "host/clock_posix.h"
 
+#include <errno.h>
 #include <time.h>
 
 LocalTime PosixClock::now() {
@@ -31,4 +32,20 @@ LocalTime PosixClock::at(std::int64_t seconds, std::int64_t nanoseconds) {
   LocalTime time = heldTime_;
   time.hundredths = static_cast<std::uint16_t>(nanoseconds / 10000000);
   return time;
+}
+
+std::chrono::milliseconds PosixClock::steadyNow() {
+  struct timespec moment = {};
+  ::clock_gettime(CLOCK_MONOTONIC, &moment);
+  return std::chrono::milliseconds(std::int64_t{moment.tv_sec} * 1000 +
+                                   moment.tv_nsec / 1000000);
+}
+
+// A signal that wakes the sleep early does not shorten it: the rest is slept.
+void PosixClock::sleepFor(std::chrono::milliseconds duration) {
+  if (duration.count() <= 0) return;
+  struct timespec pause = {static_cast<time_t>(duration.count() / 1000),
+                           static_cast<long>(duration.count() % 1000) * 1000000L};
+  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+  }
 }

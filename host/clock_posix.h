@@ -8,6 +8,8 @@
 class PosixClock : public Clock {
  public:
   LocalTime now() override;
+  std::chrono::milliseconds steadyNow() override;
+  void sleepFor(std::chrono::milliseconds duration) override;
   // The local time of a moment of the real clock. The zone does not change during a run,
   // so the calendar fields of the last whole second are remembered and only the
   // hundredths are worked out again while the second lasts.

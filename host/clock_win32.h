@@ -1,4 +1,5 @@
-// The clock on Windows: the local time as GetLocalTime gives it.
+// The clock on Windows: the local time as GetLocalTime gives it; the monotonic time is
+// the tick count since the system started.
 #pragma once
 
 #include "host/clock.h"
@@ -6,4 +7,6 @@
 class Win32Clock : public Clock {
  public:
   LocalTime now() override;
+  std::chrono::milliseconds steadyNow() override;
+  void sleepFor(std::chrono::milliseconds duration) override;
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/fake_host.h"
 #include "host/spawner_posix.h"
 
 namespace {
@@ -38,7 +39,8 @@ TEST(ShellQuoted, KeepsEveryCharacterInsideOneWord) {
 TEST(ShellQuoted, NamesThatAShellWouldReadAsCodeStayOneArgument) {
   const std::string names[] = {"A;B.ZIP", "$(touch X).ZIP", "`id`.ZIP", "a b.zip", "it's",
                                "\"q\".zip", "x|y&z>w", "\\back", "new\nline"};
-  PosixSpawner spawner;
+  FakeClock clock;
+  PosixSpawner spawner{clock};
   for (const std::string& name : names) {
     std::string script = "[ \"$#\" = 1 ] && [ \"$1\" = " + shellQuoted(name) + " ]";
     SpawnResult result =
@@ -72,7 +74,8 @@ TEST(PosixSpawner, CommandProcessorRunsTheTailAndTellsStartFailuresByDosNumber) 
       {(dir / "plain").string(), " /c x> nul", false, 5, 5},     // not executable
       {(dir / "garbage").string(), " /c x> nul", false, 11, 11},  // no program
   };
-  PosixSpawner spawner;
+  FakeClock clock;
+  PosixSpawner spawner{clock};
   for (const Case& c : cases) {
     SpawnResult result = spawner.runCommandProcessor(c.program, c.tail, {});
     EXPECT_EQ(result.started, c.started) << c.program << c.tail;

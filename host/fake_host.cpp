@@ -91,7 +91,7 @@ void FakeProcess::exit(int code) {
 }
 
 TestHost::TestHost()
-    : files_(std::make_unique<NativeFileSystem>(DriveMap{})),
+    : files_(std::make_unique<NativeFileSystem>(DriveMap{}, clock)),
       host_{*files_, clock, environment, screen, probes, spawner, process} {
   static_cast<NativeFileSystem&>(*files_).setCurrentDirectory(root().string());
 }

@@ -1,9 +1,11 @@
-// Fakes of the host for tests: a settable clock and environment, probes that answer as a
-// test says, a spawner that records what it was asked to run, process control whose exit
-// throws (so a test sees the exit code and the screen), and TestHost, which bundles them
-// with the real file system over a temporary folder and a recording screen.
+// Fakes of the host for tests: a settable clock (whose sleeps take no time) and
+// environment, probes that answer as a test says, a spawner that records what it was
+// asked to run, process control whose exit throws (so a test sees the exit code and the
+// screen), and TestHost, which bundles them with the real file system over a temporary
+// folder (its lock waits on the fake clock) and a recording screen.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -18,10 +20,24 @@
 #include "host/host.h"
 #include "host/scoped_temp_dir.h"
 
+// The date and time stay as a test sets them. The monotonic time moves only when a test
+// sets it or something sleeps: a sleep returns at once, its time passed, and is recorded.
 class FakeClock : public Clock {
  public:
   LocalTime time = {1996, 6, 7, 5, 14, 3, 27, 0};  // Friday, 06/07/1996 14:03:27
+  std::chrono::milliseconds steady = std::chrono::milliseconds(0);
+  std::vector<std::chrono::milliseconds> sleeps = {};  // each sleep asked for, in order
+  // What happens in the world while a sleep lasts (another holder lets go), run after
+  // the time has moved on.
+  std::function<void()> duringSleep = {};
+
   LocalTime now() override { return time; }
+  std::chrono::milliseconds steadyNow() override { return steady; }
+  void sleepFor(std::chrono::milliseconds duration) override {
+    steady += duration;
+    sleeps.push_back(duration);
+    if (duringSleep) duringSleep();
+  }
 };
 
 class FakeEnvironment : public Environment {

@@ -88,7 +88,7 @@ class Layout {
 
 class DiskLayout : public Layout {
  public:
-  DiskLayout() : files_(parseDriveMap("M=" + dir_.path().string())) {}
+  DiskLayout() : files_(parseDriveMap("M=" + dir_.path().string()), clock_) {}
   FileSystem& files() override { return files_; }
   void addDirectory(const std::string& relative) override {
     fs::create_directories(hostOf(relative));
@@ -111,6 +111,7 @@ class DiskLayout : public Layout {
     return dir_.path() / relative;
   }
   ScopedTempDir dir_{"mldcontract-"};
+  FakeClock clock_ = {};
   NativeFileSystem files_;
 };
 

@@ -305,9 +305,9 @@ class PosixFileLock : public FileLock {
 
 // Tries flock(2) until waitMs have passed: 0 when the lock is taken, EWOULDBLOCK when
 // another holder kept it, else the error.
-int lockWithin(int fd, std::uint64_t waitMs) {
+int lockWithin(Clock& clock, int fd, std::uint64_t waitMs) {
   int error = 0;
-  const LockTry result = retryLock(waitMs, [fd, &error] {
+  const LockTry result = retryLock(clock, waitMs, [fd, &error] {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EINTR) continue;
       error = errno;
@@ -388,7 +388,8 @@ void HeldDirectory::forget() {
   looks_ = 0;
 }
 
-PosixFileSystem::PosixFileSystem(DriveMap drives) : drives_(std::move(drives)) {
+PosixFileSystem::PosixFileSystem(DriveMap drives, Clock& clock)
+    : clock_(clock), drives_(std::move(drives)) {
   std::vector<char> buffer(PATH_MAX + 1, '\0');
   bool known = ::getcwd(buffer.data(), buffer.size()) != nullptr;
   setCurrentDirectory(known ? std::string(buffer.data()) : std::string("/"));
@@ -733,7 +734,7 @@ Status PosixFileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
     status.operation = "lock";
     return status;
   }
-  int result = lockWithin(static_cast<PosixFile&>(*file).descriptor(), waitMs);
+  int result = lockWithin(clock_, static_cast<PosixFile&>(*file).descriptor(), waitMs);
   if (result == EWOULDBLOCK) return Status::success();
   if (result != 0) {
     return Status::failure(dosErrorFromErrno(result, true, false), "lock", std::string(path));
@@ -860,7 +861,7 @@ void PosixFileSystem::guardPartialFile(std::string_view path) {
   int fd = openRetrying(host, O_RDONLY | O_NONBLOCK | O_NOFOLLOW, 0);
   if (fd < 0) return;
   struct stat st = {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || lockWithin(fd, 0) != 0) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || lockWithin(clock_, fd, 0) != 0) {
     ::close(fd);
     return;
   }

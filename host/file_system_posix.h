@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "host/clock.h"
 #include "host/directory_index_posix.h"
 #include "host/drive_map.h"
 #include "host/file_system.h"
@@ -57,7 +58,8 @@ class HeldDirectory {
 
 class PosixFileSystem : public FileSystem {
  public:
-  explicit PosixFileSystem(DriveMap drives);
+  // The lock's wait is timed and slept on clock.
+  PosixFileSystem(DriveMap drives, Clock& clock);
   void setDriveMap(DriveMap drives);
   // Relative paths are taken from here; starts as the process's current directory.
   void setCurrentDirectory(std::string hostDir);
@@ -107,6 +109,7 @@ class PosixFileSystem : public FileSystem {
   // Drops the looked-up spellings of hostDir's subdirectories (and of hostDir itself).
   void forgetDirectoriesIn(const std::string& hostDir, bool itselfToo);
 
+  Clock& clock_;
   DriveMap drives_ = {};
   std::string currentDir_ = {};
   // Dropped whenever the program makes or removes a directory itself.

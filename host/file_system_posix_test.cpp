@@ -1,4 +1,5 @@
 #include "host/file_system_posix.h"
+#include "host/fake_host.h"
 #include "host/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -52,7 +53,8 @@ class PosixFileSystemTest : public testing::Test {
 
   ScopedTempDir dir_{"mldfs-"};
   fs::path root = dir_.path();
-  PosixFileSystem files{DriveMap{}};
+  FakeClock clock = {};
+  PosixFileSystem files{DriveMap{}, clock};
 };
 
 // --- paths and letter case -------------------------------------------------------------
@@ -122,7 +124,7 @@ TEST_F(PosixFileSystemTest, CurrentDirectoryIsInHostFormWithoutTrailingSeparator
   EXPECT_EQ(files.currentDirectory(), root.string());
   files.setCurrentDirectory("/");
   EXPECT_EQ(files.currentDirectory(), "/");
-  EXPECT_EQ(PosixFileSystem(DriveMap{}).currentDirectory(), fs::current_path().string());
+  EXPECT_EQ(PosixFileSystem(DriveMap{}, clock).currentDirectory(), fs::current_path().string());
 }
 
 TEST_F(PosixFileSystemTest, IsDirectoryFollowsLetterCase) {
@@ -438,33 +440,37 @@ TEST_F(PosixFileSystemTest, ALockKeepsOutASecondUntilItsHolderLetsGo) {
   useDrives("C=" + root.string());
   fs::create_directories(root / "DATA");
   const std::string path = "C:\\DATA\\MELDITOR.LCK";
-  using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
 
   std::unique_ptr<FileLock> first;
   ASSERT_TRUE(files.lockFile(path, 0, &first).ok());
   ASSERT_NE(first, nullptr);
   EXPECT_TRUE(fs::is_regular_file(root / "DATA" / "MELDITOR.LCK"));
 
-  // Held: no second lock at once, nor after a wait, which lasts its whole time.
+  // Held: no second lock at once, nor after a wait, which lasts its whole time on the
+  // clock, the pauses between tries growing and the last one cut to the end of the wait.
   std::unique_ptr<FileLock> second;
   ASSERT_TRUE(files.lockFile("c:\\data\\melditor.lck", 0, &second).ok());
   EXPECT_EQ(second, nullptr);
-  Clock::time_point start = Clock::now();
+  EXPECT_TRUE(clock.sleeps.empty());
   ASSERT_TRUE(files.lockFile(path, 300, &second).ok());
   EXPECT_EQ(second, nullptr);
-  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(300));
+  EXPECT_EQ(clock.steady, milliseconds(300));
+  EXPECT_EQ(clock.sleeps, (std::vector<milliseconds>{milliseconds(5), milliseconds(10),
+                                                     milliseconds(20), milliseconds(40),
+                                                     milliseconds(80), milliseconds(145)}));
 
-  // Let go during a wait: the waiter takes it then, long before its time is up.
-  std::thread holder([&first] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    first.reset();
-  });
-  start = Clock::now();
-  Status waited = files.lockFile(path, 20000, &second);
-  holder.join();
-  ASSERT_TRUE(waited.ok());
+  // Let go during a wait (in its third pause): the waiter takes it at the next try, long
+  // before its time is up.
+  clock.sleeps.clear();
+  clock.duringSleep = [&] {
+    if (clock.sleeps.size() == 3) first.reset();
+  };
+  ASSERT_TRUE(files.lockFile(path, 20000, &second).ok());
+  clock.duringSleep = {};
   EXPECT_NE(second, nullptr);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(clock.sleeps, (std::vector<milliseconds>{milliseconds(5), milliseconds(10),
+                                                     milliseconds(20)}));
 
   // The file stays, empty, after its last lock is gone; a lock file the user may only
   // read locks as well.
@@ -665,10 +671,11 @@ TEST_F(PosixFileSystemTest, IndexThatTakesOverAfterTheFirstSearchesFollowsChange
   EXPECT_EQ(namesFound("FILES\\new.zip"), std::vector<std::string>{"NEW.ZIP"});
   ASSERT_TRUE(files.remove("FILES\\LOWER.ZIP").ok());
   EXPECT_TRUE(namesFound("FILES\\LOWER.ZIP").empty());
-  // Another program's file, a clock tick after the program's own change (a host that
-  // stamps coarse times gives both changes one time within a tick).
-  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  // Another program's file, stamped a clock tick after the program's own change (a host
+  // that stamps coarse times gives both changes one time within a tick).
+  const fs::file_time_type ownChange = fs::last_write_time(root / "FILES");
   write("FILES/other.zip", "o");
+  fs::last_write_time(root / "FILES", ownChange + std::chrono::milliseconds(25));
   EXPECT_EQ(namesFound("FILES\\OTHER.ZIP"), std::vector<std::string>{"other.zip"});
 }
 

@@ -64,9 +64,9 @@ class Win32FileLock : public FileLock {
 
 // Tries LockFileEx until waitMs have passed: 0 when taken, ERROR_LOCK_VIOLATION when
 // another holder kept it, else the error.
-DWORD lockWithin(HANDLE handle, std::uint64_t waitMs) {
+DWORD lockWithin(Clock& clock, HANDLE handle, std::uint64_t waitMs) {
   DWORD error = 0;
-  const LockTry result = retryLock(waitMs, [handle, &error] {
+  const LockTry result = retryLock(clock, waitMs, [handle, &error] {
     OVERLAPPED where = {};
     where.OffsetHigh = kLockOffsetHigh;
     if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
@@ -112,8 +112,8 @@ std::wstring volumeRootOf(const std::string& hostPath) {
 
 }  // namespace
 
-Win32FileSystem::Win32FileSystem(DriveMap drives)
-    : drives_(std::move(drives)), currentDir_(initialCurrentDirectory()) {}
+Win32FileSystem::Win32FileSystem(DriveMap drives, Clock& clock)
+    : clock_(clock), drives_(std::move(drives)), currentDir_(initialCurrentDirectory()) {}
 
 void Win32FileSystem::setDriveMap(DriveMap drives) { drives_ = std::move(drives); }
 
@@ -347,7 +347,7 @@ Status Win32FileSystem::lockFile(std::string_view path, std::uint64_t waitMs,
   HANDLE handle = openHandle(at, GENERIC_READ, OPEN_ALWAYS, 0);
   if (handle == INVALID_HANDLE_VALUE) return lastFailure(false, "lock", path);
   auto file = std::make_unique<Win32File>(handle, std::string(path), at);
-  DWORD result = lockWithin(handle, waitMs);
+  DWORD result = lockWithin(clock_, handle, waitMs);
   if (result == ERROR_LOCK_VIOLATION) return Status::success();
   if (result != 0) return failure(dosErrorFromWin32(result, true, false), "lock", path);
   *lock = std::make_unique<Win32FileLock>(std::move(file));

@@ -10,12 +10,14 @@
 
 #include <string>
 
+#include "host/clock.h"
 #include "host/drive_map.h"
 #include "host/file_system.h"
 
 class Win32FileSystem : public FileSystem {
  public:
-  explicit Win32FileSystem(DriveMap drives);
+  // The lock's wait is timed and slept on clock.
+  Win32FileSystem(DriveMap drives, Clock& clock);
   void setDriveMap(DriveMap drives);
   void setCurrentDirectory(std::string hostDir);
 
@@ -51,6 +53,7 @@ class Win32FileSystem : public FileSystem {
   bool insideTempDirectory(std::string_view path) const;
   Status removeTree(std::string_view path, bool keepTop);
 
+  Clock& clock_;
   DriveMap drives_ = {};
   std::string currentDir_ = {};
   std::string tempDir_ = {};  // the host's own path: MLDDRIVES never applies inside it

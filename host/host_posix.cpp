@@ -43,12 +43,12 @@ struct NativeHostParts {
   }
 
   bool streamsOpen = (openMissingStandardStreams(), true);  // before any file is opened
-  PosixFileSystem files{driveMapFromEnvironment()};
+  PosixClock clock = {};  // before the services that wait on it
+  PosixFileSystem files{driveMapFromEnvironment(), clock};
   std::unique_ptr<TextConsole> console = makeStandardConsole([this] { outputFailed(); });
-  PosixClock clock = {};
   PosixEnvironment environment;
   PosixProbes probes = {};
-  PosixSpawner spawner = {};
+  PosixSpawner spawner{clock};
   NativeProcess process;
   Host host;
 };

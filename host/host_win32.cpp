@@ -55,12 +55,12 @@ struct NativeHostParts {
   }
 
   bool streamsBinary = binaryStreams();
-  Win32FileSystem files{driveMapFromEnvironment()};
+  Win32Clock clock = {};  // before the services that wait on it
+  Win32FileSystem files{driveMapFromEnvironment(), clock};
   std::unique_ptr<TextConsole> console = makeStandardConsole([this] { outputFailed(); });
-  Win32Clock clock = {};
   Win32Environment environment;
   Win32Probes probes = {};
-  Win32Spawner spawner = {};
+  Win32Spawner spawner{clock};
   NativeProcess process;
   Host host;
 };

@@ -30,8 +30,6 @@ extern char** environ;
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 // How often a running child's directory and time are looked at; its end wakes the
 // parent at once.
 constexpr long kPollMs = 50;
@@ -229,17 +227,22 @@ bool directoryHoldsMore(const std::string& dir, std::uint64_t limitBytes) {
   return false;
 }
 
-void sleepMs(long ms) {
-  timespec pause = {ms / 1000, (ms % 1000) * 1000000L};
-  while (::nanosleep(&pause, &pause) != 0 && errno == EINTR) {
-  }
+// Waits at most ms for a child's end (SIGCHLD, blocked meanwhile); any other signal stays
+// pending for later.
+void awaitChildEnd(long ms) {
+  sigset_t childEnd;
+  sigemptyset(&childEnd);
+  sigaddset(&childEnd, SIGCHLD);
+  timespec timeout = {ms / 1000, (ms % 1000) * 1000000L};
+  (void)::sigtimedwait(&childEnd, nullptr, &timeout);
 }
 
 // Waits for the child to end, or to pass a limit, or for a signal that ends the program
-// (*endingSignal).
-ChildStop waitWithinLimits(pid_t child, const ChildLimits& limits, const sigset_t& waited,
-                           int* endingSignal) {
-  const SteadyClock::time_point start = SteadyClock::now();
+// (*endingSignal). The time limit is the clock's; between looks the wait wakes at once
+// for the child's end or a signal.
+ChildStop waitWithinLimits(Clock& clock, pid_t child, const ChildLimits& limits,
+                           const sigset_t& waited, int* endingSignal) {
+  const std::chrono::milliseconds start = clock.steadyNow();
   const bool watching = limits.directoryLimitBytes != 0 && !limits.watchedDirectory.empty();
   for (;;) {
     if (hasEnded(child)) return ChildStop::kNone;
@@ -248,9 +251,7 @@ ChildStop waitWithinLimits(pid_t child, const ChildLimits& limits, const sigset_
     }
     long waitMs = kPollMs;
     if (limits.timeLimitMs != 0) {
-      long elapsedMs = static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                             SteadyClock::now() - start)
-                                             .count());
+      const long elapsedMs = static_cast<long>((clock.steadyNow() - start).count());
       if (elapsedMs >= static_cast<long>(limits.timeLimitMs)) return ChildStop::kTimeLimit;
       waitMs = std::min(waitMs, static_cast<long>(limits.timeLimitMs) - elapsedMs);
     }
@@ -264,12 +265,18 @@ ChildStop waitWithinLimits(pid_t child, const ChildLimits& limits, const sigset_
   }
 }
 
-// Asks the child's group to end, and gives its leader the grace to do so.
-void askGroupToEnd(pid_t child, std::uint32_t graceMs) {
+// Asks the child's group to end, and gives its leader the grace to do so, on the clock;
+// its end is seen at once.
+void askGroupToEnd(Clock& clock, pid_t child, std::uint32_t graceMs) {
   ::kill(-child, SIGTERM);
   ::kill(-child, SIGCONT);  // a stopped member takes the TERM only once it runs
-  const SteadyClock::time_point deadline = SteadyClock::now() + std::chrono::milliseconds(graceMs);
-  while (!hasEnded(child) && SteadyClock::now() < deadline) sleepMs(10);
+  const std::chrono::milliseconds deadline =
+      clock.steadyNow() + std::chrono::milliseconds(graceMs);
+  while (!hasEnded(child)) {
+    const std::chrono::milliseconds now = clock.steadyNow();
+    if (now >= deadline) break;
+    awaitChildEnd(static_cast<long>(std::min<std::int64_t>((deadline - now).count(), kPollMs)));
+  }
 }
 
 // SIGXFSZ ended the program, or the last program of a shell, which exits with 128 + it.
@@ -295,13 +302,13 @@ sigset_t signalsToWaitFor() {
 // Waits for a started child within its limits and ends its group, reaps it and puts the
 // program's signal mask back: false when it could not be reaped. An ending signal that
 // came meanwhile then ends the program as it would have.
-bool waitOut(pid_t child, const ChildLimits& limits, const sigset_t& waited,
+bool waitOut(Clock& clock, pid_t child, const ChildLimits& limits, const sigset_t& waited,
              const sigset_t& originalMask, SpawnResult& result, int* status) {
   int endingSignal = 0;
   if (result.started) {
-    result.stoppedBy = waitWithinLimits(child, limits, waited, &endingSignal);
+    result.stoppedBy = waitWithinLimits(clock, child, limits, waited, &endingSignal);
     if (result.stoppedBy != ChildStop::kNone || endingSignal != 0) {
-      askGroupToEnd(child, limits.graceMs);
+      askGroupToEnd(clock, child, limits.graceMs);
     }
   }
   // Whatever of the group is still there (a job the child left running, a member that
@@ -461,7 +468,7 @@ SpawnResult PosixSpawner::run(const std::string& program,
 
   result.started = got != static_cast<ssize_t>(sizeof execError);
   int status = 0;
-  bool waited = waitOut(child, options.limits, waitedSignals, originalMask, result, &status);
+  bool waited = waitOut(clock_, child, options.limits, waitedSignals, originalMask, result, &status);
   if (!result.started) return notStarted(execError);
   result.exitStatus = waited ? exitStatusOf(status) : 255;
   result.endedByFileSize = waited && endedByFileSize(status);
@@ -501,7 +508,7 @@ SpawnResult PosixSpawner::runWorker(const std::function<int(std::string& report)
   ::close(pipeFds[1]);
   result.started = true;
   int status = 0;
-  bool waited = waitOut(child, options.limits, waitedSignals, originalMask, result, &status);
+  bool waited = waitOut(clock_, child, options.limits, waitedSignals, originalMask, result, &status);
   // The worker wrote its report before it ended, within what the pipe holds.
   ::fcntl(pipeFds[0], F_SETFL, O_NONBLOCK);
   std::array<char, kWorkerReportBytes> buffer = {};

@@ -1,13 +1,17 @@
 #include "host/spawner_posix.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
+#include "host/clock_posix.h"
 #include "host/fake_host.h"
 
 namespace fs = std::filesystem;
@@ -23,13 +27,46 @@ bool isRunning(const std::string& pid) {
   return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
 }
 
-// A killed process takes a moment to go.
+// A killed process takes a moment to go: its end is waited for (a process descriptor
+// becomes readable then), five seconds at most. A kernel without process descriptors is
+// looked at again every 10 ms for as long.
 bool goneSoon(const std::string& pid) {
-  for (int i = 0; i < 100 && isRunning(pid); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  const int fd = static_cast<int>(::syscall(SYS_pidfd_open, std::stoi(pid), 0));
+  if (fd >= 0) {
+    pollfd ended = {fd, POLLIN, 0};
+    (void)::poll(&ended, 1, 5000);
+    ::close(fd);
+  } else if (errno == ENOSYS) {
+    PosixClock real;
+    for (int i = 0; i < 500 && isRunning(pid); ++i) real.sleepFor(std::chrono::milliseconds(10));
   }
   return !isRunning(pid);
 }
+
+// The spawner's clock in these tests. It stands still until the child is ready (has
+// written readyFile, when one is named); from then on each reading moves it on by step.
+// A limit is so passed after a known number of looks, however fast or slow the machine
+// is, and never before the child is there to be ended.
+class PacedClock : public FakeClock {
+ public:
+  std::string readyFile = {};
+  std::chrono::milliseconds step = std::chrono::milliseconds(0);
+
+  std::chrono::milliseconds steadyNow() override {
+    if (step.count() > 0 && ready()) steady += step;
+    return steady;
+  }
+
+ private:
+  bool ready() const {
+    if (readyFile.empty()) return true;
+    std::error_code error;
+    const std::uintmax_t size = fs::file_size(readyFile, error);
+    return !error && size > 0;
+  }
+};
+
+using std::chrono::milliseconds;
 
 class PosixSpawnerLimits : public ::testing::Test {
  protected:
@@ -37,12 +74,7 @@ class PosixSpawnerLimits : public ::testing::Test {
   SpawnResult runShell(const std::string& script, const ChildLimits& limits) {
     SpawnOptions options;
     options.limits = limits;
-    auto start = std::chrono::steady_clock::now();
-    SpawnResult result = spawner.run("/bin/sh", {"-c", script, "sh", dir}, options);
-    elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - start)
-                    .count();
-    return result;
+    return spawner.run("/bin/sh", {"-c", script, "sh", dir}, options);
   }
   std::string pidFile() const {
     std::ifstream in(dir + "/pid");
@@ -52,25 +84,32 @@ class PosixSpawnerLimits : public ::testing::Test {
   }
 
   TestHost testHost;
-  PosixSpawner spawner;
+  PacedClock clock;
+  PosixSpawner spawner{clock};
   std::string dir = testHost.root().string();
-  long long elapsedMs = 0;
 };
 
 TEST_F(PosixSpawnerLimits, TimeLimitEndsTheChildAndEverythingItStarted) {
+  clock.readyFile = dir + "/pid";
+  clock.step = milliseconds(300);
   ChildLimits limits;
   limits.timeLimitMs = 300;
+  // A grace the TERM never needs: the clock passes it only after 100 more looks, seconds
+  // of real time.
+  limits.graceMs = 30000;
   SpawnResult result = runShell("sleep 30 & echo $! > \"$1/pid\"; sleep 30", limits);
   EXPECT_TRUE(result.started);
   EXPECT_EQ(result.stoppedBy, ChildStop::kTimeLimit);
-  EXPECT_EQ(result.exitStatus, 128 + 15);  // the TERM ended it
-  EXPECT_GE(elapsedMs, 300);
-  EXPECT_LT(elapsedMs, 1500);  // no grace was needed
+  EXPECT_EQ(result.exitStatus, 128 + 15);  // the TERM ended it, within its grace
+  EXPECT_GE(clock.steady, milliseconds(300));
+  EXPECT_LT(clock.steady, milliseconds(300 + 30000));
   ASSERT_FALSE(pidFile().empty());
   EXPECT_TRUE(goneSoon(pidFile()));
 }
 
 TEST_F(PosixSpawnerLimits, ChildThatIgnoresTheTermIsKilledAfterTheGrace) {
+  clock.readyFile = dir + "/pid";
+  clock.step = milliseconds(100);
   ChildLimits limits;
   limits.timeLimitMs = 200;
   limits.graceMs = 300;
@@ -79,19 +118,21 @@ TEST_F(PosixSpawnerLimits, ChildThatIgnoresTheTermIsKilledAfterTheGrace) {
       runShell("trap '' TERM; sleep 30 & echo $! > \"$1/pid\"; wait", limits);
   EXPECT_EQ(result.stoppedBy, ChildStop::kTimeLimit);
   EXPECT_EQ(result.exitStatus, 128 + 9);
-  EXPECT_GE(elapsedMs, 500);
-  EXPECT_LT(elapsedMs, 2000);
+  EXPECT_GE(clock.steady, milliseconds(200 + 300));
   ASSERT_FALSE(pidFile().empty());
   EXPECT_TRUE(goneSoon(pidFile()));
 }
 
+// The run waits for its child, not for what the child left behind: the job is ended
+// with it, long before it could have done its work.
 TEST_F(PosixSpawnerLimits, JobThatAChildLeavesRunningEndsWithIt) {
-  SpawnResult result = runShell("sleep 30 & echo $! > \"$1/pid\"", {});
+  SpawnResult result =
+      runShell("(sleep 30; : > \"$1/survived\") & echo $! > \"$1/pid\"", {});
   EXPECT_EQ(result.stoppedBy, ChildStop::kNone);
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_LT(elapsedMs, 1500);
   ASSERT_FALSE(pidFile().empty());
   EXPECT_TRUE(goneSoon(pidFile()));
+  EXPECT_FALSE(fs::exists(dir + "/survived"));
 }
 
 TEST_F(PosixSpawnerLimits, NoFileGrowsPastTheFileSizeLimit) {
@@ -109,6 +150,8 @@ TEST_F(PosixSpawnerLimits, NoFileGrowsPastTheFileSizeLimit) {
 
 TEST_F(PosixSpawnerLimits, ChildThatFillsTheWatchedDirectoryIsEnded) {
   fs::create_directory(dir + "/out");
+  // The time limit only guards against a watch that never fires: 200 looks.
+  clock.step = milliseconds(100);
   ChildLimits limits;
   limits.timeLimitMs = 20000;
   limits.watchedDirectory = dir + "/out";
@@ -117,7 +160,6 @@ TEST_F(PosixSpawnerLimits, ChildThatFillsTheWatchedDirectoryIsEnded) {
       runShell("i=0; while :; do i=$((i+1)); : > \"$1/out/F$i\"; done", limits);
   EXPECT_EQ(result.stoppedBy, ChildStop::kDirectoryLimit);
   EXPECT_NE(result.exitStatus, 0);
-  EXPECT_LT(elapsedMs, 3000);
 }
 
 TEST_F(PosixSpawnerLimits, FileSizeLimitThatEndsAProgramIsToldApart) {
@@ -176,22 +218,19 @@ TEST_F(PosixSpawnerLimits, WorkerReturnsItsStatusAndReportAndIsHeldToTheLimits) 
   EXPECT_EQ(done.exitStatus, 7);
   EXPECT_EQ(report, "from the worker");
 
+  clock.step = milliseconds(100);
   SpawnOptions options;
   options.limits.timeLimitMs = 300;
   options.limits.graceMs = 200;
-  auto start = std::chrono::steady_clock::now();
   SpawnResult endless = spawner.runWorker(
       [](std::string& out) {
         out = "never sent";
-        for (;;) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (;;) ::pause();
         return 0;
       },
       options, &report);
-  long long tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::steady_clock::now() - start)
-                         .count();
   EXPECT_EQ(endless.stoppedBy, ChildStop::kTimeLimit);
-  EXPECT_LT(tookMs, 3000);
+  EXPECT_GE(clock.steady, milliseconds(300));
   EXPECT_EQ(report, "");
 }
 
@@ -238,11 +277,14 @@ TEST_F(PosixSpawnerLimits, WorkerEndsAtItsMemoryAndProcessorBounds) {
     EXPECT_EQ(modest.stoppedBy, ChildStop::kNone);
     EXPECT_EQ(modest.exitStatus, 0);
   }
+  // Processor time passes only in real time: the real clock's time limit guards against
+  // a bound that never ends the worker.
+  PosixClock real;
+  PosixSpawner realSpawner{real};
   SpawnOptions options;
   options.limits.workerProcessorSeconds = 1;
   options.limits.timeLimitMs = 20000;
-  auto start = std::chrono::steady_clock::now();
-  SpawnResult spinning = spawner.runWorker(
+  SpawnResult spinning = realSpawner.runWorker(
       [](std::string&) {
         volatile unsigned long counter = 0;
         for (;;) counter = counter + 1;
@@ -250,7 +292,6 @@ TEST_F(PosixSpawnerLimits, WorkerEndsAtItsMemoryAndProcessorBounds) {
       },
       options, &report);
   EXPECT_EQ(spinning.stoppedBy, ChildStop::kProcessorTimeLimit);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 }  // namespace

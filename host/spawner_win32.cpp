@@ -14,7 +14,6 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
 constexpr DWORD kPollMs = 50;
 constexpr std::uint64_t kBlockBytes = 4096;
 
@@ -76,7 +75,7 @@ HANDLE openForChild(const std::wstring& path, DWORD disposition, DWORD access = 
 
 // Starts the command line in a new job and waits for it within the limits.
 // *exitCode (when given) takes the child's whole exit code, before it is cut to a DOS one.
-SpawnResult runInJob(const std::wstring& application, std::wstring commandLine,
+SpawnResult runInJob(Clock& clock, const std::wstring& application, std::wstring commandLine,
                      const SpawnOptions& options, DWORD* exitCode = nullptr) {
   HANDLE job = ::CreateJobObjectW(nullptr, nullptr);
   if (job == nullptr) return notStarted(::GetLastError());
@@ -131,14 +130,14 @@ SpawnResult runInJob(const std::wstring& application, std::wstring commandLine,
   SpawnResult result;
   result.started = true;
   const ChildLimits& limit = options.limits;
-  const SteadyClock::time_point started = SteadyClock::now();
+  const std::chrono::milliseconds started = clock.steadyNow();
   std::wstring watched = widened(limit.watchedDirectory);
   for (;;) {
     if (process.hProcess == nullptr ||
         ::WaitForSingleObject(process.hProcess, kPollMs) != WAIT_TIMEOUT) {
       break;
     }
-    auto ranMs = std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - started);
+    const std::chrono::milliseconds ranMs = clock.steadyNow() - started;
     std::uint64_t held = 0;
     if (limit.timeLimitMs != 0 && ranMs.count() >= static_cast<long long>(limit.timeLimitMs)) {
       result.stoppedBy = ChildStop::kTimeLimit;
@@ -174,7 +173,7 @@ SpawnResult Win32Spawner::run(const std::string& program, const std::vector<std:
   }
   std::string line = quotedForRuntime(program);
   for (const std::string& argument : arguments) line += " " + quotedForRuntime(argument);
-  return runInJob(application, widened(line), options);
+  return runInJob(clock_, application, widened(line), options);
 }
 
 SpawnResult Win32Spawner::runWorker(const std::function<int(std::string& report)>& work,
@@ -213,7 +212,8 @@ SpawnResult Win32Spawner::runCommandProcessor(const std::string& program, const 
   options.limits = limits;
   DWORD exitCode = 0;
   SpawnResult result = runInJob(
-      application, widened(quotedForRuntime(program) + commandProcessorTail(tail)), options, &exitCode);
+      clock_, application, widened(quotedForRuntime(program) + commandProcessorTail(tail)),
+      options, &exitCode);
   constexpr DWORD kCmdNotFound = 9009;
   result.programNotFound =
       result.started && result.stoppedBy == ChildStop::kNone && exitCode == kCmdNotFound;

@@ -4,17 +4,20 @@
 // when the program ends. The command processor is COMSPEC, else cmd.exe; the paths a
 // command names reach it through variables of the child's environment, in quotes, so no
 // character of a path is read by the command processor. There is no swapping. A worker
-// runs in the process: Windows has no fork.
+// runs in the process: Windows has no fork. The time limit is timed on the clock it is
+// given.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/clock.h"
 #include "host/spawner.h"
 
 class Win32Spawner : public Spawner {
  public:
+  explicit Win32Spawner(Clock& clock) : clock_(clock) {}
   SpawnResult run(const std::string& program, const std::vector<std::string>& arguments,
                   const SpawnOptions& options = {}) override;
   SpawnResult runWorker(const std::function<int(std::string& report)>& work,
@@ -26,6 +29,7 @@ class Win32Spawner : public Spawner {
   std::string quotedForCommandProcessor(std::string_view hostPath) override;
 
  private:
+  Clock& clock_;
   // The paths of the next command, by the names of the variables that carry them.
   std::vector<std::pair<std::string, std::string>> commandPaths_ = {};
 };

@@ -48,6 +48,8 @@ int liveMembersOf(const std::string& group) {
   return live;
 }
 
+// The group's processes are the real program's children, ended in real time: the table is
+// looked at again every 50 ms until they are gone, for the seconds given at most.
 bool groupGoneWithin(const std::string& group, int seconds) {
   const Clock::time_point start = Clock::now();
   while (liveMembersOf(group) > 0) {
