@@ -14,7 +14,7 @@
 
 #include "host/fake_host.h"
 #include "host/faulting_file_system.h"
-#include "host/signal_cleanup_posix.h"
+#include "host/posix/signal_cleanup.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "host/cmd_quoting.h"
-#include "host/win32_text.h"
+#include "host/win32/wide_text.h"
 
 namespace {
 

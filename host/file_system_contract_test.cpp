@@ -19,7 +19,7 @@
 #include "host/fake_host.h"
 #include "host/memory_file_system.h"
 #include "host/native_file_system.h"
-#include "host/overlay_file_system.h"
+#include "dryrun/overlay_file_system.h"
 #include "host/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/spawner_posix.h"
+#include "host/posix/spawner.h"
 #include "host/terminal_run_posix.h"
 #include "tests/installation_fixture.h"
 
