@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "host/posix/spawner.h"
-#include "host/terminal_run_posix.h"
+#include "testkit/posix/terminal_run.h"
 #include "tests/installation_fixture.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
 #include "host/posix/file_system.h"
-#include "host/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>

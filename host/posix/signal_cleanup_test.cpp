@@ -1,5 +1,5 @@
 #include "host/posix/signal_cleanup.h"
-#include "host/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
-#include "host/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 #include <string>
 
 namespace fs = std::filesystem;

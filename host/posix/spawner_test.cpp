@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include "host/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 

@@ -14,7 +14,7 @@
 #include "host/win32/console_ctrl.h"
 #include "host/native_host.h"
 #include "host/win32/private_directory.h"
-#include "host/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 

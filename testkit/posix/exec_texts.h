@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/child_run.h"
+#include "testkit/child_run.h"
 
 class ExecTexts {
  public:

@@ -1,4 +1,4 @@
-#include "host/zip_writer.h"
+#include "testkit/zip_writer.h"
 
 #include <archive.h>
 #include <archive_entry.h>

@@ -3,6 +3,6 @@
 // what it writes on standard output and error both comes back in standardOutput.
 #pragma once
 
-#include "host/child_run.h"
+#include "testkit/child_run.h"
 
 ChildRunResult runChildInTerminal(const ChildRunRequest& request);

@@ -1,4 +1,4 @@
-#include "host/fake_screen.h"
+#include "testkit/fake_screen.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "tools/sample_tree.h"
+#include "testkit/sample_tree.h"
 
 #include <algorithm>
 #include <array>
@@ -13,11 +13,11 @@
 #include <sstream>
 #include <vector>
 
-#include "tools/raw_archives.h"
+#include "testkit/raw_archives.h"
 #include "records/archiver_record.h"
 #include "records/area_index_record.h"
-#include "host/child_run.h"
-#include "host/zip_writer.h"
+#include "testkit/child_run.h"
+#include "testkit/zip_writer.h"
 #include "records/host_config.h"
 #include "records/file_index_record.h"
 #include "records/area_record.h"

@@ -1,4 +1,4 @@
-#include "tools/raw_archives.h"
+#include "testkit/raw_archives.h"
 
 #include <array>
 #include <cstdint>

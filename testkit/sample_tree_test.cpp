@@ -1,4 +1,4 @@
-#include "tools/sample_tree.h"
+#include "testkit/sample_tree.h"
 #include "support/text_helpers.h"
 
 #include <gtest/gtest.h>
@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include "host/child_run.h"
-#include "host/scoped_temp_dir.h"
+#include "testkit/child_run.h"
+#include "testkit/scoped_temp_dir.h"
 #include <string>
 
 namespace {

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "host/drive_map.h"
-#include "host/fake_screen.h"
+#include "testkit/fake_screen.h"
 #include "host/host.h"
-#include "host/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 class FakeClock : public Clock {
  public:

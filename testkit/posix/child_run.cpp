@@ -1,4 +1,4 @@
-#include "host/child_run.h"
+#include "testkit/child_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "host/exec_texts.h"
+#include "testkit/posix/exec_texts.h"
 
 namespace {
 

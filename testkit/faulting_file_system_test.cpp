@@ -1,4 +1,4 @@
-#include "host/faulting_file_system.h"
+#include "testkit/faulting_file_system.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/memory_file_system.h"
+#include "testkit/memory_file_system.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Running a program as a child on Windows, with its own environment block and working
 // directory, catching its output and error through pipes read by threads of their own.
-#include "host/child_run.h"
+#include "testkit/child_run.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -1,4 +1,4 @@
-#include "host/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 #include <random>
 

@@ -1,4 +1,4 @@
-#include "host/terminal_run_posix.h"
+#include "testkit/posix/terminal_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "host/exec_texts.h"
+#include "testkit/posix/exec_texts.h"
 
 namespace {
 

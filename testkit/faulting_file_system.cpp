@@ -1,4 +1,4 @@
-#include "host/faulting_file_system.h"
+#include "testkit/faulting_file_system.h"
 
 #include <algorithm>
 

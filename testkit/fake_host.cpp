@@ -1,4 +1,4 @@
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 
 #include <fstream>
 #include <sstream>

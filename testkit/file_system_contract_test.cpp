@@ -16,11 +16,11 @@
 
 #include "host/dos_names.h"
 #include "host/drive_map.h"
-#include "host/fake_host.h"
-#include "host/memory_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/memory_file_system.h"
 #include "host/native_file_system.h"
 #include "dryrun/overlay_file_system.h"
-#include "host/scoped_temp_dir.h"
+#include "testkit/scoped_temp_dir.h"
 
 namespace fs = std::filesystem;
 
