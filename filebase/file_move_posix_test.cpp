@@ -14,7 +14,7 @@
 
 #include "testkit/fake_host.h"
 #include "testkit/faulting_file_system.h"
-#include "host/posix/signal_cleanup.h"
+#include "host/native_signal_cleanup.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix/spawner.h"
+#include "host/native_spawner.h"
 #include "testkit/posix/terminal_run.h"
 #include "tests/installation_fixture.h"
 
@@ -210,7 +210,7 @@ endlist
 }
 
 TEST_F(ChildArchiversTest, AnUploadThatDeclaresAHugeDictionaryEndsAtTheWorkersMemoryBound) {
-  if (!PosixSpawner::boundsWorkerMemory()) {
+  if (!NativeSpawner::boundsWorkerMemory()) {
     GTEST_SKIP() << "the sanitizer reserves the address space itself; this build leaves the "
                     "worker's memory unbounded";
   }
