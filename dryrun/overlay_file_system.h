@@ -1,3 +1,5 @@
+// dryrun/: what a dry run needs beyond a real one, the file system laid over the disk.
+//
 // The file system of a dry run: the run's writes, creates and deletes are laid over
 // another file system (the disk) and kept in memory, so that the run reads what it
 // wrote while nothing on disk changes. Only the private directories it makes for

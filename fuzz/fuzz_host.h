@@ -1,4 +1,4 @@
-// The host the fuzz targets hand to the program: the fakes of host/fake_host.h around the
+// The host the fuzz targets hand to the program: the fakes of testkit/fake_host.h around the
 // in-memory file system, with the recording screen.
 #pragma once
 

@@ -1,3 +1,8 @@
+// testkit/: the test kit that the tests, benchmarks, fuzz targets and mldsample link and
+// the programs never hold: the fake host and screen, the memory and faulting file systems,
+// the scoped temporary directory, the ZIP writer, the sample builder and the child runners
+// (testkit/posix/, testkit/win32/).
+//
 // Fakes of the host for tests: a settable clock and environment, probes that answer as a
 // test says, a spawner that records what it was asked to run, process control whose exit
 // throws (so a test sees the exit code and the screen), and TestHost, which bundles them

@@ -1,3 +1,7 @@
+// host/posix/: the POSIX host, the implementations of host/'s interfaces on Linux and
+// their tests (files, console and standard streams, clock, environment, probes, spawner,
+// signals, volume labels).
+//
 // The file services on a POSIX host: drive letters through the drive map, '\' and '/'
 // as separators, case-insensitive lookup of each path component, the read-only rule
 // (no write bit for anyone: cannot be opened for writing or deleted, also as root),
@@ -61,7 +65,7 @@ class PosixFileSystem : public FileSystem {
   std::optional<std::string> volumeLabel(std::string_view directory) override;
   std::string currentDirectory() override;
   Status hostPath(std::string_view path, std::string* hostPathOut) override;
-  // The directory is marked with its maker (host/private_directory_mark_posix.h).
+  // The directory is marked with its maker (host/posix/private_directory_mark.h).
   Status createPrivateDirectory(std::string_view parentDir, std::string* name) override;
   Status clearAbandonedPrivateDirectories(std::string_view parentDir, bool remove,
                                           std::vector<std::string>* names) override;

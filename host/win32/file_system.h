@@ -1,3 +1,7 @@
+// host/win32/: the Windows host, the implementations of host/'s interfaces through the
+// Win32 calls and their tests (files, console and Ctrl-C, clock, environment, probes,
+// spawner, private directories, wide texts).
+//
 // The file services on Windows: wide-character calls on the host paths of win32_path.h,
 // the read-only and hidden attributes as the DOS ones (the read-only one checked here,
 // since a host can let its owner write regardless), DOS wildcards and stamps in local
