@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/spawner_posix.h"
-#include "host/terminal_run_posix.h"
+#include "host/native_spawner.h"
+#include "testkit/posix/terminal_run.h"
 #include "tests/installation_fixture.h"
 
 namespace fs = std::filesystem;
@@ -212,7 +212,7 @@ endlist
 }
 
 TEST_F(ChildArchiversTest, AnUploadThatDeclaresAHugeDictionaryEndsAtTheWorkersMemoryBound) {
-  if (!PosixSpawner::boundsWorkerMemory()) {
+  if (!NativeSpawner::boundsWorkerMemory()) {
     GTEST_SKIP() << "the sanitizer reserves the address space itself; this build leaves the "
                     "worker's memory unbounded";
   }

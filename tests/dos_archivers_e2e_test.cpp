@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/zip_writer.h"
+#include "testkit/zip_writer.h"
 #include "tests/console_rows.h"
 #include "tests/installation_fixture.h"
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "host/native_file_system.h"
 #include "tests/installation_fixture.h"
 

@@ -11,11 +11,11 @@
 #include "records/file_index_record.h"
 #include "records/file_record.h"
 
-#include "host/fake_host.h"
-#include "host/fake_screen.h"
+#include "testkit/fake_host.h"
+#include "testkit/fake_screen.h"
 #include "support/run_end.h"
-#include "host/faulting_file_system.h"
-#include "tools/sample_tree.h"
+#include "testkit/faulting_file_system.h"
+#include "testkit/sample_tree.h"
 
 namespace {
 
