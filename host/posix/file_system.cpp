@@ -366,8 +366,14 @@ int HeldDirectory::stat(const std::string& hostPath, struct stat* st) {
     inode_ = held.st_ino;
   }
   if (::fstatat(fd_, hostPath.c_str() + slash + 1, st, 0) == 0) return 0;
-  // A miss is asked of the whole path once more: the directory held may be one that
-  // another program removed or renamed, with another made under its name.
+  // A miss in a directory that another program removed (perhaps making another under its
+  // name) is asked of the whole path once more.
+  const int missed = errno;
+  struct stat held = {};
+  if (::fstat(fd_, &held) == 0 && held.st_nlink > 0) {
+    errno = missed;
+    return -1;
+  }
   forget();
   return ::stat(hostPath.c_str(), st);
 }

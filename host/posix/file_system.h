@@ -35,7 +35,7 @@ struct ResolvedDirectories {
 
 // The directory whose names were last looked at, held open, so that a look at each file
 // of an area walks one name instead of the whole path. Let go when the program renames or
-// removes that directory or one above it, at a name it does not hold, and when a look
+// removes that directory or one above it, at a miss once it is removed, and when a look
 // every kLooksPerCheck finds another directory under its name.
 class HeldDirectory {
  public:
