@@ -108,6 +108,15 @@ PublishOutcome listUnlistedFiles(FileSystem& files, std::string_view dataDir,
     return fail("cannot read the file directory " + shownDir + " of area " +
                 std::to_string(areaNo + 1) + " (no such directory)");
   }
+  // The records first: a .FB that cannot be read ends the command before any line on a
+  // file of the directory.
+  const std::string fbPath = fileRecordsPath(area).str();
+  const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
+  RecordFile recordFile;
+  StoreOpening records = openStore(files, fbPath, FileRecord::kSize, &recordFile);
+  if (!records.open() && records.state != StoreState::kMissing) {
+    return fail("cannot read " + fbName + " (" + whyUnreadable(records) + ")");
+  }
   std::vector<DirEntry> found;
   Status searched = files.findFiles(fileDir + "*.*", &found);
   if (!searched.ok()) {
@@ -118,7 +127,6 @@ PublishOutcome listUnlistedFiles(FileSystem& files, std::string_view dataDir,
   // Every 8.3 name once, under the spelling the toss's lookup finds for its upper-case
   // form: that spelling itself, else the first in byte order. Another spelling of the
   // same name is a file the BBS cannot serve beside it.
-  const std::string fbPath = fileRecordsPath(area).str();
   const std::string fbePath = extDescsPath(area).str();
   const std::string baseName = upperCaseText(area.baseName.view()).str();
   std::map<std::string, Candidate> candidates;  // by padded name
@@ -168,12 +176,6 @@ PublishOutcome listUnlistedFiles(FileSystem& files, std::string_view dataDir,
   }
 
   // What the area's records name is taken off.
-  const std::string fbName = shown(area.baseName.view(), TextForm{}) + ".FB";
-  RecordFile recordFile;
-  StoreOpening records = openStore(files, fbPath, FileRecord::kSize, &recordFile);
-  if (!records.open() && records.state != StoreState::kMissing) {
-    return fail("cannot read " + fbName + " (" + whyUnreadable(records) + ")");
-  }
   if (records.open() && !candidates.empty()) {
     RecordScanEnd end;
     Status read = readRecords(
