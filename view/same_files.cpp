@@ -199,10 +199,10 @@ ViewOutput findSameFiles(FileSystem& files, std::string_view dataDir, std::strin
       return;
     }
     shownMs = now;
-    const auto mib = [](std::uint64_t bytes) { return bytes / (1024 * 1024); };
+    const std::uint64_t percent = bytesToRead == 0 ? 100 : bytesRead * 100 / bytesToRead;
     options.showProgress("samefiles: reading file " + std::to_string(filesRead + 1) + " of " +
-                         std::to_string(toRead.size()) + ", " + std::to_string(mib(bytesRead)) +
-                         " of " + std::to_string(mib(bytesToRead)) + " MiB");
+                         std::to_string(toRead.size()) + " (" +
+                         std::to_string(std::min<std::uint64_t>(percent, 100)) + "% of the bytes)");
   };
   std::vector<std::size_t> hashed;
   for (std::size_t index : toRead) {
