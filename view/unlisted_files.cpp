@@ -6,12 +6,14 @@
 
 #include "filebase/store_file.h"
 #include "host/dos_names.h"
+#include "records/file_index_record.h"
 #include "records/file_record.h"
 #include "records/record_reader.h"
 #include "support/text_helpers.h"
 #include "toss/entry_outcome.h"
 #include "toss/entry_screening.h"
 #include "toss/list_reader.h"
+#include "view/area_lookup.h"
 #include "view/published_area.h"
 #include "view/shown_text.h"
 #include "view/store_opening.h"
@@ -189,6 +191,34 @@ PublishOutcome listUnlistedFiles(FileSystem& files, std::string_view dataDir,
     if (!read.ok()) {
       return fail("cannot read " + fbName + " at record " + std::to_string(end.next) +
                   " (DOS error " + std::to_string(read.code) + ")");
+    }
+  }
+
+  // A name FILES.IDX gives another area is a duplicate to the toss, which moves or purges
+  // the file instead of importing it: the sysop is told before tossing. A FILES.IDX that
+  // cannot be read tells nothing here (mldview check names it).
+  RecordFile indexFile;
+  if (!candidates.empty() &&
+      openStore(files, std::string(dataDir) + "FILES.IDX", FileIndexRecord::kSize, &indexFile)
+          .open()) {
+    std::map<std::string, std::int16_t> elsewhere;
+    (void)readRecords(indexFile, 0, decodeFileIndexRecord,
+                      [&](const FileIndexRecord& record, std::int64_t) {
+                        if (record.name.empty() || record.areaIndex == areaNo) return;
+                        auto at = candidates.find(comparedName(record.name.view()));
+                        if (at != candidates.end()) elsewhere.try_emplace(at->first, record.areaIndex);
+                      });
+    if (!elsewhere.empty()) {
+      std::map<std::int16_t, std::string> shortNames =
+          areaShortNames(files, std::string(dataDir) + "FAREAS.IDX");
+      for (const auto& [padded, otherArea] : elsewhere) {
+        auto shortName = shortNames.find(otherArea);
+        outcome.errors += "mldview: " + shownDir + shown(candidates[padded].hostName, TextForm{}) +
+                          ": FILES.IDX holds " + candidates[padded].dosName + " in area " +
+                          std::to_string(otherArea + 1) +
+                          (shortName == shortNames.end() ? "" : " (" + shown(shortName->second, TextForm{}) + ")") +
+                          ": a toss takes it for a duplicate of that area's file\n";
+      }
     }
   }
 

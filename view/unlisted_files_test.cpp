@@ -7,6 +7,7 @@
 
 #include "host/fake_host.h"
 #include "records/area_record.h"
+#include "records/file_index_record.h"
 #include "records/file_record.h"
 
 namespace {
@@ -111,6 +112,27 @@ TEST_F(UnlistedFilesTest, AMissingFileDirectoryIsOneLineAndExitCodeTwo) {
   EXPECT_EQ(out.errors, "mldview: cannot read the file directory " + t.path("FILES") +
                             "/ of area 1 (no such directory)\n");
   EXPECT_EQ(text, "");
+}
+
+// The toss would take such a file for a duplicate of the other area's and move it away.
+TEST_F(UnlistedFilesTest, ANameThatFilesIdxGivesAnotherAreaIsListedWithAWarning) {
+  t.writeFile("FILES/BETA.ZIP", "x");
+  t.writeFile("FILES/OWN.ZIP", "x");
+  std::string index;
+  for (const FileIndexRecord& record : {FileIndexRecord{"", 1, 0, {}},
+                                        FileIndexRecord{"OWN     .ZIP", 0, 0, {}},
+                                        FileIndexRecord{"BETA    .ZIP", 4, 0, {}}}) {
+    std::array<std::uint8_t, FileIndexRecord::kSize> bytes = {};
+    encodeFileIndexRecord(record, bytes);
+    index.append(bytes.begin(), bytes.end());
+  }
+  t.writeFile("DATA/FILES.IDX", index);
+  std::string text;
+  PublishOutcome out = unlisted(&text);
+  EXPECT_EQ(out.exitCode, 0);
+  EXPECT_EQ(text, "BETA.ZIP\r\nOWN.ZIP\r\n");
+  EXPECT_EQ(out.errors, "mldview: " + t.path("FILES") + "/BETA.ZIP: FILES.IDX holds BETA.ZIP "
+                        "in area 5: a toss takes it for a duplicate of that area's file\n");
 }
 
 #if !defined(_WIN32)
