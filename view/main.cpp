@@ -187,12 +187,6 @@ int writeText(Host& host, const Words& words, bool utf8Text,
 }
 
 // The clock in milliseconds since 1970, as its local date and time count.
-std::int64_t clockMs(Clock& clock) {
-  LocalTime now = clock.now();
-  DateTime when{now.year, now.month, now.day, now.hour, now.minute, now.second};
-  return wideCountOf(when) * 1000 + std::int64_t{now.hundredths} * 10;
-}
-
 // The moment of the run in a record's seconds, as the toss stamps its uploads.
 std::int32_t storedSeconds(Host& host, TzCache& cache, const DateTime& when) {
   std::int32_t seconds = 0;
@@ -319,7 +313,7 @@ int main(int argc, char** argv) {
     same.view = options;
     // A progress line only where someone watches: it is written over in place.
     if (console.ansi) {
-      same.nowMs = [&host] { return clockMs(host.clock); };
+      same.nowMs = [&host] { return static_cast<std::int64_t>(host.clock.steadyNow().count()); };
       same.showProgress = [&standardOutput](std::string_view line) {
         standardOutput.send("\r" + std::string(line) + "\x1b[K");
         std::fflush(stdout);
