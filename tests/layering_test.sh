@@ -7,7 +7,7 @@ set -uo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 declare -A rank=([host]=0 [support]=1 [records]=2 [run]=3 [console]=4 [desc]=5 [filebase]=6
-                 [toss]=7 [driver]=8 [view]=8)
+                 [toss]=7 [driver]=8 [view]=8 [fix]=9)
 system_headers='<(unistd|fcntl|dirent|pwd|grp|signal|spawn|termios|poll|archive|archive_entry)\.h>|<sys/'
 windows_headers='<(windows|winbase|windef|winnt|winerror|winternl|winioctl|winsock2?|ws2tcpip|shellapi|shlobj|shlwapi|objbase|bcrypt|aclapi|accctrl|sddl|tlhelp32|psapi|userenv|lmcons|io|direct|process|conio|share|wchar_t|[a-z]*api)\.h>'
 
@@ -35,6 +35,6 @@ for dir in "${!rank[@]}"; do
   done
 done
 if (( failures > 0 )); then
-  echo "$failures include(s) break the layers: host support records run console desc filebase toss driver|view"
+  echo "$failures include(s) break the layers: host support records run console desc filebase toss driver|view fix"
   exit 1
 fi
