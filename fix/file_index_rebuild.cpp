@@ -65,8 +65,8 @@ bool indexArea(FileSystem& files, std::int64_t areaNo, const AreaRecord& area,
       out->notes.push_back(fbName + " record " + std::to_string(at) + ": " +
                            (r.name.empty() ? std::string("a record without a name")
                                            : "\"" + noteName(r.name.view()) +
-                                                 "\" is not an upper-case 8.3 name") +
-                           "; indexed as it stands, a toss's lookup will not meet it");
+                                                 "\" is no upper-case 8.3 name") +
+                           "; no toss looks it up");
     }
     out->records.push_back(entryOf(r.name.view(), static_cast<std::int16_t>(areaNo)));
   }, &end);

@@ -210,8 +210,9 @@ int reindex(Host& host, const std::string& dataDir, bool dryRun) {
   Status status = writeInPlace(host.files, indexPath, bytes, [&] {
     FileFacts now;
     Status look = host.files.facts(indexPath, &now);
+    if (!look.ok() && !isMissing(look)) return look;
     changedMeanwhile = present.present ? !look.ok() || !sameVersion(now, present.facts)
-                                       : !isMissing(look);
+                                       : look.ok();
     return changedMeanwhile ? Status::failure(DosError::kAccessDenied, "rename", indexPath)
                             : Status::success();
   });

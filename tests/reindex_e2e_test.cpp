@@ -135,6 +135,26 @@ TEST_F(ReindexTest, EachStateOfTheIndexGetsItsAnswer) {
   }
 }
 
+// Records no toss writes: a name in another form, a torn record at the end of a .FB.
+TEST_F(ReindexTest, RecordsATossWouldNotMeetAreNamed) {
+  std::string util = readFile("DATA/UTIL.FB");
+  const std::string lower = "\x07" "foo.zip";
+  util.replace(0, lower.size(), lower);
+  writeFile("DATA/UTIL.FB", util + std::string(40, '\0'));
+  ChildRunResult result = runFix({"reindex"});
+  EXPECT_EQ(result.exitCode, 0) << result.standardError;
+  const std::vector<std::string> shown = rows(result);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "UTIL.FB record 0: \"foo.zip\" is no upper-case 8.3 name; no toss looks it up");
+  EXPECT_EQ(shown[1], "UTIL.FB: the 40 bytes after record 5 are no whole record and are not indexed");
+  std::vector<FileIndexRecord> index = indexRecords("DATA/FILES.IDX");
+  ASSERT_EQ(index.size(), 9u);
+  EXPECT_EQ(index[1].name.str(), "foo.zip");
+  // Only the torn record is left for check to name.
+  ChildRunResult check = runView({"check"});
+  EXPECT_EQ(check.standardOutput.find("FILES.IDX"), std::string::npos) << check.standardOutput;
+}
+
 TEST_F(ReindexTest, AnAreaThatCannotBeReadLeavesTheIndexAsItIs) {
   const std::string damaged = record(0) + record(1);
   writeFile("DATA/FILES.IDX", damaged);

@@ -38,9 +38,9 @@ void writeAll(const fs::path& path, const std::string& bytes) {
 
 enum class Fault { kFails, kShortWrite, kStops, kStopsInWrite };
 
-class ReindexFaultSweep : public ::testing::TestWithParam<Fault> {
+class ReindexRun : public ::testing::Test {
  protected:
-  ReindexFaultSweep() {
+  ReindexRun() {
     tree_ = buildSampleTree(readAll(MELDITOR_SOURCE_DIR "/tests/fixtures/sample.txt"), bbs());
     EXPECT_TRUE(tree_.ok) << tree_.error;
     fs::create_directories(bbs() / "TEMP");
@@ -69,7 +69,7 @@ class ReindexFaultSweep : public ::testing::TestWithParam<Fault> {
 
   // One reindex with the fault at the nth counted call; whether the fault struck, and
   // whether the run was stopped (the disk is then as the stop found it).
-  int reindex(int n, bool* fired, bool* stopped) {
+  int reindex(Fault fault, int n, bool* fired, bool* stopped) {
     fs::remove_all(bbs());
     fs::copy(pristine(), bbs(), fs::copy_options::recursive);
     host_.environment.params = {"reindex"};
@@ -80,7 +80,7 @@ class ReindexFaultSweep : public ::testing::TestWithParam<Fault> {
       fs::copy(bbs(), host_.root() / "stopped", fs::copy_options::recursive);
       *stopped = true;
     };
-    switch (GetParam()) {
+    switch (fault) {
       case Fault::kFails: files.arm({.kind = FaultKind::kFail, .atCall = n}); break;
       case Fault::kShortWrite:
         files.arm({.kind = FaultKind::kShortWrite, .calls = FileCall::kWrite, .atCall = n});
@@ -107,13 +107,15 @@ class ReindexFaultSweep : public ::testing::TestWithParam<Fault> {
   std::string damaged_;
 };
 
+class ReindexFaultSweep : public ReindexRun, public ::testing::WithParamInterface<Fault> {};
+
 TEST_P(ReindexFaultSweep, TheOldIndexOrTheNewOneIsWholeAtEveryCall) {
   bool fired = true;
   int n = 0;
   while (fired && n < 400) {
     ++n;
     bool stopped = false;
-    int code = reindex(n, &fired, &stopped);
+    int code = reindex(GetParam(), n, &fired, &stopped);
     SCOPED_TRACE("call " + std::to_string(n) + ", exit " + std::to_string(code));
     const std::string now = readAll(index());
     EXPECT_TRUE(now == damaged_ || now == fresh_);
@@ -145,5 +147,36 @@ TEST_P(ReindexFaultSweep, TheOldIndexOrTheNewOneIsWholeAtEveryCall) {
 INSTANTIATE_TEST_SUITE_P(Faults, ReindexFaultSweep,
                          ::testing::Values(Fault::kFails, Fault::kShortWrite, Fault::kStops,
                                            Fault::kStopsInWrite));
+
+}  // namespace
+
+namespace {
+
+// Another program (the BBS) appends to FILES.IDX while the index is rebuilt: the command
+// sees it at its last look before the rename and leaves the index as the other program
+// left it.
+TEST_F(ReindexRun, AnIndexWrittenMeanwhileIsLeftAsItIs) {
+  fs::remove_all(bbs());
+  fs::copy(pristine(), bbs(), fs::copy_options::recursive);
+  host_.environment.params = {"reindex"};
+  FaultingFileSystem files(host_.host().files);
+  Host host = host_.hostWith(files);
+  ASSERT_EQ(runFixProgram(host), FixExit::kDone);
+  const int looks = files.count("facts", "");
+
+  fs::remove_all(bbs());
+  fs::copy(pristine(), bbs(), fs::copy_options::recursive);
+  const std::string appended = damaged_ + fresh_.substr(kRecord, kRecord);
+  FaultingFileSystem watched(host_.host().files);
+  watched.arm({.kind = FaultKind::kStop, .calls = FileCall::kFacts, .atCall = looks,
+               .onStop = [&] { writeAll(index(), appended); }});
+  Host watchedHost = host_.hostWith(watched);
+  EXPECT_EQ(runFixProgram(watchedHost), FixExit::kFailed);
+  ASSERT_FALSE(host_.screen.errors.empty());
+  EXPECT_EQ(host_.screen.errors.back().rfind("mldfix: FILES.IDX changed while it was rebuilt", 0), 0u)
+      << host_.screen.errors.back();
+  EXPECT_EQ(readAll(index()), appended);
+  EXPECT_EQ(readAll(backup()), damaged_);
+}
 
 }  // namespace
