@@ -169,6 +169,23 @@ TEST_F(ReindexTest, AnAreaThatCannotBeReadLeavesTheIndexAsItIs) {
   EXPECT_FALSE(exists("DATA/FILES.BAK"));
 }
 
+// A read-only FILES.IDX (no write bit, also for root) is not replaced.
+TEST_F(ReindexTest, AReadOnlyIndexIsLeftAsItIs) {
+  const std::string damaged = record(0) + record(1);
+  writeFile("DATA/FILES.IDX", damaged);
+  fs::permissions(path("DATA/FILES.IDX"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  ChildRunResult result = runFix({"reindex"});
+  fs::permissions(path("DATA/FILES.IDX"), fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.standardError, "mldfix: cannot write FILES.IDX (DOS error 5); left as it is\n");
+  EXPECT_EQ(readFile("DATA/FILES.IDX"), damaged);
+  for (const auto& entry : fs::directory_iterator(path("DATA"))) {
+    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+  }
+}
+
 TEST_F(ReindexTest, AHeldInstallationIsGivenUpAsMelditorGivesItUp) {
   NativeFileSystem files{DriveMap{}};
   std::unique_ptr<FileLock> holder;
