@@ -17,7 +17,6 @@
 #include "support/identity.h"
 #include "support/run_end.h"
 #include "support/text_helpers.h"
-#include "view/replacing_file.h"
 #include "view/shown_text.h"
 
 namespace {
@@ -134,23 +133,53 @@ std::string changeCounts(const std::vector<IndexChange>& changes) {
          std::to_string(counts[2]) + " moved";
 }
 
-// Writes the bytes under a name of their own beside the target, then gives them the
-// target's name in one rename; before that rename, check may refuse (a failure).
-Status writeInPlace(FileSystem& files, const std::string& target,
+// The name a new file is written under in the data directory before it takes its own:
+// "~MLD0001.TMP", the first number free.
+constexpr int kMostPartialNames = 99;
+constexpr std::string_view kPartialPattern = "~MLD????.TMP";
+
+std::string partialName(int number) {
+  std::string digits = std::to_string(number);
+  return "~MLD" + std::string(4 - digits.size(), '0') + digits + ".TMP";
+}
+
+// Writes the bytes under a name of their own in dir, then gives them the target's name in
+// one rename that replaces what stood there; before that rename, check may refuse (a
+// failure). A signal that ends the program meanwhile takes the new file away, and so does
+// a failure.
+Status writeInPlace(FileSystem& files, const std::string& dir, const std::string& target,
                     std::span<const std::uint8_t> bytes,
                     const std::function<Status()>& check = {}) {
-  ReplacingFile file(files, target);
-  Status status = file.open();
-  if (status.ok()) {
-    status = file.write(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::unique_ptr<File> file;
+  std::string temp;
+  Status status = Status::success();
+  for (int number = 1; number <= kMostPartialNames; ++number) {
+    temp = dir + partialName(number);
+    status = files.create(temp, CreateMode::kExclusive, &file);
+    if (status.ok() || status.code != DosError::kAccessDenied) break;  // 5: the name is taken
   }
-  if (status.ok()) status = file.finishWriting();
-  if (status.ok() && check) status = check();
   if (!status.ok()) return status;
-  const std::string temp = file.handOver();
-  status = files.rename(temp, target);
+  files.guardPartialFile(temp);
+  status = writeFully(*file, 0, bytes);
+  file.reset();
+  if (status.ok() && check) status = check();
+  if (status.ok()) status = files.rename(temp, target);
   if (!status.ok()) (void)files.remove(temp);
+  files.releasePartialFile(temp);
   return status;
+}
+
+// What a run killed while it wrote left in the data directory: under the lock no other
+// run is writing there. Removed, one line each; with -n only named.
+void clearPartialFiles(Host& host, const std::string& dataDir, bool dryRun) {
+  std::vector<DirEntry> found;
+  if (!host.files.findFiles(dataDir + std::string(kPartialPattern), &found).ok()) return;
+  for (const DirEntry& entry : found) {
+    bool removed = !dryRun && host.files.remove(dataDir + entry.name).ok();
+    say(host, entry.name + (removed ? ": left by a run cut short, removed"
+                                    : ": left by a run cut short" +
+                                          std::string(dryRun ? "" : "; cannot be removed")));
+  }
 }
 
 int reindex(Host& host, const std::string& dataDir, bool dryRun) {
@@ -166,6 +195,7 @@ int reindex(Host& host, const std::string& dataDir, bool dryRun) {
     return static_cast<int>(stop.code);
   }
 
+  clearPartialFiles(host, dataDir, dryRun);
   RebuiltIndex rebuilt;
   std::string why;
   if (!rebuildFileIndex(host.files, dataDir, &rebuilt, &why).ok()) {
@@ -201,13 +231,13 @@ int reindex(Host& host, const std::string& dataDir, bool dryRun) {
   // one then replaces FILES.IDX in one rename. Whenever the command stops, FILES.IDX holds
   // the old index or the new one.
   if (present.present) {
-    Status status = writeInPlace(host.files, dataDir + "FILES.BAK", present.bytes);
+    Status status = writeInPlace(host.files, dataDir, dataDir + "FILES.BAK", present.bytes);
     if (!status.ok()) {
       return fail(host, "cannot write FILES.BAK (" + dosError(status) + "); FILES.IDX left as it is");
     }
   }
   bool changedMeanwhile = false;
-  Status status = writeInPlace(host.files, indexPath, bytes, [&] {
+  Status status = writeInPlace(host.files, dataDir, indexPath, bytes, [&] {
     FileFacts now;
     Status look = host.files.facts(indexPath, &now);
     if (!look.ok() && !isMissing(look)) return look;

@@ -81,7 +81,7 @@ TEST_F(ReindexTest, ADamagedIndexBecomesTheOneAFreshTossWrote) {
   EXPECT_EQ(readFile("DATA/FILES.BAK"), damaged);
   // No file of the command's own is left in DATA.
   for (const auto& entry : fs::directory_iterator(path("DATA"))) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    EXPECT_NE(entry.path().filename().string().rfind("~MLD", 0), 0u) << entry.path();
   }
 
   ChildRunResult check = runView({"check"});
@@ -155,6 +155,20 @@ TEST_F(ReindexTest, RecordsATossWouldNotMeetAreNamed) {
   EXPECT_EQ(check.standardOutput.find("FILES.IDX"), std::string::npos) << check.standardOutput;
 }
 
+// A run killed while it wrote its new index left it under its own name; the next run,
+// holding the lock, removes it (-n names it only).
+TEST_F(ReindexTest, WhatAKilledRunLeftIsRemoved) {
+  writeFile("DATA/~MLD0001.TMP", record(0));
+  ChildRunResult dry = runFix({"reindex", "-n"});
+  ASSERT_FALSE(rows(dry).empty());
+  EXPECT_EQ(rows(dry)[0], "~MLD0001.TMP: left by a run cut short");
+  EXPECT_TRUE(exists("DATA/~MLD0001.TMP"));
+  ChildRunResult fix = runFix({"reindex"});
+  ASSERT_FALSE(rows(fix).empty());
+  EXPECT_EQ(rows(fix)[0], "~MLD0001.TMP: left by a run cut short, removed");
+  EXPECT_FALSE(exists("DATA/~MLD0001.TMP"));
+}
+
 TEST_F(ReindexTest, AnAreaThatCannotBeReadLeavesTheIndexAsItIs) {
   const std::string damaged = record(0) + record(1);
   writeFile("DATA/FILES.IDX", damaged);
@@ -182,7 +196,7 @@ TEST_F(ReindexTest, AReadOnlyIndexIsLeftAsItIs) {
   EXPECT_EQ(result.standardError, "mldfix: cannot write FILES.IDX (DOS error 5); left as it is\n");
   EXPECT_EQ(readFile("DATA/FILES.IDX"), damaged);
   for (const auto& entry : fs::directory_iterator(path("DATA"))) {
-    EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    EXPECT_NE(entry.path().filename().string().rfind("~MLD", 0), 0u) << entry.path();
   }
 }
 

@@ -134,7 +134,7 @@ TEST_P(ReindexFaultSweep, TheOldIndexOrTheNewOneIsWholeAtEveryCall) {
       // A short write is carried on: the command still goes through.
       EXPECT_EQ(code, FixExit::kDone);
       for (const auto& entry : fs::directory_iterator(bbs() / "DATA")) {
-        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+        EXPECT_NE(entry.path().filename().string().rfind("~MLD", 0), 0u) << entry.path();
       }
     }
   }
