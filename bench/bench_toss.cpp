@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "host/child_run.h"
-#include "tools/sample_tree.h"
+#include "testkit/child_run.h"
+#include "testkit/sample_tree.h"
 
 namespace fs = std::filesystem;
 

@@ -25,10 +25,10 @@
 #include <string>
 #include <vector>
 
-#include "host/child_run.h"
+#include "testkit/child_run.h"
 #include "records/ext_desc_record.h"
 #include "records/file_record.h"
-#include "tools/sample_tree.h"
+#include "testkit/sample_tree.h"
 
 namespace fs = std::filesystem;
 

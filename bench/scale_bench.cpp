@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "records/file_index_record.h"
-#include "host/child_run.h"
-#include "tools/sample_tree.h"
+#include "testkit/child_run.h"
+#include "testkit/sample_tree.h"
 
 namespace fs = std::filesystem;
 

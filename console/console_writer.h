@@ -1,3 +1,6 @@
+// console/: what the run shows and logs: the colour console writer, the activity log and
+// its appends, the swap texts and the last-run note.
+//
 // The colour-code writer: texts with embedded codes (an accent grave and two upper-case
 // hexadecimal digits spelling an attribute byte) written through the console driver,
 // positioned writes, and the "File Access Error!" box that ends the run.

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "support/run_end.h"
-#include "host/fake_screen.h"
+#include "testkit/fake_screen.h"
 
 namespace {
 

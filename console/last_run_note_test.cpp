@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 
 namespace {
 

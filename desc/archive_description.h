@@ -1,3 +1,6 @@
+// desc/: descriptions: the archiver table, the external program runner, the extraction
+// directory, the archive descriptions and description cleaning.
+//
 // Archive descriptions: for an entry whose archive type ARCHIVE.DAT knows, the archiver
 // is run to extract FILE_ID.DIZ and DESC.SDI, and the one that came out (FILE_ID.DIZ
 // first) replaces the list's description. What the step keeps for the whole run (the

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
 
 namespace fs = std::filesystem;
 

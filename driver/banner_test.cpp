@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "driver/banner_texts.h"
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "support/identity.h"
 #include "tests/run_stop_code.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "records/area_index_record.h"
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "tests/run_stop_code.h"
 #include "support/text_helpers.h"
 

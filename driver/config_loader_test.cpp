@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "run/config_file.h"
 #include "tests/run_stop_code.h"
 

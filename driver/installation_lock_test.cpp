@@ -2,11 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "tests/run_stop_code.h"
 
 namespace {
@@ -49,8 +50,11 @@ TEST_F(InstallationLockTest, AHeldInstallationStopsTheRunWithOneLineAfterTheWait
     t.screen.errors.clear();
     options.lockWaitSeconds = seconds;
     std::unique_ptr<FileLock> held;
+    const std::chrono::milliseconds before = t.clock.steady;
     EXPECT_EQ(lock(&held), 75);
     EXPECT_EQ(held, nullptr);
+    // The wait lasts the whole time on the host's clock.
+    EXPECT_EQ(t.clock.steady - before, std::chrono::seconds(seconds));
     EXPECT_EQ(t.screen.errors,
               std::vector<std::string>{"MELDITOR: another run holds the installation "
                                        "(C:\\DATA\\MELDITOR.LCK); gave up " + text});

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "support/text_helpers.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "run/run_options.h"
 #include "driver/run_summary.h"
 #include "driver/temp_check.h"
-#include "host/overlay_file_system.h"
+#include "dryrun/overlay_file_system.h"
 #include "support/environment_detect.h"
 #include "support/identity.h"
 #include "support/run_end.h"

@@ -1,3 +1,6 @@
+// driver/: melditor: banner and usage screen, start-up, options, command line, the
+// installation's lock and the run's summary.
+//
 // The program's entry: the processor and memory checks and the fixed start-up sequence,
 // from the banner to the area walk.
 #pragma once

@@ -8,7 +8,7 @@
 #include "driver/banner.h"
 #include "run/context.h"
 #include "driver/run_summary.h"
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "tests/run_stop_code.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "records/file_index_record.h"
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
 
 namespace {
 

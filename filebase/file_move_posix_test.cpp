@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
-#include "host/signal_cleanup_posix.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
+#include "host/native_signal_cleanup.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "filebase/store_file.h"
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
 
 namespace {
 

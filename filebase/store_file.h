@@ -1,3 +1,6 @@
+// filebase/: the file base on disk: the store files, FILES.IDX and the own-record lookups,
+// the blocks of records written to them, and the duplicate move.
+//
 // The three store files of the BBS's file base, an area's .FB and .FBE and the system's
 // FILES.IDX: where they lie, and ensureStoreFile, which creates one that is missing and
 // logs it. An existing file is never created again, so never cut to zero length.

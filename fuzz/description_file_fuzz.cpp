@@ -15,7 +15,7 @@
 
 #include "desc/archive_description.h"
 #include "fuzz/fuzz_check.h"
-#include "host/memory_file_system.h"
+#include "testkit/memory_file_system.h"
 
 namespace {
 

@@ -36,9 +36,9 @@
 
 #include "filebase/store_file.h"
 #include "fuzz/fuzz_check.h"
-#include "host/memory_file_system.h"
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
+#include "testkit/memory_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
 #include "records/area_record.h"
 #include "view/catalogue_html.h"
 #include "view/catalogue_text.h"

@@ -1,9 +1,9 @@
-// The host the fuzz targets hand to the program: the fakes of host/fake_host.h around the
+// The host the fuzz targets hand to the program: the fakes of testkit/fake_host.h around the
 // in-memory file system, with the recording screen.
 #pragma once
 
-#include "host/memory_file_system.h"
-#include "host/fake_host.h"
+#include "testkit/memory_file_system.h"
+#include "testkit/fake_host.h"
 #include "host/host.h"
 
 // The file system refuses every change unless a target makes it writable.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -48,6 +49,30 @@ TEST(Cp437, ScreenGlyphsWithoutUtf8KeepNoControlByte) {
       EXPECT_EQ(utf8, cp437ToUtf8(std::string(1, static_cast<char>(byte)))) << value;
     }
   }
+}
+
+TEST(Cp437, MapsEveryByteToADistinctCharacter) {
+  EXPECT_EQ(cp437ToUnicode(0x41), U'A');
+  EXPECT_EQ(cp437ToUnicode(0x01), U'\u263A');
+  EXPECT_EQ(cp437ToUnicode(0x7F), U'\u2302');
+  EXPECT_EQ(cp437ToUnicode(0x9E), U'\u20A7');
+  EXPECT_EQ(cp437ToUnicode(0xB0), U'\u2591');
+  EXPECT_EQ(cp437ToUnicode(0xE1), U'\u00DF');
+  EXPECT_EQ(cp437ToUnicode(0xFA), U'\u00B7');
+  EXPECT_EQ(cp437ToUnicode(0xFF), U'\u00A0');
+  EXPECT_EQ(cp437ToUnicode(0x00), U' ');
+  for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(cp437ToUnicode(static_cast<std::uint8_t>(b)), static_cast<char32_t>(b));
+  std::set<char32_t> seen;
+  for (int b = 1; b < 256; ++b) {
+    char32_t c = cp437ToUnicode(static_cast<std::uint8_t>(b));
+    EXPECT_TRUE(seen.insert(c).second) << "byte " << b;
+    EXPECT_TRUE(c >= 0x20 && (c < 0x7F || c > 0x9F)) << "byte " << b << " maps to a control";
+  }
+}
+
+TEST(Cp437, Utf8EncodesOneTwoAndThreeByteForms) {
+  EXPECT_EQ(cp437ToUtf8("A\x82\xC4\x01"), "A\xC3\xA9\xE2\x94\x80\xE2\x98\xBA");
+  EXPECT_EQ(cp437ToUtf8(""), "");
 }
 
 }  // namespace

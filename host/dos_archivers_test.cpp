@@ -8,8 +8,8 @@
 #include <set>
 #include <string>
 
-#include "host/fake_host.h"
-#include "tools/raw_archives.h"
+#include "testkit/fake_host.h"
+#include "testkit/raw_archives.h"
 
 namespace {
 

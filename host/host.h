@@ -1,3 +1,10 @@
+// host/: every call into the operating system. This folder holds the interfaces the
+// program uses (this one, the file system, spawner, clock, console device, probes,
+// environment) and the portable pieces (DOS names and error numbers, the drive map, code
+// page 437, the text console and its screen model, cmd.exe quoting, the command tail, the
+// lock's retries); host/posix/ and host/win32/ hold each platform's implementations, which
+// only host/native_*.h reach.
+//
 // The host: every service the program takes from the operating system, bundled. The
 // program-wide records hold a reference to it; tests hand in fakes.
 #pragma once

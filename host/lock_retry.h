@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "host/clock.h"
+
 // What one try at a lock came to.
 enum class LockTry {
   kTaken,
@@ -12,6 +14,8 @@ enum class LockTry {
   kFailed,  // an error no wait will mend
 };
 
-// Tries until waitMs have passed, the pauses growing from 5 to 200 ms (0: one try only).
-// The last try's result: kHeld when another holder kept the lock all that time.
-LockTry retryLock(std::uint64_t waitMs, const std::function<LockTry()>& tryOnce);
+// Tries until waitMs have passed on the clock's monotonic time, sleeping on it between
+// tries, the pauses growing from 5 to 200 ms and the last one cut to the end of the wait
+// (0: one try only). The last try's result: kHeld when another holder kept the lock all
+// that time.
+LockTry retryLock(Clock& clock, std::uint64_t waitMs, const std::function<LockTry()>& tryOnce);

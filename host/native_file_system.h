@@ -3,9 +3,9 @@
 #pragma once
 
 #if defined(_WIN32)
-#include "host/file_system_win32.h"
+#include "host/win32/file_system.h"
 using NativeFileSystem = Win32FileSystem;
 #else
-#include "host/file_system_posix.h"
+#include "host/posix/file_system.h"
 using NativeFileSystem = PosixFileSystem;
 #endif

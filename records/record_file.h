@@ -1,3 +1,6 @@
+// records/: the record library, one codec for each file of the BBS, and the files of
+// fixed-size records they are read from and written to.
+//
 // RecordFile: a file of fixed-size records over a host File, as the BBS's data files are
 // kept: record i at byte i * recordSize, a partial trailing record not counted. Writes
 // never leave a torn record behind. RecordScanner reads many records per host call for

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
-#include "host/memory_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
+#include "testkit/memory_file_system.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+// run/: the program-wide records of a run and the search for CONFIG.QV.
+//
 // The program-wide records, bundled for the run once start-up has filled them: the host,
 // the run options, the host configuration and the environment kind. Read-only for the
 // area walk and everything below it.

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 
 namespace {
 

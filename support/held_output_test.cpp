@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_screen.h"
+#include "testkit/fake_screen.h"
 
 namespace {
 

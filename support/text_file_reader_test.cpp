@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "host/faulting_file_system.h"
-#include "host/memory_file_system.h"
+#include "testkit/faulting_file_system.h"
+#include "testkit/memory_file_system.h"
 
 namespace {
 

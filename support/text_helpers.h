@@ -1,3 +1,8 @@
+// support/: the helpers every layer above the host takes: the program's text type and
+// field access to a record's bytes, text, number and path helpers, Unix time and the clock
+// as text, identity, environment detection, file presence and deletion, whole reads and
+// writes, kept files, the text file reader, the hints, the held output and the run's end.
+//
 // Stateless text, number and path helpers used all over the program. Characters are
 // single code page 437 bytes; only ASCII a-z and A-Z are letters. Paths accept '/' as a
 // second separator beside '\'.

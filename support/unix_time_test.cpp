@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 
 namespace {
 

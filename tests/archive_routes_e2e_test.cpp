@@ -12,7 +12,7 @@
 
 #include "tests/console_rows.h"
 #include "tests/installation_fixture.h"
-#include "tools/raw_archives.h"
+#include "testkit/raw_archives.h"
 
 namespace fs = std::filesystem;
 

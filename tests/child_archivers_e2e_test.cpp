@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/spawner_posix.h"
-#include "host/terminal_run_posix.h"
+#include "host/native_spawner.h"
+#include "testkit/posix/terminal_run.h"
 #include "tests/installation_fixture.h"
 
 namespace fs = std::filesystem;
@@ -48,6 +48,8 @@ int liveMembersOf(const std::string& group) {
   return live;
 }
 
+// The group's processes are the real program's children, ended in real time: the table is
+// looked at again every 50 ms until they are gone, for the seconds given at most.
 bool groupGoneWithin(const std::string& group, int seconds) {
   const Clock::time_point start = Clock::now();
   while (liveMembersOf(group) > 0) {
@@ -210,7 +212,7 @@ endlist
 }
 
 TEST_F(ChildArchiversTest, AnUploadThatDeclaresAHugeDictionaryEndsAtTheWorkersMemoryBound) {
-  if (!PosixSpawner::boundsWorkerMemory()) {
+  if (!NativeSpawner::boundsWorkerMemory()) {
     GTEST_SKIP() << "the sanitizer reserves the address space itself; this build leaves the "
                     "worker's memory unbounded";
   }

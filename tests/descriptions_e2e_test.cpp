@@ -68,7 +68,8 @@ class DescriptionsTest : public InstallationTest {
 
   std::uint64_t sizeOf(const std::string& relative) const { return fs::file_size(path(relative)); }
 
-  // A run without parameters, and how long it took.
+  // A run without parameters, and how long it took: the real program's time, for the
+  // archiver's limit it must wait out and the bounds that tell a hang from an end.
   ChildRunResult timedRun(const std::map<std::string, std::string>& environment,
                           long long* tookMs) {
     auto start = std::chrono::steady_clock::now();

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "host/zip_writer.h"
+#include "testkit/zip_writer.h"
 #include "tests/console_rows.h"
 #include "tests/installation_fixture.h"
 
@@ -417,6 +417,7 @@ endlist
 )");
   writeBomb(path("FILES/UTIL/FOO.ZIP"));
   ASSERT_LT(fs::file_size(path("FILES/UTIL/FOO.ZIP")), 1024u * 1024u);
+  // The real program's time: the bound only tells an ended extraction from a hang.
   auto start = std::chrono::steady_clock::now();
   ChildRunResult result = run({}, {{"MLDARCTIME", "1"}});
   long long tookMs = std::chrono::duration_cast<std::chrono::milliseconds>(

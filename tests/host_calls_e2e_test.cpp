@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
-#include "tools/sample_tree.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
+#include "testkit/sample_tree.h"
 
 namespace fs = std::filesystem;
 

@@ -14,9 +14,9 @@
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
-#include "host/child_run.h"
-#include "host/scoped_temp_dir.h"
-#include "tools/sample_tree.h"
+#include "testkit/child_run.h"
+#include "testkit/scoped_temp_dir.h"
+#include "testkit/sample_tree.h"
 
 class InstallationTest : public ::testing::Test {
  protected:

@@ -1,6 +1,8 @@
 // Two runs on one installation: a run that finds the installation locked by another
 // waits for it, gives up after MLDLOCKWAIT with exit code 75 and nothing changed, and
-// goes on as soon as the holder is gone, also when the holder was killed.
+// goes on as soon as the holder is gone, also when the holder was killed. The programs
+// run here wait in real time, as they must for a lock another process holds: the waits
+// are kept to about a second, and each is bounded.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/fake_host.h"
 #include "host/native_file_system.h"
 #include "tests/installation_fixture.h"
 
@@ -18,6 +21,9 @@ namespace fs = std::filesystem;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The test's own file system takes the lock without waiting, so its clock never runs.
+FakeClock unusedClock;
 
 class TwoRunsTest : public InstallationTest {
  protected:
@@ -37,36 +43,47 @@ class TwoRunsTest : public InstallationTest {
 };
 
 TEST_F(TwoRunsTest, ARunThatFindsTheInstallationHeldGivesUpAfterTheWaitChangingNothing) {
-  NativeFileSystem files{DriveMap{}};
+  NativeFileSystem files{DriveMap{}, unusedClock};
   std::unique_ptr<FileLock> holder;
   ASSERT_TRUE(files.lockFile(lockFile(), 0, &holder).ok());
   ASSERT_NE(holder, nullptr);
   const std::map<std::string, std::string> before = snapshot();
 
-  // A real run and a dry run alike.
-  for (const std::vector<std::string>& parameters :
-       {std::vector<std::string>{"-T"}, std::vector<std::string>{"-N", "-T"}}) {
-    Clock::time_point start = Clock::now();
-    ChildRunResult result = run(parameters, {{"MLDLOCKWAIT", "1"}});
-    EXPECT_GE(Clock::now() - start, std::chrono::seconds(1));
+  // A real run and a dry run alike, side by side: each waits its second for the lock,
+  // the two in one second, and is killed after 30 if it never gives up.
+  const std::vector<std::vector<std::string>> runs = {{"-T"}, {"-N", "-T"}};
+  std::vector<ChildRunResult> results(runs.size());
+  std::vector<Clock::duration> waited(runs.size());
+  std::vector<std::thread> runners;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    runners.emplace_back([&, i] {
+      const Clock::time_point start = Clock::now();
+      results[i] = run(runs[i], {{"MLDLOCKWAIT", "1"}}, 30);
+      waited[i] = Clock::now() - start;
+    });
+  }
+  for (std::thread& runner : runners) runner.join();
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const ChildRunResult& result = results[i];
+    EXPECT_GE(waited[i], std::chrono::seconds(1));
     EXPECT_EQ(result.exitCode, 75);
     EXPECT_EQ(result.standardError,
               "MELDITOR: another run holds the installation (C:\\DATA\\MELDITOR.LCK); gave up "
               "after 1 second\n");
     // The banner and no more.
     EXPECT_EQ(rows(result).size(), 4u) << result.standardOutput;
-    EXPECT_EQ(snapshot(), before);
   }
+  EXPECT_EQ(snapshot(), before);
 }
 
 #if defined(_WIN32)
 // The holder on Windows: this test program, running this test alone, takes the lock as a
-// run does and waits to be killed.
+// run does and waits to be killed (the minute is only its bound: it is killed long before).
 TEST(TwoRunsHolder, DISABLED_HoldsTheLockUntilKilled) {
   const char* lock = std::getenv("MLDTEST_LOCK");
   const char* held = std::getenv("MLDTEST_HELD");
   ASSERT_TRUE(lock != nullptr && held != nullptr);
-  NativeFileSystem files{DriveMap{}};
+  NativeFileSystem files{DriveMap{}, unusedClock};
   std::unique_ptr<FileLock> holder;
   ASSERT_TRUE(files.lockFile(lock, 0, &holder).ok());
   ASSERT_NE(holder, nullptr);
@@ -77,7 +94,7 @@ TEST(TwoRunsHolder, DISABLED_HoldsTheLockUntilKilled) {
 
 TEST_F(TwoRunsTest, AHolderKilledWhileTheRunWaitsLetsTheRunTossToTheEnd) {
   // The holder takes the lock, says so with a file outside the installation's folders,
-  // and is killed seconds later; the kernel then drops its lock.
+  // and is killed a second or a few later; the kernel then drops its lock.
   const std::string held = path("HELD").string();
   ChildRunResult holderResult;
   std::thread holder([&] {
@@ -93,12 +110,14 @@ TEST_F(TwoRunsTest, AHolderKilledWhileTheRunWaitsLetsTheRunTossToTheEnd) {
 #else
     holderResult = runChild(ChildRunRequest{
         "/bin/sh",
-        {"-c", "exec 9>>\"$1\"; flock -x 9 || exit 1; : >\"$2\"; sleep 2; kill -9 $$", "holder",
+        {"-c", "exec 9>>\"$1\"; flock -x 9 || exit 1; : >\"$2\"; sleep 1; kill -9 $$", "holder",
          lockFile(), held},
         {{"PATH", "/usr/bin:/bin"}},
         {}});
 #endif
   });
+  // The holder is another process: its lock is looked for until it is there, 20 seconds
+  // at most.
   Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   while (!fs::exists(held) && Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -106,14 +125,14 @@ TEST_F(TwoRunsTest, AHolderKilledWhileTheRunWaitsLetsTheRunTossToTheEnd) {
   ASSERT_TRUE(fs::exists(held)) << "the holder never took the lock";
 
   Clock::time_point start = Clock::now();
-  ChildRunResult result = run({"-T"}, {{"MLDLOCKWAIT", "30"}});
+  ChildRunResult result = run({"-T"}, {{"MLDLOCKWAIT", "30"}}, 60);
   Clock::duration waited = Clock::now() - start;
   holder.join();
 
   EXPECT_EQ(holderResult.exitCode, 128 + 9);
   EXPECT_EQ(result.exitCode, 0) << result.standardError;
   EXPECT_EQ(result.standardError, sampleTossHints());
-  EXPECT_GE(waited, std::chrono::seconds(1));
+  EXPECT_GE(waited, std::chrono::milliseconds(500));
   std::vector<std::string> shown = rows(result);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), "Number of file records written: 7");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/native_file_system.h"
+#include "testkit/fake_host.h"
 #include "records/file_index_record.h"
 #include "tests/installation_fixture.h"
 
@@ -201,7 +202,9 @@ TEST_F(ReindexTest, AReadOnlyIndexIsLeftAsItIs) {
 }
 
 TEST_F(ReindexTest, AHeldInstallationIsGivenUpAsMelditorGivesItUp) {
-  NativeFileSystem files{DriveMap{}};
+  // The lock is taken without waiting, so the clock never runs.
+  FakeClock unusedClock;
+  NativeFileSystem files{DriveMap{}, unusedClock};
   std::unique_ptr<FileLock> holder;
   ASSERT_TRUE(files.lockFile(path("DATA/MELDITOR.LCK").string(), 0, &holder).ok());
   ASSERT_NE(holder, nullptr);

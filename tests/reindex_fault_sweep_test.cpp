@@ -13,10 +13,10 @@
 
 #include "driver/program.h"
 #include "fix/reindex_command.h"
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
 #include "records/file_index_record.h"
-#include "tools/sample_tree.h"
+#include "testkit/sample_tree.h"
 
 namespace fs = std::filesystem;
 

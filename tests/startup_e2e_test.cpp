@@ -305,6 +305,7 @@ TEST_F(NoInstallationTest, HelpAndVersionNeedNoInstallation) {
       "       mldview [--data DIR] export AREA [-o FILE]\n"
       "       mldview [--data DIR] allfiles [--since DATE|DAYS] [--utf8] [-o FILE]\n"
       "       mldview [--data DIR] html DIR\n"
+      "       mldview [--data DIR] unlisted AREA [-o FILE] | samefiles [AREA]\n"
       "       mldview --help | --version\n";
   for (const auto& [arguments, output] :
        std::vector<std::pair<std::vector<std::string>, std::string>>{

@@ -24,13 +24,13 @@
 #include <vector>
 
 #include "driver/program.h"
-#include "host/fake_host.h"
-#include "host/faulting_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/faulting_file_system.h"
 #include "records/ext_desc_record.h"
 #include "records/file_index_record.h"
 #include "records/file_record.h"
 #include "tests/record_bytes.h"
-#include "tools/sample_tree.h"
+#include "testkit/sample_tree.h"
 #include "host/dos_names.h"
 
 namespace fs = std::filesystem;

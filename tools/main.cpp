@@ -4,7 +4,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "tools/sample_tree.h"
+#include "testkit/sample_tree.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -7,16 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "records/file_index_record.h"
 #include "records/file_record.h"
 
-#include "host/fake_host.h"
-#include "host/fake_screen.h"
+#include "testkit/fake_host.h"
+#include "testkit/fake_screen.h"
 #include "support/run_end.h"
-#include "host/faulting_file_system.h"
-#include "tools/sample_tree.h"
+#include "testkit/faulting_file_system.h"
+#include "testkit/sample_tree.h"
 
 namespace {
 
@@ -333,10 +332,16 @@ index OLD.ZIP 0
       // Before C: a foreign record lands in the .FB, and C's file appears in lower case.
       std::ofstream(t.path("DATA/UTIL.FB"), std::ios::binary | std::ios::app)
           << std::string(FileRecord::kSize, 'F');
-      // A clock tick after the run's own delete of B in that directory: a host that
-      // stamps coarse times gives changes within one tick one time.
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+#if defined(_WIN32)
       t.writeFile("FILES/UTIL/c.zip", "late arrival");
+#else
+      // Stamped a clock tick after the run's own delete of B in that directory: a host
+      // that stamps coarse times gives changes within one tick one time.
+      const std::filesystem::path dir = t.path("FILES/UTIL");
+      const std::filesystem::file_time_type ownChange = std::filesystem::last_write_time(dir);
+      t.writeFile("FILES/UTIL/c.zip", "late arrival");
+      std::filesystem::last_write_time(dir, ownChange + std::chrono::milliseconds(25));
+#endif
     }
     return Status::success();
   };

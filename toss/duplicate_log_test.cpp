@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "records/area_index_record.h"
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 
 namespace fs = std::filesystem;
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/dos_names.h"
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 
 namespace fs = std::filesystem;
 

@@ -18,9 +18,9 @@
 #include "records/file_index_record.h"
 #include "records/file_record.h"
 #include "filebase/store_file.h"
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "tests/record_bytes.h"
-#include "host/faulting_file_system.h"
+#include "testkit/faulting_file_system.h"
 
 namespace fs = std::filesystem;
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
-#include "host/memory_file_system.h"
+#include "testkit/fake_host.h"
+#include "testkit/memory_file_system.h"
 
 namespace {
 

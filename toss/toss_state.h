@@ -1,3 +1,6 @@
+// toss/: the import run: its state, the per-entry steps (list reader, screening, checks,
+// duplicates, outcomes, writer, duplicate log) and the area walk.
+//
 // TossState: the one working state of an import run: the area in hand, the list being
 // read, the entry being turned into a file record, the route it takes, and the totals. The per-entry steps are procedures over it, each in its own module.
 #pragma once

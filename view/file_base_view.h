@@ -1,3 +1,5 @@
+// view/: mldview: the viewer, the checker, the list export and the published catalogues.
+//
 // What mldview shows of an installation's file base: the areas, an area's records, the
 // file index, and the integrity check. Each returns an exit code and what goes to
 // standard error, and hands its standard output over as it goes; nothing here ends the

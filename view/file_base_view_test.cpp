@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "host/fake_host.h"
+#include "testkit/fake_host.h"
 #include "records/area_record.h"
 #include "records/file_index_record.h"
 

@@ -3,7 +3,7 @@
 //
 //   mldview [--data DIR] areas | list AREA | index | check
 //   mldview [--data DIR] export AREA [-o FILE] | allfiles [--since DATE|DAYS] [--utf8] [-o FILE]
-//                        | html DIR
+//                        | html DIR | unlisted AREA [-o FILE] | samefiles [AREA]
 //   mldview --help | --version
 #include <algorithm>
 #include <cstdio>
@@ -26,6 +26,8 @@
 #include "view/list_export.h"
 #include "view/record_dates.h"
 #include "view/replacing_file.h"
+#include "view/same_files.h"
+#include "view/unlisted_files.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ constexpr std::string_view kUsage =
     "       mldview [--data DIR] export AREA [-o FILE]\n"
     "       mldview [--data DIR] allfiles [--since DATE|DAYS] [--utf8] [-o FILE]\n"
     "       mldview [--data DIR] html DIR\n"
+    "       mldview [--data DIR] unlisted AREA [-o FILE] | samefiles [AREA]\n"
     "       mldview --help | --version\n";
 
 // The report's lines, each ending in a line feed, one error line apiece.
@@ -183,6 +186,7 @@ int writeText(Host& host, const Words& words, bool utf8Text,
   return outcome.exitCode;
 }
 
+// The clock in milliseconds since 1970, as its local date and time count.
 // The moment of the run in a record's seconds, as the toss stamps its uploads.
 std::int32_t storedSeconds(Host& host, TzCache& cache, const DateTime& when) {
   std::int32_t seconds = 0;
@@ -200,6 +204,11 @@ int publish(Host& host, const Installation& installation, const std::vector<std:
   if (command == "export" && parsed.operands.size() == 1) {
     return writeText(host, parsed, false, [&](TextSink& sink) {
       return exportList(host.files, installation.dataDir, parsed.operands[0], sink, true);
+    });
+  }
+  if (command == "unlisted" && parsed.operands.size() == 1) {
+    return writeText(host, parsed, false, [&](TextSink& sink) {
+      return listUnlistedFiles(host.files, installation.dataDir, parsed.operands[0], sink);
     });
   }
   if (command == "allfiles" && parsed.operands.empty()) {
@@ -280,7 +289,8 @@ int main(int argc, char** argv) {
   Installation installation;
   if (!findInstallation(host, given, &installation)) return 2;
   const std::string& dir = installation.dataDir;
-  if (words[0] == "export" || words[0] == "allfiles" || words[0] == "html") {
+  if (words[0] == "export" || words[0] == "allfiles" || words[0] == "html" ||
+      words[0] == "unlisted") {
     return publish(host, installation, words);
   }
   // Record texts go out as melditor's console sends them; the output leaves as it is made.
@@ -298,6 +308,18 @@ int main(int argc, char** argv) {
     out = viewIndex(host.files, dir, options);
   } else if (words[0] == "check" && words.size() == 1) {
     out = checkFileBase(host.files, dir, options);
+  } else if (words[0] == "samefiles" && words.size() <= 2) {
+    SameFilesOptions same;
+    same.view = options;
+    // A progress line only where someone watches: it is written over in place.
+    if (console.ansi) {
+      same.nowMs = [&host] { return static_cast<std::int64_t>(host.clock.steadyNow().count()); };
+      same.showProgress = [&standardOutput](std::string_view line) {
+        standardOutput.send("\r" + std::string(line) + "\x1b[K");
+        std::fflush(stdout);
+      };
+    }
+    out = findSameFiles(host.files, dir, words.size() == 2 ? words[1] : "", same);
   } else {
     return usage(host);
   }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/memory_file_system.h"
+#include "testkit/memory_file_system.h"
 
 namespace {
 
