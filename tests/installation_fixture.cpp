@@ -88,6 +88,22 @@ ChildRunResult InstallationTest::runView(const std::vector<std::string>& argumen
   return result;
 }
 
+ChildRunResult InstallationTest::runFix(const std::vector<std::string>& arguments,
+                                        const std::map<std::string, std::string>& environment,
+                                        unsigned timeoutSeconds) {
+  ChildRunRequest request;
+  request.timeoutSeconds = timeoutSeconds;
+  request.program = MLDFIX_BINARY;
+  request.arguments = arguments;
+  request.workingDirectory = root().string();
+  request.environment = environment;
+  request.environment["QUORVANE"] = tree_.quorvane;
+  request.environment["MLDDRIVES"] = tree_.mlddrives;
+  ChildRunResult result = runChild(request);
+  EXPECT_TRUE(result.started);
+  return result;
+}
+
 std::vector<std::string> InstallationTest::rows(const ChildRunResult& result) {
   std::vector<std::string> out;
   const std::string& text = result.standardOutput;

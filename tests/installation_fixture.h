@@ -52,6 +52,11 @@ class InstallationTest : public ::testing::Test {
                          const std::map<std::string, std::string>& environment = {},
                          unsigned timeoutSeconds = 0);
 
+  // Runs mldfix with the arguments, as runView runs mldview.
+  ChildRunResult runFix(const std::vector<std::string>& arguments,
+                        const std::map<std::string, std::string>& environment = {},
+                        unsigned timeoutSeconds = 0);
+
   // The console output of a run, not a terminal, so plain text: one host line per screen
   // row (a last row without line end included).
   static std::vector<std::string> rows(const ChildRunResult& result);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The folders form layers, from the ground up:
-#   host support records run console desc filebase toss dryrun driver|view
+#   host support records run console desc filebase toss dryrun driver|view fix
 # A file of the library includes its own folder and the folders below it, never one above
-# it or a peer (driver/ and view/ are peers at the top).
+# it or a peer (driver/ and view/ are peers; fix/, mldfix, stands above both).
 #
 # host/ holds the interfaces and the portable pieces; host/posix/ and host/win32/ each
 # platform's implementations. Both count as host/ and include host/ freely, but neither
@@ -26,7 +26,7 @@ set -uo pipefail
 cd "${1:-$(dirname "$0")/..}"
 
 declare -A rank=([host]=0 [support]=1 [records]=2 [run]=3 [console]=4 [desc]=5 [filebase]=6
-                 [toss]=7 [dryrun]=8 [driver]=9 [view]=9)
+                 [toss]=7 [dryrun]=8 [driver]=9 [view]=9 [fix]=10)
 declare -A outside=([testkit]=1 [tests]=1 [tools]=1 [fuzz]=1 [bench]=1)
 declare -A platform_folder=([host/posix]=posix [host/win32]=win32 [testkit/posix]=posix
                             [testkit/win32]=win32)
@@ -137,6 +137,6 @@ for file in "${!edges[@]}"; do
 done
 
 if (( failures > 0 )); then
-  echo "$failures include(s) break the layers: host support records run console desc filebase toss dryrun driver|view"
+  echo "$failures include(s) break the layers: host support records run console desc filebase toss dryrun driver|view fix"
   exit 1
 fi
