@@ -1,6 +1,7 @@
 // The SHA-256 of a file's contents, made as the bytes come, block by block, so that a
-// file of any size costs one fixed state. The hashing itself is libgcrypt's, on every
-// host; nothing above host/ sees the library.
+// file of any size costs one fixed state. The hashing itself is libgcrypt's on POSIX
+// hosts and Windows' own CNG there (host/posix/, host/win32/); nothing above host/ sees
+// either.
 #pragma once
 
 #include <array>

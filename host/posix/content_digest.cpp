@@ -1,3 +1,4 @@
+// The SHA-256 of a file's contents from libgcrypt.
 #include "host/content_digest.h"
 
 #include <gcrypt.h>
