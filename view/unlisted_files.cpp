@@ -62,7 +62,15 @@ DirectoryName classifyDirectoryName(std::string_view hostName) {
   const std::string upper = upperCaseText(hostName).str();
   if (hostName.size() > 12 || longerThanDos(hostName)) {
     out.kind = DirectoryName::Kind::kTooLong;
-    out.renameTo = tossRenameTarget(hostName);
+    // The toss's hint for the name without the characters no DOS name holds (a blank
+    // would end the list's name column), never a name that ends in its dot.
+    std::string kept;
+    for (char c : hostName) {
+      if (c == '.' || isDosNameChar(c)) kept += c;
+    }
+    if (kept.empty() || kept.front() == '.') kept.insert(0, "_");
+    out.renameTo = tossRenameTarget(kept);
+    if (!out.renameTo.empty() && out.renameTo.back() == '.') out.renameTo.pop_back();
     return out;
   }
   const std::size_t dot = hostName.find('.');

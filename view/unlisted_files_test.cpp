@@ -35,6 +35,8 @@ TEST(ClassifyDirectoryName, TellsAListableNameFromAListALongNameAndANonDosName) 
       {"my-long-file-name.tar.gz", Kind::kTooLong, "", "MY-LONG-"},
       {"ABCDEFGHI", Kind::kTooLong, "", "ABCDEFGH"},
       {"A.B.C", Kind::kTooLong, "", "A.BC"},
+      {"a long name.zip", Kind::kTooLong, "", "ALONGNAM.ZI"},  // as the toss reads its columns
+      {"release notes 2024", Kind::kTooLong, "", "RELEASEN"},
       {"A+B.ZIP", Kind::kNotDosName, "", "A_B.ZIP"},
       {"my file.zip", Kind::kNotDosName, "", "MY_FILE.ZIP"},
       {"FOO.", Kind::kNotDosName, "", "FOO"},
