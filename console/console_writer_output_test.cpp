@@ -27,55 +27,25 @@ TEST(AnsiConsole, ColouredLineBytes) {
   EXPECT_EQ(capture.out, "A\x1b[0;93;44mB\r\n\x1b[0mC\x1b[0;97;41mD\x1b[0m");
 }
 
-// What a console sends for a few steps, after steps whose output is not looked at.
-struct OutputCase {
-  const char* name;
-  bool ansi;
-  bool utf8;
-  std::function<void(TextConsole&)> before;
-  std::function<void(TextConsole&)> steps;
-  std::string out;
-  int row = 0;  // where the cursor ends; 0: not looked at
-  int column = 0;
-};
+class ColouredConsoleOutput : public ::testing::TestWithParam<ConsoleOutputCase> {};
 
-void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
-
-void nothing(TextConsole&) {}
-
-class ColouredConsoleOutput : public ::testing::TestWithParam<OutputCase> {};
-
-TEST_P(ColouredConsoleOutput, SendsTheseBytes) {
-  const OutputCase& c = GetParam();
-  ConsoleCapture capture;
-  auto console = consoleInto(capture, c.ansi, c.utf8);
-  c.before(*console);
-  capture.out.clear();
-  c.steps(*console);
-  EXPECT_EQ(capture.out, c.out);
-  if (c.row != 0) {
-    EXPECT_EQ(console->cursorRow(), c.row);
-  }
-  if (c.column != 0) {
-    EXPECT_EQ(console->cursorColumn(), c.column);
-  }
-}
+TEST_P(ColouredConsoleOutput, SendsTheseBytes) { expectConsoleSends(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ColouredConsoleOutput,
     ::testing::Values(
-        OutputCase{"AnsiSameAttributeIsNotSentAgain", true, false, nothing,
+        ConsoleOutputCase{"AnsiSameAttributeIsNotSentAgain", true, false, noSteps,
                    [](TextConsole& console) {
                      writeColoured(console, "`1Ea`1Eb");
                      writeColoured(console, "`1Ec");
                    },
                    "\x1b[0;93;44mabc"},
-        OutputCase{"AnsiLineFeedGoesOutInTheAttributeInForce", true, false, nothing,
+        ConsoleOutputCase{"AnsiLineFeedGoesOutInTheAttributeInForce", true, false, noSteps,
                    [](TextConsole& console) { writeColouredLine(console, "a`08"); },
                    "a\r\x1b[0;90;40m\n"},
-        OutputCase{"AnsiErrorBoxStillBeeps", true, true, nothing,
+        ConsoleOutputCase{"AnsiErrorBoxStillBeeps", true, true, noSteps,
                    [](TextConsole& console) { writeBellLine(console, 2); }, "\a\a\r\n"},
-        OutputCase{"PlainPositionedWriteIntoTheRowAboveLands", false, false, nothing,
+        ConsoleOutputCase{"PlainPositionedWriteIntoTheRowAboveLands", false, false, noSteps,
                    [](TextConsole& console) {
                      writeColouredLine(console, "|          |");
                      writeCentredAt(console, static_cast<std::uint8_t>(console.cursorRow() - 1),
@@ -85,14 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
                      console.flush();
                    },
                    "|          |" + std::string(25, ' ') + "NAME\nafter\n"},
-        OutputCase{"PlainFlushWithTheCursorOnAnEmptyRowSendsTheRowsAbove", false, false, nothing,
+        ConsoleOutputCase{"PlainFlushWithTheCursorOnAnEmptyRowSendsTheRowsAbove", false, false, noSteps,
                    [](TextConsole& console) {
                      writeColouredLine(console, "a");
                      writeColouredLine(console, "");
                      console.flush();
                    },
                    "a\n\n"},
-        OutputCase{"PlainFlushReachesRowsBelowACursorMovedUp", false, false, nothing,
+        ConsoleOutputCase{"PlainFlushReachesRowsBelowACursorMovedUp", false, false, noSteps,
                    [](TextConsole& console) {
                      writeColouredLine(console, "a");
                      writeColouredLine(console, "b");
@@ -101,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                      console.flush();
                    },
                    "a c\nb\n"}),
-    [](const ::testing::TestParamInfo<OutputCase>& caseInfo) {
+    [](const ::testing::TestParamInfo<ConsoleOutputCase>& caseInfo) {
       return std::string(caseInfo.param.name);
     });
 

@@ -40,74 +40,44 @@ INSTANTIATE_TEST_SUITE_P(
                       SgrCase{0x8F, "\x1b[0;97;40;5m"}, SgrCase{0xF0, "\x1b[0;30;47;5m"},
                       SgrCase{0x87, "\x1b[0;37;40;5m"}));
 
-// What a console sends for a few steps, after steps whose output is not looked at.
-struct OutputCase {
-  const char* name;
-  bool ansi;
-  bool utf8;
-  std::function<void(TextConsole&)> before;
-  std::function<void(TextConsole&)> steps;
-  std::string out;
-  int row = 0;  // where the cursor ends; 0: not looked at
-  int column = 0;
-};
+class ConsoleOutput : public ::testing::TestWithParam<ConsoleOutputCase> {};
 
-void PrintTo(const OutputCase& c, std::ostream* out) { *out << c.name; }
-
-void nothing(TextConsole&) {}
-
-class ConsoleOutput : public ::testing::TestWithParam<OutputCase> {};
-
-TEST_P(ConsoleOutput, SendsTheseBytes) {
-  const OutputCase& c = GetParam();
-  ConsoleCapture capture;
-  auto console = consoleInto(capture, c.ansi, c.utf8);
-  c.before(*console);
-  capture.out.clear();
-  c.steps(*console);
-  EXPECT_EQ(capture.out, c.out);
-  if (c.row != 0) {
-    EXPECT_EQ(console->cursorRow(), c.row);
-  }
-  if (c.column != 0) {
-    EXPECT_EQ(console->cursorColumn(), c.column);
-  }
-}
+TEST_P(ConsoleOutput, SendsTheseBytes) { expectConsoleSends(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, ConsoleOutput,
     ::testing::Values(
         // A row the terminal scrolls in takes the colour of the line end, as on the PC.,
-        OutputCase{"AnsiBellIsSent", true, false, nothing,
+        ConsoleOutputCase{"AnsiBellIsSent", true, false, noSteps,
                    [](TextConsole& console) {
                      console.bell();
                      console.bell();
                    },
                    "\a\a"},
-        OutputCase{"AnsiLoneLineFeedKeepsTheColumn", true, false, nothing,
+        ConsoleOutputCase{"AnsiLoneLineFeedKeepsTheColumn", true, false, noSteps,
                    [](TextConsole& console) { console.write("ab\ncd"); }, "ab\n\r\x1b[2Ccd", 0,
                    5},
-        OutputCase{"AnsiGlyphInColumn80IsFollowedByALineEnd", true, false, nothing,
+        ConsoleOutputCase{"AnsiGlyphInColumn80IsFollowedByALineEnd", true, false, noSteps,
                    [](TextConsole& console) { console.write(std::string(80, 'x') + "y"); },
                    std::string(80, 'x') + "\r\ny", 2, 2},
         // From row 4 column 1 up to row 2 column 35, then down to row 4 again.,
-        OutputCase{"AnsiPositionedWriteMovesUpRelatively", true, false,
+        ConsoleOutputCase{"AnsiPositionedWriteMovesUpRelatively", true, false,
                    [](TextConsole& console) { console.write("one\r\ntwo\r\nthree\r\n"); },
                    [](TextConsole& console) { console.moveCursor(2, 35); }, "\x1b[2A\r\x1b[34C"},
-        OutputCase{"AnsiPositionedWriteMovesDownRelatively", true, false,
+        ConsoleOutputCase{"AnsiPositionedWriteMovesDownRelatively", true, false,
                    [](TextConsole& console) {
                      console.write("one\r\ntwo\r\nthree\r\n");
                      console.moveCursor(2, 35);
                    },
                    [](TextConsole& console) { console.moveCursor(4, 1); }, "\n\n\r", 4},
-        OutputCase{"AnsiPositionedWriteAfterScrollingStillCountsFromTheModelCursor", true,
+        ConsoleOutputCase{"AnsiPositionedWriteAfterScrollingStillCountsFromTheModelCursor", true,
                    false,
                    [](TextConsole& console) {
                      for (int i = 0; i < 30; ++i) console.write("line\r\n");
                      ASSERT_EQ(console.cursorRow(), 25);
                    },
                    [](TextConsole& console) { console.moveCursor(24, 3); }, "\x1b[1A\r\x1b[2C"}),
-    [](const ::testing::TestParamInfo<OutputCase>& caseInfo) {
+    [](const ::testing::TestParamInfo<ConsoleOutputCase>& caseInfo) {
       return std::string(caseInfo.param.name);
     });
 
