@@ -72,36 +72,38 @@ ChildRunResult InstallationTest::run(const std::vector<std::string>& parameters,
   return result;
 }
 
-ChildRunResult InstallationTest::runView(const std::vector<std::string>& arguments,
-                                         const std::map<std::string, std::string>& environment,
-                                         unsigned timeoutSeconds) {
+namespace {
+
+// A run of mldview or mldfix: the installation's settings over the test's environment.
+ChildRunResult runTool(const char* program, const std::vector<std::string>& arguments,
+                       const std::map<std::string, std::string>& environment,
+                       unsigned timeoutSeconds, const std::string& workingDirectory,
+                       const SampleTreeResult& tree) {
   ChildRunRequest request;
   request.timeoutSeconds = timeoutSeconds;
-  request.program = MLDVIEW_BINARY;
+  request.program = program;
   request.arguments = arguments;
-  request.workingDirectory = root().string();
+  request.workingDirectory = workingDirectory;
   request.environment = environment;
-  request.environment["QUORVANE"] = tree_.quorvane;
-  request.environment["MLDDRIVES"] = tree_.mlddrives;
+  request.environment["QUORVANE"] = tree.quorvane;
+  request.environment["MLDDRIVES"] = tree.mlddrives;
   ChildRunResult result = runChild(request);
   EXPECT_TRUE(result.started);
   return result;
 }
 
+}  // namespace
+
+ChildRunResult InstallationTest::runView(const std::vector<std::string>& arguments,
+                                         const std::map<std::string, std::string>& environment,
+                                         unsigned timeoutSeconds) {
+  return runTool(MLDVIEW_BINARY, arguments, environment, timeoutSeconds, root().string(), tree_);
+}
+
 ChildRunResult InstallationTest::runFix(const std::vector<std::string>& arguments,
                                         const std::map<std::string, std::string>& environment,
                                         unsigned timeoutSeconds) {
-  ChildRunRequest request;
-  request.timeoutSeconds = timeoutSeconds;
-  request.program = MLDFIX_BINARY;
-  request.arguments = arguments;
-  request.workingDirectory = root().string();
-  request.environment = environment;
-  request.environment["QUORVANE"] = tree_.quorvane;
-  request.environment["MLDDRIVES"] = tree_.mlddrives;
-  ChildRunResult result = runChild(request);
-  EXPECT_TRUE(result.started);
-  return result;
+  return runTool(MLDFIX_BINARY, arguments, environment, timeoutSeconds, root().string(), tree_);
 }
 
 std::vector<std::string> InstallationTest::rows(const ChildRunResult& result) {
