@@ -17,6 +17,7 @@
 #include "view/area_lookup.h"
 #include "view/console_lines.h"
 #include "view/desc_chains.h"
+#include "view/record_dates.h"
 #include "view/store_opening.h"
 #include "view/view_report.h"
 
@@ -28,13 +29,6 @@ std::string printed(const char* format, auto... values) {
   return line;
 }
 
-// The stored seconds are the local wall-clock time counted as if it were UTC.
-std::string dateText(std::int32_t seconds) {
-  if (seconds == 0) return "-";
-  DateTime when = dateTimeOfCount(seconds);
-  return printed("%d-%02d-%02d %02d:%02d:%02d", when.year, when.month, when.day, when.hour,
-                 when.minute, when.second);
-}
 
 std::string flagsText(std::uint8_t flags) {
   std::string out;
@@ -150,8 +144,8 @@ ViewOutput viewArea(FileSystem& files, std::string_view dataDir, std::string_vie
     // uploader that does not fit beside the flags takes a line of its own.
     report.add(printed("%5lld  %s %10d  up %-19s  %5u pts\n", static_cast<long long>(at),
                        report.shownPadded(dosFileName(r.name.view()), 12).c_str(), r.size,
-                       dateText(r.uploadDate).c_str(), static_cast<unsigned>(r.points)));
-    std::string second = "       file " + printed("%-19s", dateText(r.fileDate).c_str()) +
+                       isoDateTime(r.uploadDate).c_str(), static_cast<unsigned>(r.points)));
+    std::string second = "       file " + printed("%-19s", isoDateTime(r.fileDate).c_str()) +
                          "  flags " + flagsText(r.flags);
     if (!r.uploader.empty()) {
       std::string uploader = "by " + report.shown(r.uploader.view());

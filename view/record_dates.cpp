@@ -1,5 +1,7 @@
 #include "view/record_dates.h"
 
+#include <cstdio>
+
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
@@ -58,6 +60,16 @@ std::string isoDate(std::int32_t seconds) {
   out += '-';
   appendDigits(out, d.day, 2);
   return out;
+}
+
+std::string isoDateTime(std::int32_t seconds) {
+  if (seconds == 0) return "-";
+  // The stored seconds are the local wall-clock time counted as if it were UTC.
+  DateTime when = dateTimeOfCount(seconds);
+  char line[80];  // room for any int in each field
+  std::snprintf(line, sizeof line, "%d-%02d-%02d %02d:%02d:%02d", when.year, when.month,
+                when.day, when.hour, when.minute, when.second);
+  return line;
 }
 
 namespace {

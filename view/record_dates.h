@@ -20,6 +20,8 @@ struct CalendarDay {
 CalendarDay calendarDayOf(std::int32_t seconds);
 std::string usDate(std::int32_t seconds);   // 06-07-96, as BBS file lists show dates
 std::string isoDate(std::int32_t seconds);  // 1996-06-07
+// 1996-06-07 12:00:00, as the viewer's listings show a record's time; "-" for none (0).
+std::string isoDateTime(std::int32_t seconds);
 
 // The texts of records' dates, each worked out once a day: a file base's records come
 // mostly in the order of their uploads, so that one day's follow one another.

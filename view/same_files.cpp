@@ -14,6 +14,7 @@
 #include "support/unix_time.h"
 #include "view/area_lookup.h"
 #include "view/published_area.h"
+#include "view/record_dates.h"
 #include "view/store_opening.h"
 #include "view/view_report.h"
 
@@ -40,12 +41,6 @@ std::string printed(const char* format, auto... values) {
   return line;
 }
 
-std::string dateText(std::int32_t seconds) {
-  if (seconds == 0) return "-";
-  DateTime when = dateTimeOfCount(seconds);
-  return printed("%d-%02d-%02d %02d:%02d:%02d", when.year, when.month, when.day, when.hour,
-                 when.minute, when.second);
-}
 
 std::string countOf(std::uint64_t n, const char* one, const char* many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -248,7 +243,7 @@ ViewOutput findSameFiles(FileSystem& files, std::string_view dataDir, std::strin
                            .c_str(),
                        report.shownPadded(dosFileName(file.name.view()), 12).c_str(),
                        static_cast<unsigned long long>(file.sizeBytes),
-                       dateText(file.uploadDate).c_str());
+                       isoDateTime(file.uploadDate).c_str());
     }
     report.add(block + "\n");
     copies += members->size() - 1;
