@@ -195,11 +195,6 @@ void writeFileRow(TextBlock& block, const PublishedFile& file, std::string_view 
   block.commit(out);
 }
 
-std::string writeError(const Status& status) {
-  return "mldview: cannot write " + status.path + " (DOS error " + std::to_string(status.code) +
-         ")\n";
-}
-
 // The pages written whole under their new names, put in place together once every page
 // is written, so that a run leaves the old catalogue or the new one, never a mix: a page
 // that cannot be written removes the new ones, and the old pages stay.
@@ -262,7 +257,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
     css.add(kStyleSheet);
     Status status = pages.add(css);
     if (!status.ok()) {
-      outcome.errors = writeError(status);
+      outcome.errors = cannotWriteLine(status);
       outcome.exitCode = 2;
       return outcome;
     }
@@ -301,7 +296,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
              " bytes</p>\n</body>\n</html>\n");
     Status status = pages.add(page);
     if (!status.ok()) {
-      failure = writeError(status);
+      failure = cannotWriteLine(status);
       return false;
     }
     areas.push_back(std::move(summary));
@@ -338,7 +333,7 @@ PublishOutcome writeHtmlCatalogue(FileSystem& files, std::string_view dataDir,
   Status status = pages.add(index);
   if (status.ok()) status = pages.putInPlace();
   if (!status.ok()) {
-    outcome.errors += writeError(status);
+    outcome.errors += cannotWriteLine(status);
     outcome.exitCode = 2;
   }
   return outcome;

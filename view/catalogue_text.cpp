@@ -164,10 +164,6 @@ PublishOutcome writeTextCatalogue(FileSystem& files, std::string_view dataDir,
            (areasShown == 1 ? " area" : " areas"));
   Status written = out.flush();
   if (written.ok()) written = sink.finish();
-  if (!written.ok()) {
-    outcome.errors += "mldview: cannot write " + written.path + " (DOS error " +
-                     std::to_string(written.code) + ")\n";
-    outcome.exitCode = 2;
-  }
+  noteWriteResult(outcome, written);
   return outcome;
 }

@@ -294,10 +294,17 @@ PublishOutcome exportList(FileSystem& files, std::string_view dataDir, std::stri
   }
   Status written = block.flush();
   if (written.ok()) written = sink.finish();
-  if (!written.ok()) {
-    outcome.errors += "mldview: cannot write " + written.path + " (DOS error " +
-                      std::to_string(written.code) + ")\n";
-    outcome.exitCode = 2;
-  }
+  noteWriteResult(outcome, written);
   return outcome;
+}
+
+std::string cannotWriteLine(const Status& status) {
+  return "mldview: cannot write " + status.path + " (DOS error " + std::to_string(status.code) +
+         ")\n";
+}
+
+void noteWriteResult(PublishOutcome& outcome, const Status& written) {
+  if (written.ok()) return;
+  outcome.errors += cannotWriteLine(written);
+  outcome.exitCode = 2;
 }

@@ -24,6 +24,11 @@ struct PublishOutcome {
   std::string errors = {};  // lines for standard error, each ending in a line feed
 };
 
+// The line for standard error when a published file cannot be written.
+std::string cannotWriteLine(const Status& status);
+// A failed write of the published file makes the outcome's error line and exit code 2.
+void noteWriteResult(PublishOutcome& outcome, const Status& written);
+
 // Writes the area that `wanted` names into the sink; the sink is finished only when the
 // whole area was read.
 // readAhead: as forEachFile takes it.

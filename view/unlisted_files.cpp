@@ -238,10 +238,6 @@ PublishOutcome listUnlistedFiles(FileSystem& files, std::string_view dataDir,
   for (const std::string& name : names) text += name + "\r\n";
   Status written = sink.write(text);
   if (written.ok()) written = sink.finish();
-  if (!written.ok()) {
-    outcome.errors += "mldview: cannot write " + written.path + " (DOS error " +
-                      std::to_string(written.code) + ")\n";
-    outcome.exitCode = 2;
-  }
+  noteWriteResult(outcome, written);
   return outcome;
 }
